@@ -1,0 +1,138 @@
+// zel::MArray<T>: growable contiguous array. Three positions (start, one past
+// the last element, end of storage); elements stay in insertion order.
+// Growth: max(needed, capacity + capacity / 2). Indexed access is unchecked.
+// Copy assignment clears the target, resizes it and assigns element by
+// element. Not synchronised: one thread at a time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace zel {
+
+template <class T>
+class MArray {
+public:
+    MArray() = default;
+    MArray(const MArray& o) { *this = o; }
+    MArray(MArray&& o) noexcept { Swap(o); }
+    ~MArray() {
+        RemoveAll();
+        ::operator delete(m_first);
+    }
+    MArray& operator=(const MArray& o) {
+        if (this == &o) return *this;
+        RemoveAll();
+        SetSize(o.GetCount());
+        for (int i = 0; i < o.GetCount(); ++i) m_first[i] = o.m_first[i];
+        return *this;
+    }
+    MArray& operator=(MArray&& o) noexcept {
+        if (this != &o) {
+            MArray tmp(std::move(o));
+            Swap(tmp);
+        }
+        return *this;
+    }
+    void Swap(MArray& o) noexcept {
+        std::swap(m_first, o.m_first);
+        std::swap(m_last, o.m_last);
+        std::swap(m_end, o.m_end);
+    }
+
+    int GetCount() const { return static_cast<int>(m_last - m_first); }
+    int GetSize() const { return GetCount(); }
+    int GetCapacity() const { return static_cast<int>(m_end - m_first); }
+    bool IsEmpty() const { return m_first == m_last; }
+
+    T& operator[](int i) { return m_first[i]; }
+    const T& operator[](int i) const { return m_first[i]; }
+    T& GetAt(int i) { return m_first[i]; }
+    const T& GetAt(int i) const { return m_first[i]; }
+    T* GetData() { return m_first; }
+    const T* GetData() const { return m_first; }
+    T* begin() { return m_first; }
+    T* end() { return m_last; }
+    const T* begin() const { return m_first; }
+    const T* end() const { return m_last; }
+
+    // Appends a copy of v and returns its index.
+    int Add(const T& v) {
+        if (m_last == m_end) {
+            T copy(v);  // v may live inside this array
+            Reserve(GrownCapacity(static_cast<size_t>(GetCount()) + 1));
+            ::new (static_cast<void*>(m_last)) T(std::move(copy));
+        } else {
+            ::new (static_cast<void*>(m_last)) T(v);
+        }
+        ++m_last;
+        return GetCount() - 1;
+    }
+
+    // Keeps the first n elements, value-initialises new ones.
+    void SetSize(int n) {
+        if (n < 0) n = 0;
+        size_t count = static_cast<size_t>(GetCount());
+        if (static_cast<size_t>(n) < count) {
+            for (T* p = m_first + n; p != m_last; ++p) p->~T();
+            m_last = m_first + n;
+            return;
+        }
+        if (static_cast<size_t>(n) > static_cast<size_t>(GetCapacity()))
+            Reserve(GrownCapacity(static_cast<size_t>(n)));
+        for (; m_last != m_first + n; ++m_last) ::new (static_cast<void*>(m_last)) T();
+    }
+
+    // Destroys all elements and keeps the storage.
+    void RemoveAll() {
+        for (T* p = m_first; p != m_last; ++p) p->~T();
+        m_last = m_first;
+    }
+
+    void RemoveAt(int i, int count = 1) {
+        if (i < 0 || count <= 0 || i + count > GetCount()) return;
+        T* dst = m_first + i;
+        for (T* src = dst + count; src != m_last; ++src, ++dst) *dst = std::move(*src);
+        for (T* p = dst; p != m_last; ++p) p->~T();
+        m_last = dst;
+    }
+
+    void InsertAt(int i, const T& v) {
+        if (i < 0 || i > GetCount()) return;
+        T copy(v);
+        Add(copy);
+        for (int k = GetCount() - 1; k > i; --k) m_first[k] = std::move(m_first[k - 1]);
+        m_first[i] = std::move(copy);
+    }
+
+private:
+    size_t GrownCapacity(size_t needed) const {
+        size_t cap = static_cast<size_t>(GetCapacity());
+        const size_t maxCount = std::numeric_limits<size_t>::max() / sizeof(T);
+        if (cap > maxCount - cap / 2) return needed;
+        size_t grown = cap + cap / 2;
+        return grown > needed ? grown : needed;
+    }
+
+    void Reserve(size_t cap) {
+        if (cap > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_alloc();
+        T* fresh = static_cast<T*>(::operator new(cap * sizeof(T)));
+        T* out = fresh;
+        for (T* p = m_first; p != m_last; ++p, ++out) {
+            ::new (static_cast<void*>(out)) T(std::move(*p));
+            p->~T();
+        }
+        ::operator delete(m_first);
+        m_first = fresh;
+        m_last = out;
+        m_end = fresh + cap;
+    }
+
+    T* m_first = nullptr;
+    T* m_last = nullptr;
+    T* m_end = nullptr;
+};
+
+}  // namespace zel

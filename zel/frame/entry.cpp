@@ -1,0 +1,3 @@
+#include "zel/frame/entry.h"
+
+extern "C" void Init_ZEL_libdll() {}

@@ -1,0 +1,7 @@
+// The library's entry as hosts see it.
+#pragma once
+#include "zel/export.h"
+
+// Does nothing. A host calls it once so that it links against the library and
+// the library is loaded (and its load-time set-up has run) before any other call.
+extern "C" ZEL_API void Init_ZEL_libdll();
