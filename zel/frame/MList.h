@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <utility>
@@ -22,6 +23,11 @@ public:
 
     class iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T*;
+        using reference = T&;
         explicit iterator(Node* n = nullptr) : m_n(n) {}
         T& operator*() const { return m_n->data; }
         T* operator->() const { return &m_n->data; }
@@ -38,6 +44,11 @@ public:
     };
     class const_iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
         explicit const_iterator(const Node* n = nullptr) : m_n(n) {}
         const T& operator*() const { return m_n->data; }
         const T* operator->() const { return &m_n->data; }
