@@ -24,3 +24,4 @@
 #include "zel/search/IPointSpatialIndex.h"
 #include "zel/search/MHashPointSpatialIndex.h"
 #include "zel/search/MHHPointSpatialIndex.h"
+#include "zel/math/MQuatLib.h"
