@@ -25,3 +25,6 @@
 #include "zel/search/MHashPointSpatialIndex.h"
 #include "zel/search/MHHPointSpatialIndex.h"
 #include "zel/math/MQuatLib.h"
+#include "zel/platform/msgbox.h"
+#include "zel/message/IMSGPrinter.h"
+#include "zel/message/msgout.h"
