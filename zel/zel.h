@@ -28,3 +28,6 @@
 #include "zel/platform/msgbox.h"
 #include "zel/message/IMSGPrinter.h"
 #include "zel/message/msgout.h"
+#include "zel/platform/CFileStatus.h"
+#include "zel/platform/tickcount.h"
+#include "zel/util/MFileCtrl.h"
