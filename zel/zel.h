@@ -31,3 +31,4 @@
 #include "zel/platform/CFileStatus.h"
 #include "zel/platform/tickcount.h"
 #include "zel/util/MFileCtrl.h"
+#include "zel/frame/MProcessMemory.h"
