@@ -32,3 +32,5 @@
 #include "zel/platform/tickcount.h"
 #include "zel/util/MFileCtrl.h"
 #include "zel/frame/MProcessMemory.h"
+#include "zel/math/geometry.h"
+#include "zel/region/MRgn.h"
