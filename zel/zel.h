@@ -34,3 +34,5 @@
 #include "zel/frame/MProcessMemory.h"
 #include "zel/math/geometry.h"
 #include "zel/region/MRgn.h"
+#include "zel/platform/CFileDialog.h"
+#include "zel/util/MFileDialog.h"
