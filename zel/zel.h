@@ -36,3 +36,6 @@
 #include "zel/region/MRgn.h"
 #include "zel/platform/CFileDialog.h"
 #include "zel/util/MFileDialog.h"
+#include "zel/platform/keynames.h"
+#include "zel/util/MKeyHelper.h"
+#include "zel/util/MColorGenerator.h"
