@@ -39,3 +39,5 @@
 #include "zel/platform/keynames.h"
 #include "zel/util/MKeyHelper.h"
 #include "zel/util/MColorGenerator.h"
+#include "zel/search/MCompFunc.h"
+#include "zel/search/MQSort.h"
