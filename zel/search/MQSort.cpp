@@ -32,21 +32,23 @@ int DoubleOrder(double a, double b) {
     return na == nb ? 0 : (na ? 1 : -1);
 }
 
-// Sorts [first, first + n) with a three-way comparator taking element pointers.
-template <class T>
-void SortBy(T* first, int n, int (*cmp)(const void*, const void*)) {
-    std::sort(first, first + n, [cmp](const T& a, const T& b) { return cmp(&a, &b) < 0; });
+// Sorts [first, first + n) with a three-way comparator taking element
+// pointers; the comparator is a template argument so that it inlines.
+template <int (*Cmp)(const void*, const void*), class T>
+void SortBy(T* first, int n) {
+    if (n <= 0) return;
+    std::sort(first, first + n, [](const T& a, const T& b) { return Cmp(&a, &b) < 0; });
 }
 
-template <class Index, class Record, class Value>
-void SortWithIndex(Index* indices, Value* values, int n, int (*cmp)(const void*, const void*)) {
+template <class Record, int (*Cmp)(const void*, const void*), class Index, class Value>
+void SortWithIndex(Index* indices, Value* values, int n) {
     if (n <= 0) return;
     std::vector<Record> recs(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         recs[i].index = indices[i];
         recs[i].value = values[i];
     }
-    SortBy(recs.data(), n, cmp);
+    SortBy<Cmp>(recs.data(), n);
     for (int i = 0; i < n; ++i) {
         indices[i] = recs[i].index;
         values[i] = recs[i].value;
@@ -100,26 +102,26 @@ int MQSort::CompareKey20Serial12(const void* a, const void* b) {
 
 // ---- plain sorts ----
 
-void MQSort::QSortInt(int32_t* values, int n) { SortBy(values, n, CompareInt); }
-void MQSort::QSortLong(int32_t* values, int n) { SortBy(values, n, CompareLong); }
-void MQSort::QSortUInt(uint32_t* values, int n) { SortBy(values, n, CompareUInt); }
-void MQSort::QSortInt64(int64_t* values, int n) { SortBy(values, n, CompareInt64); }
-void MQSort::QSortDbl(double* values, int n) { SortBy(values, n, CompareDbl); }
-void MQSort::QSortString(zel::CString* texts, int n) { SortBy(texts, n, CompareStringA); }
-void MQSort::QSortKey20Serial12(uint32_t* words, int n) { SortBy(words, n, CompareKey20Serial12); }
+void MQSort::QSortInt(int32_t* values, int n) { SortBy<CompareInt>(values, n); }
+void MQSort::QSortLong(int32_t* values, int n) { SortBy<CompareLong>(values, n); }
+void MQSort::QSortUInt(uint32_t* values, int n) { SortBy<CompareUInt>(values, n); }
+void MQSort::QSortInt64(int64_t* values, int n) { SortBy<CompareInt64>(values, n); }
+void MQSort::QSortDbl(double* values, int n) { SortBy<CompareDbl>(values, n); }
+void MQSort::QSortString(zel::CString* texts, int n) { SortBy<CompareStringA>(texts, n); }
+void MQSort::QSortKey20Serial12(uint32_t* words, int n) { SortBy<CompareKey20Serial12>(words, n); }
 
 // ---- index sorts ----
 
 void MQSort::QSortIntWithIndex(int32_t* indices, int32_t* values, int n) {
-    SortWithIndex<int32_t, T_INDEXSORT_INT>(indices, values, n, CompareIntWithIndex);
+    SortWithIndex<T_INDEXSORT_INT, CompareIntWithIndex>(indices, values, n);
 }
 
 void MQSort::QSortDblWithIndex(int32_t* indices, double* values, int n) {
-    SortWithIndex<int32_t, T_INDEXSORT_DBL>(indices, values, n, CompareDblWithIndex);
+    SortWithIndex<T_INDEXSORT_DBL, CompareDblWithIndex>(indices, values, n);
 }
 
 void MQSort::QSortDblWithIndex(uint32_t* indices, double* values, int n) {
-    SortWithIndex<uint32_t, T_INDEXSORT_UINTDBL>(indices, values, n, CompareDblWithIndex);
+    SortWithIndex<T_INDEXSORT_UINTDBL, CompareDblWithIndex>(indices, values, n);
 }
 
 void MQSort::QSortStringWithIndex(uint32_t* indices, zel::CString* texts, int n) {
@@ -129,7 +131,7 @@ void MQSort::QSortStringWithIndex(uint32_t* indices, zel::CString* texts, int n)
         recs[i].index = indices[i];
         recs[i].text = std::move(texts[i]);
     }
-    SortBy(recs.data(), n, CompareStringWithIndex);
+    SortBy<CompareStringWithIndex>(recs.data(), n);
     for (int i = 0; i < n; ++i) {
         indices[i] = recs[i].index;
         texts[i] = std::move(recs[i].text);
@@ -147,7 +149,7 @@ void MQSort::QSortStringNumWithIndex(uint32_t* indices, zel::CString* texts, int
         recs[i].index = indices[i];
         SeparateStringNum(texts[indices[i]], recs[i].prefix, recs[i].zeros, recs[i].number);
     }
-    SortBy(recs.data(), n, CompareStringNumWithIndex);
+    SortBy<CompareStringNumWithIndex>(recs.data(), n);
 
     std::vector<zel::CString> before(texts, texts + n);
     for (int i = 0; i < n; ++i) {
