@@ -1,0 +1,264 @@
+// Runs real console programs through the manager. The programs are the zel
+// tool's "process emit" scripts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zel/platform/process.h"
+#include "zel/platform/timer.h"
+#include "zel/process/MProcessCommunicator.h"
+#include "zel/process/MProcessMgr.h"
+
+namespace {
+
+using zel::lib::MProcessMgr;
+using Texts = std::vector<std::string>;
+
+#ifdef ZEL_TOOL_PATH
+const char* Tool() { return ZEL_TOOL_PATH; }
+#else
+const char* Tool() { return nullptr; }
+#endif
+
+#define REQUIRE_TOOL() \
+    if (!Tool()) GTEST_SKIP() << "the zel tool is not built"
+
+struct Collector : zel::lib::MProcessCommunicator {
+    Texts texts;
+    bool* deleted = nullptr;
+    Collector() { SetSelfDelete(0); }
+    ~Collector() override {
+        if (deleted) *deleted = true;
+    }
+    int OnProcessMsg(const char* text) override {
+        texts.emplace_back(text);
+        return 0;
+    }
+    bool Ended() const { return !texts.empty() && texts.back().rfind("!Exit:", 0) == 0; }
+};
+
+std::string Args(const std::vector<std::string>& args) {
+    return zel::platform::JoinCommandLine(args);
+}
+
+// Pumps the timer queue until every collector has seen "!Exit:" (or 60 s).
+bool PumpUntilEnded(const std::vector<Collector*>& all) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        bool done = true;
+        for (auto* c : all) done = done && c->Ended();
+        if (done) return true;
+        zel::platform::PumpMessages(100);
+    }
+    return false;
+}
+
+Texts RunToEnd(const std::vector<std::string>& args, uint32_t stopCode = 1, const char* dir = "") {
+    Collector c;
+    EXPECT_EQ(MProcessMgr::Instance()->Run(Tool(), Args(args).c_str(), dir, 0, stopCode, &c, 0), 0);
+    EXPECT_TRUE(PumpUntilEnded({&c}));
+    return c.texts;
+}
+
+TEST(ProcessMgr, DeliversTextsThenExitCode) {
+    REQUIRE_TOOL();
+    struct Case {
+        const char* name;
+        std::vector<std::string> script;
+        Texts texts;
+    } cases[] = {
+        {"silent program", {"exit", "3"}, {"!Exit:3"}},
+        {"CR LF line", {"line", "abc"}, {"abc\r", "!Exit:0"}},
+        {"backspace progress on a fresh line",
+         {"raw", "10%\\b\\b\\b", "sleep", "150", "raw", "20%\\b\\b\\b", "line", ""},
+         {"10%", "!Same:20%", "!Exit:0"}},
+        {"lone CR progress then its line",
+         {"raw", "copy 1/2\\r", "sleep", "150", "raw", "copy 2/2\\r", "lf", "copied"},
+         {"copy 1/2", "!Same:copy 2/2", "!Same:copied\r", "!Exit:0"}},
+        {"standard error shares the pipe",
+         {"line", "out", "sleep", "50", "err", "err", "sleep", "50", "line", "out2", "exit", "7"},
+         {"out\r", "err\r", "out2\r", "!Exit:7"}},
+        {"unfinished last text is not lost",
+         {"line", "one", "raw", "two"},
+         {"one\r", "two", "!Exit:0"}},
+        {"output closed long before the end",
+         {"line", "bye", "close", "sleep", "300", "exit", "4"},
+         {"bye\r", "!Exit:4"}},
+        {"quoted arguments arrive intact",
+         {"args", "a b", "", "q\"uote", "back\\", "; echo injected", "$(id)"},
+         {"[a b]\r", "[]\r", "[q\"uote]\r", "[back\\]\r", "[; echo injected]\r", "[$(id)]\r",
+          "!Exit:0"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"process", "emit"};
+        args.insert(args.end(), c.script.begin(), c.script.end());
+        EXPECT_EQ(RunToEnd(args), c.texts) << c.name;
+    }
+}
+
+TEST(ProcessMgr, ArgumentTextIsSplitNotInterpreted) {
+    REQUIRE_TOOL();
+    Collector c;
+    const char* text = R"(process emit args "two words" x\"y "tail\\" & echo $HOME >out)";
+    ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), text, nullptr, 0, 1, &c, 0), 0);
+    ASSERT_TRUE(PumpUntilEnded({&c}));
+    EXPECT_EQ(c.texts, (Texts{"[two words]\r", "[x\"y]\r", "[tail\\]\r", "[&]\r", "[echo]\r",
+                              "[$HOME]\r", "[>out]\r", "!Exit:0"}));
+    struct stat st;
+    EXPECT_NE(stat("out", &st), 0);  // no shell made a file
+}
+
+TEST(ProcessMgr, RunsInTheWorkingDirectory) {
+    REQUIRE_TOOL();
+    Texts texts = RunToEnd({"process", "emit", "cwd"}, 1, "/tmp");
+    EXPECT_EQ(texts, (Texts{"/tmp\r", "!Exit:0"}));
+}
+
+TEST(ProcessMgr, StopRequest) {
+    REQUIRE_TOOL();
+    struct Case {
+        const char* text;
+        bool stops;
+    } cases[] = {{"Stop", false},  {"xStop!", false}, {"!!Stop", false},
+                 {"Stop!", false}, {"!Stop", true},   {"!Stopped", true}};
+    for (const auto& k : cases) {
+        // A program that prints nothing must still be stoppable.
+        Collector c;
+        ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), "process emit sleep 600", "", 0, 42, &c, 0),
+                  0);
+        EXPECT_EQ(c.IsAlive(), 1);
+        EXPECT_EQ(c.SendMsg(k.text), 0);
+        ASSERT_TRUE(PumpUntilEnded({&c}));
+        EXPECT_EQ(c.texts, Texts{k.stops ? "!Exit:42" : "!Exit:0"}) << k.text;
+        EXPECT_EQ(c.IsAlive(), 0);
+        EXPECT_EQ(c.SendMsg("!Stop"), -1);  // unbound after the end
+    }
+}
+
+TEST(ProcessMgr, FailedStarts) {
+    REQUIRE_TOOL();
+    bool deleted = false;
+    auto* c = new Collector;
+    c->SetSelfDelete(1);
+    c->deleted = &deleted;
+    EXPECT_EQ(MProcessMgr::Instance()->Run("no/such/program", "", "", 0, 1, c, 0), -2);
+    EXPECT_TRUE(deleted);  // the library owned the self-deleting receiver
+    EXPECT_EQ(MProcessMgr::Instance()->Run("/tmp", "", "", 0, 1, nullptr, 0), -2);  // a directory
+
+    // A file that exists but cannot be executed: the system error reaches the receiver.
+    { std::ofstream("not_executable.txt") << "text\n"; }
+    Collector plain;
+    ASSERT_EQ(MProcessMgr::Instance()->Run("not_executable.txt", "", "", 0, 1, &plain, 0), 0);
+    ASSERT_TRUE(PumpUntilEnded({&plain}));
+    EXPECT_EQ(plain.texts, Texts{"!Exit:13"});  // EACCES
+}
+
+TEST(ProcessMgr, SelfDeletingReceiverGoesAfterExit) {
+    REQUIRE_TOOL();
+    bool deleted = false;
+    auto* c = new Collector;
+    c->SetSelfDelete(1);
+    c->deleted = &deleted;
+    Collector watch;  // a second program to pump for
+    ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), "process emit line x", "", 0, 1, c, 0), 0);
+    ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), "process emit sleep 500", "", 0, 1, &watch, 0),
+              0);
+    ASSERT_TRUE(PumpUntilEnded({&watch}));
+    EXPECT_TRUE(deleted);
+}
+
+TEST(ProcessMgr, HundredProgramsAtOnceAndNoMore) {
+    REQUIRE_TOOL();
+    std::vector<std::unique_ptr<Collector>> all;
+    std::vector<Collector*> raw;
+    for (int i = 0; i < 100; ++i) {
+        all.push_back(std::make_unique<Collector>());
+        raw.push_back(all.back().get());
+        std::string args = "process emit line p" + std::to_string(i) + " hang";
+        ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), args.c_str(), "", 0, 9, raw.back(), 0), 0)
+            << i;
+    }
+    Collector extra;
+    EXPECT_EQ(MProcessMgr::Instance()->Run(Tool(), "process emit", "", 0, 1, &extra, 0), -4);
+
+    // Every program's line arrives while they all run.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto allSpoke = [&] {
+        for (auto* c : raw)
+            if (c->texts.empty()) return false;
+        return true;
+    };
+    while (!allSpoke() && std::chrono::steady_clock::now() < end) zel::platform::PumpMessages(100);
+    for (auto* c : raw) c->SendMsg("!Stop");
+    ASSERT_TRUE(PumpUntilEnded(raw));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(raw[i]->texts, (Texts{"p" + std::to_string(i) + "\r", "!Exit:9"}));
+    EXPECT_EQ(MProcessMgr::Instance()->GetTimerId(), 0u);  // the timer stops with the last program
+}
+
+// What the program writes, read straight from a pipe.
+std::string RawOutput(const std::string& args) {
+    std::string cmd = std::string("'") + Tool() + "' " + args;
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return out;
+    char buf[8192];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    pclose(f);
+    return out;
+}
+
+TEST(ProcessMgr, FloodThroughFullRingLosesNoByte) {
+    REQUIRE_TOOL();
+    // About 200 KB in lines of 1 to 173 letters; the ring holds 4,095 bytes,
+    // so the program waits on a full ring many times.
+    std::string written = RawOutput("process emit flood 200000 raw 'end'");
+    ASSERT_EQ(written.size(), 200003u);
+    Texts texts = RunToEnd({"process", "emit", "flood", "200000", "raw", "end"});
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "!Exit:0");
+    std::string received;
+    for (size_t i = 0; i + 1 < texts.size(); ++i) {
+        received += texts[i];
+        if (!texts[i].empty() && texts[i].back() == '\r') received += '\n';
+    }
+    EXPECT_EQ(received.size(), written.size());
+    EXPECT_TRUE(received == written);
+}
+
+TEST(ProcessMgr, LineLongerThanTheRingDoesNotHang) {
+    REQUIRE_TOOL();
+    Texts texts =
+        RunToEnd({"process", "emit", "repeat", "10000", "x", "line", "", "line", "after"});
+    ASSERT_GE(texts.size(), 4u);
+    std::string joined;
+    for (size_t i = 0; i + 2 < texts.size(); ++i) joined += texts[i];
+    EXPECT_EQ(joined, std::string(10000, 'x') + "\r");
+    EXPECT_EQ(texts[texts.size() - 2], "after\r");
+    EXPECT_EQ(texts.back(), "!Exit:0");
+}
+
+TEST(ProcessMgr, WideModeDeliversTheSameTexts) {
+    REQUIRE_TOOL();
+    Collector c;
+    ASSERT_EQ(MProcessMgr::Instance()->Run(
+                  Tool(), "process emit line h\xc3\xa9 raw 5%\\b\\b9%\\b\\b", "", 0, 1, &c, 1),
+              0);
+    ASSERT_TRUE(PumpUntilEnded({&c}));
+    EXPECT_EQ(c.texts, (Texts{"h\xc3\xa9\r", "5%", "!Same:9%", "!Exit:0"}));
+}
+
+TEST(ProcessMgr, UnboundCommunicator) {
+    Collector c;
+    EXPECT_EQ(c.IsAlive(), 0);
+    EXPECT_EQ(c.SendMsg("!Stop"), -1);
+}
+
+}  // namespace

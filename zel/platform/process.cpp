@@ -1,0 +1,214 @@
+#include "zel/platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace zel::platform {
+
+std::vector<std::string> SplitCommandLine(const char* text) {
+    std::vector<std::string> args;
+    if (!text) return args;
+    const char* p = text;
+    for (;;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!*p) break;
+        std::string arg;
+        bool quoted = false;
+        while (*p) {
+            if (!quoted && (*p == ' ' || *p == '\t')) break;
+            size_t slashes = 0;
+            while (p[slashes] == '\\') ++slashes;
+            if (p[slashes] == '"') {
+                arg.append(slashes / 2, '\\');
+                p += slashes;
+                if (slashes % 2) {
+                    arg += '"';
+                    ++p;
+                } else if (quoted && p[1] == '"') {
+                    arg += '"';
+                    p += 2;
+                } else {
+                    quoted = !quoted;
+                    ++p;
+                }
+            } else if (slashes) {
+                arg.append(slashes, '\\');
+                p += slashes;
+            } else {
+                arg += *p++;
+            }
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& args) {
+    std::string out;
+    for (const auto& arg : args) {
+        if (!out.empty()) out += ' ';
+        if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
+            out += arg;
+            continue;
+        }
+        out += '"';
+        size_t slashes = 0;
+        for (char c : arg) {
+            if (c == '\\') {
+                ++slashes;
+                continue;
+            }
+            // Backslashes before a quote are doubled, and the quote escaped.
+            out.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+            slashes = 0;
+            out += c;
+        }
+        out.append(slashes * 2, '\\');  // they precede the closing quote
+        out += '"';
+    }
+    return out;
+}
+
+bool SetThreadPriorityNice(int priority) {
+    // Windows levels: idle -15, lowest -2, below normal -1, normal 0, above
+    // normal 1, highest 2, time-critical 15. Each step is five nice levels.
+    int nice = -priority * 5;
+    if (nice > 19) nice = 19;
+    if (nice < -20) nice = -20;
+    // On Linux the nice value of PRIO_PROCESS with a thread id is per thread.
+    return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice) == 0;
+}
+
+ChildProcess::~ChildProcess() {
+    CloseOutput();
+    if (m_pid > 0 && !m_reaped) {
+        kill(m_pid, SIGKILL);
+        int status;
+        while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+int ChildProcess::Start(const char* exePath, const char* argText, const char* workDir) {
+    if (m_pid > 0 || !exePath || !*exePath) return EINVAL;
+    // A relative program path names a file relative to the caller's
+    // directory, also when the program runs in another working directory.
+    std::string path = exePath;
+    if (path[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) return errno;
+        path = std::string(cwd) + "/" + path;
+    }
+    std::vector<std::string> args = SplitCommandLine(argText);
+    args.insert(args.begin(), exePath);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return errno;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (workDir && *workDir) posix_spawn_file_actions_addchdir_np(&actions, workDir);
+    // Signals the host ignores or blocks must not stay so in the program.
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return rc;
+    }
+    m_pid = pid;
+    m_out = fds[0];
+    m_reaped = false;
+    return 0;
+}
+
+long ChildProcess::Read(char* buffer, size_t size, int timeoutMs) {
+    if (m_out < 0) return 0;
+    pollfd pfd{m_out, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&pfd, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) return -1;
+    ssize_t n;
+    do {
+        n = read(m_out, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 ? static_cast<long>(n) : 0;
+}
+
+void ChildProcess::CloseOutput() {
+    if (m_out >= 0) close(m_out);
+    m_out = -1;
+}
+
+bool ChildProcess::Wait(int timeoutMs, uint32_t& exitCode) {
+    if (m_pid <= 0) return false;
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid) {
+            m_reaped = true;
+            if (WIFEXITED(status))
+                exitCode = static_cast<uint32_t>(WEXITSTATUS(status));
+            else if (WIFSIGNALED(status))
+                exitCode = 128u + static_cast<uint32_t>(WTERMSIG(status));
+            else
+                continue;  // stopped or continued: not an end
+            return true;
+        }
+        if (r < 0 && errno != EINTR) {
+            // Reaped elsewhere (a host that ignores SIGCHLD): the code is unknown.
+            m_reaped = true;
+            exitCode = 0xFFFFFFFFu;
+            return true;
+        }
+        if (timeoutMs >= 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void ChildProcess::Terminate(int graceMs) {
+    if (m_pid <= 0 || m_reaped) return;
+    uint32_t code;
+    kill(m_pid, SIGTERM);
+    if (Wait(graceMs, code)) return;
+    kill(m_pid, SIGKILL);
+    Wait(-1, code);
+}
+
+}  // namespace zel::platform

@@ -1,0 +1,74 @@
+// Child processes with captured console output.
+//
+// A program is started directly (posix_spawn), never through a shell: its
+// argument text is split into arguments by the Windows command-line rules
+// (SplitCommandLine), so no character of it is ever interpreted as a shell
+// command. Standard output and standard error share one pipe, standard input
+// reads /dev/null, and the child inherits no other descriptor.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zel/export.h"
+
+namespace zel::platform {
+
+// Splits an argument text the way Windows programs split their command line:
+// arguments are separated by blanks and tabs; a double quote starts or ends a
+// quoted part in which blanks are kept; 2n backslashes before a quote give n
+// backslashes and the quote acts as above, 2n+1 give n backslashes and a
+// literal quote; inside a quoted part "" gives a literal quote; other
+// backslashes are literal.
+ZEL_API std::vector<std::string> SplitCommandLine(const char* text);
+
+// The inverse: quotes each argument only where needed so that
+// SplitCommandLine(JoinCommandLine(args)) == args.
+ZEL_API std::string JoinCommandLine(const std::vector<std::string>& args);
+
+// Maps a thread priority of the Windows scale (-15 idle ... 0 normal ... 15
+// time-critical) to a Linux nice value for the calling thread and applies
+// it. Raising above the current nice value needs privileges and otherwise
+// fails; the result is then false and nothing changes.
+ZEL_API bool SetThreadPriorityNice(int priority);
+
+// A started program. Used by one thread at a time (the worker that owns it).
+class ZEL_API ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();  // closes the pipe; a still-running program is killed and reaped
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts exePath with the arguments of argText (argv[0] is exePath), in
+    // workDir when it is non-empty. Returns 0 or the errno value of the
+    // failure (a program that cannot be executed fails here, not later).
+    int Start(const char* exePath, const char* argText, const char* workDir);
+
+    // Reads up to size bytes of output, waiting at most timeoutMs.
+    // Returns the byte count, 0 at the end of the output, -1 on timeout.
+    long Read(char* buffer, size_t size, int timeoutMs);
+
+    // Closes the read end of the pipe.
+    void CloseOutput();
+
+    // Waits at most timeoutMs (negative: forever) for the program to end.
+    // True once it ended; its exit code is then in exitCode: the status it
+    // passed to exit, or 128 + the signal number when a signal ended it.
+    bool Wait(int timeoutMs, uint32_t& exitCode);
+
+    // Asks the program to end (SIGTERM), waits up to graceMs, then kills it
+    // (SIGKILL) and reaps it.
+    void Terminate(int graceMs);
+
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    bool m_reaped = false;
+};
+
+}  // namespace zel::platform

@@ -1,0 +1,74 @@
+// zel::lib::MProcessMgr: runs console programs and streams their output to
+// MProcessCommunicator receivers.
+//
+// Each program runs on a worker thread that reads its standard output and
+// error (one pipe) into the ring of its slot (100 slots). A timer of 100 ms
+// on the thread that called Run drains the rings, hands the texts to the
+// communicators and reports "!Exit:<code>" when a program has ended. The
+// timer runs on the platform timer queue of that thread: the thread must
+// pump it (zel::platform::PumpMessages, or its timer descriptor in the
+// host's own loop), or no text is ever delivered.
+//
+// Threads: call Run and everything else on one thread, the one that pumps
+// the timer (the host's user-interface thread).
+#pragma once
+#include <cstdint>
+
+#include "zel/export.h"
+
+namespace zel {
+class CWnd;
+class CStringArray;
+}  // namespace zel
+
+namespace zel::lib {
+
+class MProcessCommunicator;
+class MProcessObj;
+
+class ZEL_API MProcessMgr {
+public:
+    // The single manager, created on first call; at unload it stops every
+    // program still running and deletes every record.
+    static MProcessMgr* Instance();
+
+    // Starts exePath with the argument text args (split into arguments by
+    // the Windows command-line rules; no shell is involved) in workDir
+    // (null or empty: the current directory). priority is the worker's
+    // thread priority on the Windows scale (-15 ... 15); stopExitCode is
+    // the exit code reported when the program is stopped; communicator
+    // (may be null) receives the output; wideMode passes every text through
+    // the wide-character round trip and allows 1,000 texts per tick.
+    // Returns 0, -2 when exePath names no existing file, -3 when the worker
+    // thread cannot be started, -4 when all 100 slots are taken.
+    int Run(const char* exePath, const char* args, const char* workDir, int priority,
+            uint32_t stopExitCode, MProcessCommunicator* communicator, int wideMode);
+
+    // The timer's tick (called by TimerProc): ticks of another timer and
+    // ticks arriving while one is being processed are ignored.
+    void OnTimer(CWnd* window, unsigned message, uintptr_t timerId, uint32_t time);
+    static void TimerProc(CWnd* window, unsigned message, uintptr_t timerId, uint32_t time);
+
+    // Id of the running timer, 0 when none runs.
+    uintptr_t GetTimerId() const { return m_nTimerId; }
+
+    ~MProcessMgr();
+    MProcessMgr(const MProcessMgr&) = delete;
+    MProcessMgr& operator=(const MProcessMgr&) = delete;
+
+private:
+    MProcessMgr();
+    int ParseOutput(MProcessObj* obj, bool final);
+    void Finish(MProcessObj* obj);
+    void FreeSlot(int slot);
+    // Hands the texts to the communicator bound to obj, in order.
+    static void Deliver(MProcessObj* obj, const CStringArray& texts);
+
+    int m_nSlotCount = 100;
+    int m_nNextSlot = 0;
+    MProcessObj** m_pSlots = nullptr;
+    uintptr_t m_nTimerId = 0;
+    int m_bBusy = 0;
+};
+
+}  // namespace zel::lib
