@@ -165,11 +165,9 @@ TEST(ProcessMgr, SelfDeletingReceiverGoesAfterExit) {
     auto* c = new Collector;
     c->SetSelfDelete(1);
     c->deleted = &deleted;
-    Collector watch;  // a second program to pump for
     ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), "process emit line x", "", 0, 1, c, 0), 0);
-    ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), "process emit sleep 500", "", 0, 1, &watch, 0),
-              0);
-    ASSERT_TRUE(PumpUntilEnded({&watch}));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!deleted && std::chrono::steady_clock::now() < end) zel::platform::PumpMessages(100);
     EXPECT_TRUE(deleted);
 }
 

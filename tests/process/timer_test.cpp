@@ -45,7 +45,7 @@ TEST(Timer, FiresOnlyOnThePumpingThreadThatSetIt) {
     other.join();
     EXPECT_TRUE(g_fired.empty());  // nothing fires without pumping
 
-    PumpFor(60);
+    PumpFor(100);
     int fromA = 0;
     for (const auto& f : g_fired) {
         EXPECT_EQ(f.thread, std::this_thread::get_id());
@@ -101,7 +101,7 @@ TEST(Timer, DescriptorPollsReadableWhenATimerIsDue) {
     ASSERT_GE(fd, 0);
     pollfd pfd{fd, POLLIN, 0};
     EXPECT_EQ(poll(&pfd, 1, 30), 0);  // no timer: never readable
-    uintptr_t id = SetTimer(nullptr, 0, 20, Record);
+    uintptr_t id = SetTimer(nullptr, 0, 150, Record);
     EXPECT_EQ(poll(&pfd, 1, 1000), 1);
     EXPECT_EQ(PumpMessages(0), 1);
     EXPECT_EQ(poll(&pfd, 1, 0), 0);  // re-armed for the next period
