@@ -1,0 +1,202 @@
+#include "zel/platform/codepage.h"
+
+#include <iconv.h>
+
+#include <atomic>
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "zel/platform/locale_internal.h"
+
+namespace zel::platform {
+
+namespace {
+
+struct CodePageEntry {
+    unsigned cp;
+    const char* charset;
+};
+
+constexpr CodePageEntry kCodePages[] = {
+    {949, "CP949"},   {932, "CP932"}, {936, "CP936"},       {950, "CP950"},
+    {1252, "CP1252"}, {65001, "UTF-8"}, {1200, "UTF-16LE"},
+};
+
+// Charset and codeset names (upper case, without '-', '_', '.' and spaces)
+// and the code page each stands for.
+struct NameEntry {
+    const char* name;
+    unsigned cp;
+};
+
+constexpr NameEntry kNames[] = {
+    {"UTF8", 65001},      {"UTF16LE", 1200},      {"CP949", 949},      {"MS949", 949},
+    {"WINDOWS949", 949},  {"UHC", 949},           {"EUCKR", 949},      {"KSC5601", 949},
+    {"CP932", 932},       {"MS932", 932},         {"WINDOWS31J", 932}, {"SJIS", 932},
+    {"SHIFTJIS", 932},    {"MSKANJI", 932},       {"CP936", 936},      {"MS936", 936},
+    {"GBK", 936},         {"GB2312", 936},        {"EUCCN", 936},      {"CP950", 950},
+    {"MS950", 950},       {"BIG5", 950},          {"CP1252", 1252},    {"WINDOWS1252", 1252},
+    {"ISO88591", 1252},   {"LATIN1", 1252},       {"ISO885915", 1252}, {"ASCII", 1252},
+    {"USASCII", 1252},    {"ANSIX341968", 1252},
+};
+
+// Set by SetACP; 0 when the environment decides.
+constinit std::atomic<unsigned> g_hostAcp{0};
+
+const char* NativeUtf16() { return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE"; }
+
+unsigned CodePageFromLocale() {
+    detail::LocaleName n = detail::ParseLocaleName(detail::FirstEnv({"LC_ALL", "LC_CTYPE", "LANG"}));
+    if (!n.codeset.empty()) return CodePageFromName(n.codeset);
+    if (detail::IsDefaultLocale(n)) return 0;
+    if (n.language == "ko") return 949;
+    if (n.language == "ja") return 932;
+    if (n.language == "zh") return (n.territory == "TW" || n.territory == "HK" || n.territory == "MO") ? 950 : 936;
+    return 1252;
+}
+
+unsigned EnvironmentAcp() {
+    if (const char* v = std::getenv("ZEL_ANSI_CODEPAGE")) {
+        unsigned cp = CodePageFromName(v);
+        if (cp) return cp;
+    }
+    unsigned cp = CodePageFromLocale();
+    return cp ? cp : CP_UTF8;
+}
+
+enum class Unit { Byte, Utf16 };
+
+// Length in bytes of the offending input element at p (left bytes remain):
+// one byte of multibyte input, one UTF-16 character (2 bytes, or 4 for a
+// surrogate pair) of native UTF-16 input.
+size_t OffendingLength(Unit unit, const char* p, size_t left) {
+    if (unit == Unit::Byte || left < 2) return 1;
+    char16_t u;
+    std::memcpy(&u, p, 2);
+    if (u >= 0xD800 && u < 0xDC00 && left >= 4) {
+        char16_t v;
+        std::memcpy(&v, p + 2, 2);
+        if (v >= 0xDC00 && v < 0xE000) return 4;
+    }
+    return 2;
+}
+
+// Converts n bytes at in from charset `from` to charset `to` into out.
+// Strict mode fails on the first offending sequence; Replace mode writes
+// `replacement` for each one and goes on. out is assigned only on success.
+bool Iconv(const char* to, const char* from, const char* in, size_t n, std::string& out, ConvertMode mode,
+           Unit unit, std::string_view replacement) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string result(n * 2 + 16, '\0');
+    size_t used = 0;
+    char* ip = const_cast<char*>(in);
+    size_t il = n;
+    bool ok = true;
+    bool flushing = false;
+    for (;;) {
+        char* op = result.data() + used;
+        size_t ol = result.size() - used;
+        size_t r = flushing ? iconv(cd, nullptr, nullptr, &op, &ol) : iconv(cd, &ip, &il, &op, &ol);
+        used = static_cast<size_t>(op - result.data());
+        if (r != static_cast<size_t>(-1)) {
+            if (flushing) break;
+            flushing = true;
+            continue;
+        }
+        if (errno == E2BIG) {
+            result.resize(result.size() * 2);
+            continue;
+        }
+        if ((errno != EILSEQ && errno != EINVAL) || mode == ConvertMode::Strict) {
+            ok = false;
+            break;
+        }
+        // EINVAL: the input ends inside a sequence, which is dropped whole.
+        size_t skip = errno == EINVAL ? il : OffendingLength(unit, ip, il);
+        ip += skip;
+        il -= skip;
+        if (result.size() - used < replacement.size()) result.resize(result.size() * 2 + replacement.size());
+        std::memcpy(result.data() + used, replacement.data(), replacement.size());
+        used += replacement.size();
+    }
+    iconv_close(cd);
+    if (!ok) return false;
+    result.resize(used);
+    out.swap(result);
+    return true;
+}
+
+// The text U+FFFD or '?' in the given charset.
+std::string_view ReplacementFor(const char* charset) {
+    if (std::strcmp(charset, "UTF-16LE") == 0) return std::string_view("\xFD\xFF", 2);
+    if (std::strcmp(charset, "UTF-16BE") == 0) return std::string_view("\xFF\xFD", 2);
+    return "?";
+}
+
+}  // namespace
+
+unsigned GetACP() {
+    unsigned cp = g_hostAcp.load(std::memory_order_relaxed);
+    return cp ? cp : EnvironmentAcp();
+}
+
+void SetACP(unsigned cp) {
+    if (cp == CP_ACP || CodePageCharset(cp)) g_hostAcp.store(cp, std::memory_order_relaxed);
+}
+
+bool IsCodePageSupported(unsigned cp) { return cp == CP_ACP || CodePageCharset(cp) != nullptr; }
+
+const char* CodePageCharset(unsigned cp) {
+    if (cp == CP_ACP) cp = GetACP();
+    for (const auto& e : kCodePages)
+        if (e.cp == cp) return e.charset;
+    return nullptr;
+}
+
+unsigned CodePageFromName(std::string_view name) {
+    std::string key;
+    bool digits = !name.empty();
+    for (char c : name) {
+        if (c == '-' || c == '_' || c == '.' || c == ' ') continue;
+        if (c < '0' || c > '9') digits = false;
+        key += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (digits && key.size() <= 5) {
+        unsigned cp = static_cast<unsigned>(std::strtoul(key.c_str(), nullptr, 10));
+        return cp != CP_ACP && CodePageCharset(cp) ? cp : 0;
+    }
+    for (const auto& e : kNames)
+        if (key == e.name) return e.cp;
+    return 0;
+}
+
+bool MultiByteToWide(unsigned cp, std::string_view in, std::u16string& out, ConvertMode mode) {
+    const char* charset = CodePageCharset(cp);
+    if (!charset) return false;
+    std::string bytes;
+    if (!Iconv(NativeUtf16(), charset, in.data(), in.size(), bytes, mode, Unit::Byte,
+               ReplacementFor(NativeUtf16())))
+        return false;
+    std::u16string wide(bytes.size() / 2, u'\0');
+    std::memcpy(wide.data(), bytes.data(), wide.size() * 2);
+    out.swap(wide);
+    return true;
+}
+
+bool WideToMultiByte(unsigned cp, std::u16string_view in, std::string& out, ConvertMode mode) {
+    const char* charset = CodePageCharset(cp);
+    if (!charset) return false;
+    return Iconv(charset, NativeUtf16(), reinterpret_cast<const char*>(in.data()), in.size() * 2, out, mode,
+                 Unit::Utf16, ReplacementFor(charset));
+}
+
+bool ConvertCodePage(unsigned fromCp, unsigned toCp, std::string_view in, std::string& out, ConvertMode mode) {
+    if (!CodePageCharset(toCp)) return false;
+    std::u16string wide;
+    return MultiByteToWide(fromCp, in, wide, mode) && WideToMultiByte(toCp, wide, out, mode);
+}
+
+}  // namespace zel::platform
