@@ -30,7 +30,7 @@ SegmentPlace PlaceOnSegment(const T* p, const T* a, const T* b, T tol) {
     }
     T lu = std::sqrt(uu), lw = std::sqrt(ww);
     if ((lu > -tol && lu < tol) || (lw > -tol && lw < tol)) return SegmentPlace::End;
-    T cosine = uw / (lu * lw);
+    T cosine = Cosine(uw, uu, ww);
     T plus = cosine + T(1), minus = cosine - T(1);
     if (plus > -tol && plus < tol) return SegmentPlace::Between;
     if (minus > -tol && minus < tol) return SegmentPlace::Outside;
