@@ -13,10 +13,13 @@
 // - Angles are in degrees. Degrees to radians: x 0.017453292519943295 (float:
 //   0.017453292); radians to degrees: x 57.29577951308232 (float and both forms
 //   of GetRotVectAngle: 57.295780181884766).
-// - The fixed zero tolerance is 1e-8 (in float: 1e-8 rounded to float). Every
-//   cosine is clamped to [-1, 1] before the arc cosine. The sine and cosine of
-//   an angle in degrees are those of Sin/Cos below (snapped to 0, 1, -1), so a
-//   rotation by 90 degrees is exact.
+// - The fixed zero tolerance is 1e-8 (in float: 1e-8 rounded to float).
+// - The cosine between two vectors is dot / sqrt(|a|^2 |b|^2) (one square root,
+//   so parallel vectors give exactly 1; two roots when that product would
+//   overflow or underflow), clamped to [-1, 1]; so in the angle members and in
+//   the segment and line tests.
+// - The sine and cosine of an angle in degrees are those of Sin/Cos below
+//   (snapped to 0, 1, -1 within 1e-8), so a quarter turn is exact in double.
 // - Operations that can fail return int 1/0 and leave their outputs as they
 //   were on failure, unless the comment says otherwise. An output may be the
 //   same array as an input everywhere (results are formed in temporaries).
