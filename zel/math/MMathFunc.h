@@ -207,8 +207,8 @@ public:
     // collinear.
     static int mathPlaneEquation(const double p[3], const double q[3], const double r[3],
                                  double& A, double& B, double& C, double& D);
-    // v with its component along the unit normal n removed; 0 when v is
-    // within 1e-7 of parallel to n (|n . v| near 1).
+    // The unit vector v with its component along the unit normal n removed;
+    // 0 when 1 - |n . v| < 1e-7 (v along n).
     static int project_on_plane_vector(const double n[3], const double v[3], double out[3]);
 
     // ---- areas, centroid, volume ----
