@@ -9,22 +9,27 @@ namespace {
 
 TEST(MMathFuncLine, IntersectLine2D) {
     // Segment 1 is (0,0)-(2,0); segment 2 varies. L = 2, so the end tolerance is 2e-7.
-    struct Case { double x3, y3, x4, y4; int segments; int want; double X, Y; } cases[] = {
-        {1, -1, 1, 1, 1, 1, 1, 0},                  // plain crossing
-        {1, 1, 1, 3, 1, 0, 0, 0},                   // lines meet below segment 2
-        {1, 1, 1, 3, 0, 1, 1, 0},                   // ...which the line mode accepts
+    struct Case {
+        double x3, y3, x4, y4;
+        int segments;
+        int want;
+        double X, Y;
+    } cases[] = {
+        {1, -1, 1, 1, 1, 1, 1, 0},                       // plain crossing
+        {1, 1, 1, 3, 1, 0, 0, 0},                        // lines meet below segment 2
+        {1, 1, 1, 3, 0, 1, 1, 0},                        // ...which the line mode accepts
         {2 + 1e-7, -1, 2 + 1e-7, 1, 1, 1, 2 + 1e-7, 0},  // just past the end, within 1e-7 * L
-        {2 + 1e-6, -1, 2 + 1e-6, 1, 1, 0, 0, 0},    // beyond it
-        {0, 1, 2, 1, 0, 0, 0, 0},                   // parallel
-        {0, 0, 2, 0.00005, 0, 0, 0, 0},             // within the 1e-4 parallel bound
-        {1, 1, 1, 1, 0, 0, 0, 0},                   // collapsed second line
-        {3, 3, 5, 5, 0, 1, 0, 0},                   // lines only: meet at the origin
+        {2 + 1e-6, -1, 2 + 1e-6, 1, 1, 0, 0, 0},         // beyond it
+        {0, 1, 2, 1, 0, 0, 0, 0},                        // parallel
+        {0, 0, 2, 0.00005, 0, 0, 0, 0},                  // within the 1e-4 parallel bound
+        {1, 1, 1, 1, 0, 0, 0, 0},                        // collapsed second line
+        {3, 3, 5, 5, 0, 1, 0, 0},                        // lines only: meet at the origin
     };
     for (const auto& c : cases) {
         double X = 9, Y = 9;
-        EXPECT_EQ(MMathFunc::mathIntersectLine2D(0, 0, 2, 0, c.x3, c.y3, c.x4, c.y4, X, Y,
-                                                 c.segments),
-                  c.want)
+        EXPECT_EQ(
+            MMathFunc::mathIntersectLine2D(0, 0, 2, 0, c.x3, c.y3, c.x4, c.y4, X, Y, c.segments),
+            c.want)
             << c.x3 << "," << c.y3 << " " << c.x4 << "," << c.y4;
         EXPECT_NEAR(X, c.X, 1e-12);
         EXPECT_NEAR(Y, c.Y, 1e-12);
@@ -64,16 +69,19 @@ TEST(MMathFuncLine, IntersectLine3DEveryDominantAxis) {
     }
     const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {0, 1, 0}, d[3] = {2, 1, 0};
     double dist = 0, out[3];
-    EXPECT_EQ(MMathFunc::mathIntersectLine(a, b, c, d, 10, dist, out), 0);  // parallel
+    EXPECT_EQ(MMathFunc::mathIntersectLine(a, b, c, d, 10, dist, out), 0);   // parallel
     EXPECT_EQ(MMathFunc::mathIntersectLine2(a, a, c, d, 10, dist, out), 0);  // collapsed
 }
 
 TEST(MMathFuncLine, DistancesToLinesAndSegments) {
     const double a[3] = {0, 0, 0}, b[3] = {4, 0, 0};
-    struct Case { double p[3]; double seg, line; } cases[] = {
+    struct Case {
+        double p[3];
+        double seg, line;
+    } cases[] = {
         {{2, 3, 0}, 3, 3},
-        {{-3, 4, 0}, 5, 4},   // before a: measured to a
-        {{7, 0, 4}, 5, 4},    // after b: measured to b
+        {{-3, 4, 0}, 5, 4},  // before a: measured to a
+        {{7, 0, 4}, 5, 4},   // after b: measured to b
         {{4, 0, 0}, 0, 0},
     };
     for (const auto& c : cases) {

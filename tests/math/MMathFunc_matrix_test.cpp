@@ -24,7 +24,10 @@ TEST(MMathFuncMatrix, InverseRepairsZeroPivots) {
     const double want[9] = {0.5, 0, 0, 0, 0, 0.25, 0, 1.0 / 3, 0};
     for (int k = 0; k < 9; ++k) EXPECT_NEAR(binv[k], want[k], 1e-15) << k;
 
-    struct Singular { std::vector<double> m; int n; } singular[] = {
+    struct Singular {
+        std::vector<double> m;
+        int n;
+    } singular[] = {
         {{1, 2, 2, 4}, 2},
         {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 3},
         {{0, 0, 0, 1}, 2},
@@ -54,10 +57,15 @@ TEST(MMathFuncMatrix, InverseOfRandomMatrices) {
 }
 
 TEST(MMathFuncRotate, AxisRotationsSnapToExactValues) {
-    struct Case { char axis; double deg; double p[3]; double want[3]; } cases[] = {
-        {'x', 90, {1, 1, 0}, {1, 0, 1}},   {'x', -90, {0, 0, 1}, {0, 1, 0}},
-        {'y', 90, {0, 0, 1}, {1, 0, 0}},   {'y', 180, {1, 2, 3}, {-1, 2, -3}},
-        {'z', 90, {1, 0, 5}, {0, 1, 5}},   {'z', 270, {0, 1, 0}, {1, 0, 0}},
+    struct Case {
+        char axis;
+        double deg;
+        double p[3];
+        double want[3];
+    } cases[] = {
+        {'x', 90, {1, 1, 0}, {1, 0, 1}},    {'x', -90, {0, 0, 1}, {0, 1, 0}},
+        {'y', 90, {0, 0, 1}, {1, 0, 0}},    {'y', 180, {1, 2, 3}, {-1, 2, -3}},
+        {'z', 90, {1, 0, 5}, {0, 1, 5}},    {'z', 270, {0, 1, 0}, {1, 0, 0}},
         {'z', 0, {3e-11, 1, 0}, {0, 1, 0}},  // a small coordinate is snapped to 0
     };
     for (const auto& c : cases) {
@@ -75,7 +83,7 @@ TEST(MMathFuncRotate, AxisRotationsSnapToExactValues) {
 TEST(MMathFuncRotate, ArbitraryAxisMatchesRodrigues) {
     for (int iter = 0; iter < 200; ++iter) {
         double a[3] = {Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)};
-        if (iter % 4 == 1) a[1] = a[2] = 0;  // along x
+        if (iter % 4 == 1) a[1] = a[2] = 0;                // along x
         if (iter % 4 == 2) a[2] = -std::fabs(a[2]) - 0.1;  // az < 0 branch
         const double c[3] = {Uniform(-5, 5), Uniform(-5, 5), Uniform(-5, 5)};
         double deg = Uniform(-360, 360), th = deg * MMathFunc::m_trrad;
@@ -87,8 +95,8 @@ TEST(MMathFuncRotate, ArbitraryAxisMatchesRodrigues) {
         MMathFunc::VectorCross(k, v, kxv);
         double kv = MMathFunc::Dot(k, v), want[3];
         for (int i = 0; i < 3; ++i)
-            want[i] = c[i] + v[i] * std::cos(th) + kxv[i] * std::sin(th) +
-                      k[i] * kv * (1 - std::cos(th));
+            want[i] =
+                c[i] + v[i] * std::cos(th) + kxv[i] * std::sin(th) + k[i] * kv * (1 - std::cos(th));
 
         double x = p[0], y = p[1], z = p[2];
         MMathFunc::mathRotate(deg, c[0], c[1], c[2], a[0], a[1], a[2], x, y, z);

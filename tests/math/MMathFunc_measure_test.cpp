@@ -20,20 +20,27 @@ TEST(MMathFuncArea, TrianglesAndPolygons) {
     EXPECT_NEAR(MMathFunc::mathArea(a, b, c), 6.0, 1e-12);
     EXPECT_NEAR(MMathFunc::mathQuadArea(a, b, c, d), 12.0, 1e-12);
 
-    struct Case { std::vector<double> xs, ys; double want; } cases[] = {
+    struct Case {
+        std::vector<double> xs, ys;
+        double want;
+    } cases[] = {
         {{0, 1, 1, 0}, {0, 0, 1, 1}, 1.0},                    // counter-clockwise
         {{0, 0, 1, 1}, {0, 1, 1, 0}, 1.0},                    // clockwise
         {{0, 2, 2, 1, 1, 0}, {-5, -5, -4, -4, -3, -3}, 3.0},  // L shape below the x-axis
         {{}, {}, 0.0},
     };
     for (const auto& cs : cases)
-        EXPECT_NEAR(MMathFunc::mathArea2d(static_cast<int>(cs.xs.size()), cs.xs.data(),
-                                          cs.ys.data()),
-                    cs.want, 1e-12);
+        EXPECT_NEAR(
+            MMathFunc::mathArea2d(static_cast<int>(cs.xs.size()), cs.xs.data(), cs.ys.data()),
+            cs.want, 1e-12);
 }
 
 TEST(MMathFuncArea, PolyCentroid) {
-    struct Case { std::vector<double> xs, ys; int ok; double cx, cy, area; } cases[] = {
+    struct Case {
+        std::vector<double> xs, ys;
+        int ok;
+        double cx, cy, area;
+    } cases[] = {
         {{0, 1, 1, 0}, {0, 0, 1, 1}, 1, 0.5, 0.5, 1.0},
         {{0, 0, 1, 1}, {0, 1, 1, 0}, 1, 0.5, 0.5, -1.0},
         {{0, 2, 2, 1, 1, 0}, {0, 0, 1, 1, 2, 2}, 1, 5.0 / 6, 5.0 / 6, 3.0},
@@ -105,7 +112,11 @@ const Nodes kFrustum = {{-1, -1, 0},     {1, -1, 0},     {1, 1, 0},     {-1, 1, 
                         {-0.5, -0.5, 1}, {0.5, -0.5, 1}, {0.5, 0.5, 1}, {-0.5, 0.5, 1}};
 
 TEST(MMathFuncVolume, Elements) {
-    struct Case { const char* name; Nodes nodes; double want, tol; } cases[] = {
+    struct Case {
+        const char* name;
+        Nodes nodes;
+        double want, tol;
+    } cases[] = {
         {"tetra", kTetra, 1.0 / 6, 1e-15},
         {"tetra reversed", {kTetra[0], kTetra[2], kTetra[1], kTetra[3]}, -1.0 / 6, 1e-15},
         {"pyramid", kPyramid, 4.0, 1e-12},
@@ -134,8 +145,7 @@ TEST(MMathFuncVolume, AffineImagesScaleByDeterminant) {
             Nodes out = in;
             for (size_t i = 0; i < in.size(); ++i)
                 for (int r = 0; r < 3; ++r)
-                    out[i][r] = t[r] + M[r][0] * in[i][0] + M[r][1] * in[i][1] +
-                                M[r][2] * in[i][2];
+                    out[i][r] = t[r] + M[r][0] * in[i][0] + M[r][1] * in[i][1] + M[r][2] * in[i][2];
             return out;
         };
         double scale = std::fabs(det) + 1.0;

@@ -53,13 +53,18 @@ TEST(MMathFuncProjection, PlaneAlongDirection) {
 
 TEST(MMathFuncProjection, SphereAndCylinderAlongNormal) {
     const double s = 2 / std::sqrt(3.0);
-    struct Case { double p[3]; double R; bool ok; double want[3]; } cases[] = {
-        {{3, 4, 0}, 5, true, {3, 4, 0}},          // on the equator
+    struct Case {
+        double p[3];
+        double R;
+        bool ok;
+        double want[3];
+    } cases[] = {
+        {{3, 4, 0}, 5, true, {3, 4, 0}},  // on the equator
         {{6, 8, 0}, 5, true, {3, 4, 0}},
         {{1, 1, 1}, 2, true, {s, s, s}},
         {{-1, -1, -1}, 2, true, {-s, -s, -s}},
         {{0, -2, 1}, std::sqrt(5.0), true, {0, -2, 1}},  // x within tol: phi = -pi/2
-        {{0, 0, 5}, 2, true, {0, 0, 2}},          // on the axis: the pole on its side
+        {{0, 0, 5}, 2, true, {0, 0, 2}},                 // on the axis: the pole on its side
         {{0, 0, -5}, 2, true, {0, 0, -2}},
         {{0, 0, 0}, 2, false, {}},
         {{1, 0, 0}, 0, false, {}},
@@ -81,14 +86,19 @@ TEST(MMathFuncProjection, SphereAndCylinderAlongNormal) {
 
 TEST(MMathFuncProjection, ConeAlongNormal) {
     // r0 = 1 at z = 0, r1 = 2 at z = 1: the slant line z = r - 1.
-    struct Case { double p[3]; double r0, r1; bool ok; double want[3]; } cases[] = {
+    struct Case {
+        double p[3];
+        double r0, r1;
+        bool ok;
+        double want[3];
+    } cases[] = {
         {{2, 0, 0}, 1, 2, true, {1.5, 0, 0.5}},
         {{0, -2, 0}, 1, 2, true, {0, -1.5, 0.5}},
-        {{1, 0, 0}, 1, 2, true, {1, 0, 0}},         // the lower rim
-        {{5, 0, 5}, 1, 2, false, {}},               // foot beyond the upper rim
-        {{0.5, 0, -2}, 1, 2, false, {}},            // foot below the lower rim
+        {{1, 0, 0}, 1, 2, true, {1, 0, 0}},          // the lower rim
+        {{5, 0, 5}, 1, 2, false, {}},                // foot beyond the upper rim
+        {{0.5, 0, -2}, 1, 2, false, {}},             // foot below the lower rim
         {{3, 4, 0.5}, 1, 1, true, {0.6, 0.8, 0.5}},  // equal radii: the cylinder
-        {{0, 0, 0.5}, 1, 2, false, {}},             // on the axis
+        {{0, 0, 0.5}, 1, 2, false, {}},              // on the axis
     };
     for (const auto& c : cases) {
         double out[3];
@@ -104,7 +114,9 @@ TEST(MMathFuncProjection, ConeAlongNormal) {
 TEST(MMathFuncProjection, SpheroidAlongNormal) {
     // Points on the surface project onto themselves, above and below the
     // equator, for an oblate (a > c), prolate and spherical shape.
-    struct Shape { double a, c; } shapes[] = {{2, 1}, {1, 2}, {1.5, 1.5}};
+    struct Shape {
+        double a, c;
+    } shapes[] = {{2, 1}, {1, 2}, {1.5, 1.5}};
     for (const auto& sh : shapes) {
         for (double t : {0.0, 0.7, -0.7, 1.3, -1.3}) {
             const double p[3] = {sh.a * std::cos(t) * 0.6, sh.a * std::cos(t) * 0.8,
@@ -118,8 +130,8 @@ TEST(MMathFuncProjection, SpheroidAlongNormal) {
         const double q[3] = {0.4, 3.0, -2.5};
         double out[3];
         ASSERT_TRUE(MMathFunc::project_on_ellipsoid_normal(q, sh.a, sh.c, kTol, out));
-        double f = (out[0] * out[0] + out[1] * out[1]) / (sh.a * sh.a) +
-                   out[2] * out[2] / (sh.c * sh.c);
+        double f =
+            (out[0] * out[0] + out[1] * out[1]) / (sh.a * sh.a) + out[2] * out[2] / (sh.c * sh.c);
         EXPECT_NEAR(f, 1.0, 1e-12);
         EXPECT_LT(out[2], 0.0);
         EXPECT_GT(out[1], 0.0);
@@ -166,24 +178,38 @@ TEST(MMathFuncProjection, QuadricsAlongDirection) {
 TEST(MMathFuncProjection, RandomLinesLandOnTheSurface) {
     using Residual = std::function<double(const double*)>;
     using Project = std::function<bool(const double*, const double*, double*)>;
-    struct Surface { const char* name; Project project; Residual residual; };
+    struct Surface {
+        const char* name;
+        Project project;
+        Residual residual;
+    };
     const double R = 2, r0 = 1, r1 = 3, h = 4, a = 3, c = 1.5, k = (r1 - r0) / h;
     Surface surfaces[] = {
-        {"sphere", [&](const double* p, const double* d, double* o) {
-             return MMathFunc::project_on_sphere_mf_vector(p, d, R, kTol, o); },
+        {"sphere",
+         [&](const double* p, const double* d, double* o) {
+             return MMathFunc::project_on_sphere_mf_vector(p, d, R, kTol, o);
+         },
          [&](const double* q) { return q[0] * q[0] + q[1] * q[1] + q[2] * q[2] - R * R; }},
-        {"cylinder", [&](const double* p, const double* d, double* o) {
-             return MMathFunc::project_on_cylinder_mf_vector(p, d, R, 0.0, kTol, o); },
+        {"cylinder",
+         [&](const double* p, const double* d, double* o) {
+             return MMathFunc::project_on_cylinder_mf_vector(p, d, R, 0.0, kTol, o);
+         },
          [&](const double* q) { return q[0] * q[0] + q[1] * q[1] - R * R; }},
-        {"cone", [&](const double* p, const double* d, double* o) {
-             return MMathFunc::project_on_cone_mf_vector(p, d, r0, r1, h, kTol, o); },
+        {"cone",
+         [&](const double* p, const double* d, double* o) {
+             return MMathFunc::project_on_cone_mf_vector(p, d, r0, r1, h, kTol, o);
+         },
          [&](const double* q) {
              double r = r0 + k * q[2];
-             return q[0] * q[0] + q[1] * q[1] - r * r; }},
-        {"spheroid", [&](const double* p, const double* d, double* o) {
-             return MMathFunc::project_on_ellipsoid_mf_vector(p, d, a, c, kTol, o); },
+             return q[0] * q[0] + q[1] * q[1] - r * r;
+         }},
+        {"spheroid",
+         [&](const double* p, const double* d, double* o) {
+             return MMathFunc::project_on_ellipsoid_mf_vector(p, d, a, c, kTol, o);
+         },
          [&](const double* q) {
-             return (q[0] * q[0] + q[1] * q[1]) / (a * a) + q[2] * q[2] / (c * c) - 1; }},
+             return (q[0] * q[0] + q[1] * q[1]) / (a * a) + q[2] * q[2] / (c * c) - 1;
+         }},
     };
     for (const auto& s : surfaces) {
         int hits = 0;

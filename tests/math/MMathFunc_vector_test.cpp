@@ -11,8 +11,10 @@ namespace {
 const double kPi = 3.14159265358979323846;
 
 TEST(MMathFuncAngle, DirectionAngleOfVector) {
-    struct Case { double x, y, want; } cases[] = {
-        {0, 0, 0}, {0, 2, 90}, {0, -2, 270}, {1, 1, 45}, {1, -1, 315},
+    struct Case {
+        double x, y, want;
+    } cases[] = {
+        {0, 0, 0},    {0, 2, 90},    {0, -2, 270}, {1, 1, 45}, {1, -1, 315},
         {-1, 1, 135}, {-1, -1, 225}, {-3, 0, 180}, {3, 0, 0},
     };
     for (const auto& c : cases)
@@ -20,12 +22,16 @@ TEST(MMathFuncAngle, DirectionAngleOfVector) {
 }
 
 TEST(MMathFuncAngle, AngleOfLineFullAndInclination) {
-    struct Case { double x1, y1, x2, y2; int full; double want; } cases[] = {
-        {0, 0, 1, 1, 1, 45},       {0, 0, -1, 1, 1, 135},    {0, 0, -1, -1, 1, 225},
-        {0, 0, 1, -1, 1, 315},     {0, 0, 0, -1, 1, 270},    {0, 0, 0, -1, 0, -90},
-        {0, 0, 0, 1, 1, 90},       {0, 0, 0, 1, 0, 90},      {0, 0, -2, 0, 1, 180},
-        {0, 0, -2, 0, 0, 0},       {0, 0, 2, 0, 1, 0},       {0, 0, 0.0005, 0, 1, 0},
-        {0, 0, -1, 1, 0, -45},     {5, 5, 6, 6, 0, 45},      {1, 1, 1 + std::sqrt(3.0), 2, 1, 30},
+    struct Case {
+        double x1, y1, x2, y2;
+        int full;
+        double want;
+    } cases[] = {
+        {0, 0, 1, 1, 1, 45},   {0, 0, -1, 1, 1, 135}, {0, 0, -1, -1, 1, 225},
+        {0, 0, 1, -1, 1, 315}, {0, 0, 0, -1, 1, 270}, {0, 0, 0, -1, 0, -90},
+        {0, 0, 0, 1, 1, 90},   {0, 0, 0, 1, 0, 90},   {0, 0, -2, 0, 1, 180},
+        {0, 0, -2, 0, 0, 0},   {0, 0, 2, 0, 1, 0},    {0, 0, 0.0005, 0, 1, 0},
+        {0, 0, -1, 1, 0, -45}, {5, 5, 6, 6, 0, 45},   {1, 1, 1 + std::sqrt(3.0), 2, 1, 30},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(MMathFunc::GetAngle(c.x1, c.y1, c.x2, c.y2, c.full), c.want, 1e-12)
@@ -33,9 +39,17 @@ TEST(MMathFuncAngle, AngleOfLineFullAndInclination) {
 }
 
 TEST(MMathFuncAngle, RadianCoversFullCircle) {
-    struct Case { double qx, qy, want; } cases[] = {
-        {1, 0, 0},           {1, 1, kPi / 4},      {0, 1, kPi / 2},          {-1, 1, 3 * kPi / 4},
-        {-1, 0, kPi},        {-1, -1, 5 * kPi / 4}, {0, -1, 3 * kPi / 2},     {1, -1, 7 * kPi / 4},
+    struct Case {
+        double qx, qy, want;
+    } cases[] = {
+        {1, 0, 0},
+        {1, 1, kPi / 4},
+        {0, 1, kPi / 2},
+        {-1, 1, 3 * kPi / 4},
+        {-1, 0, kPi},
+        {-1, -1, 5 * kPi / 4},
+        {0, -1, 3 * kPi / 2},
+        {1, -1, 7 * kPi / 4},
         {1e-8, -1e-8, 7 * kPi / 4},  // short vectors are rescaled, not refused
         {0, 0, 0},                   // coincident points
     };
@@ -77,7 +91,7 @@ TEST(MMathFuncVector, MathNormalizeClearsAndHonoursNormalZero) {
     double v[3] = {0, 0, 2}, out[3] = {7, 7, 7};
     const double zero[3] = {0, 0, 0};
     EXPECT_EQ(MMathFunc::mathNormalize(zero, out), 0);
-    EXPECT_VEC3_NEAR(out, 7, 7, 7, 0);  // left unchanged
+    EXPECT_VEC3_NEAR(out, 7, 7, 7, 0);             // left unchanged
     EXPECT_EQ(MMathFunc::mathNormalize(v, v), 1);  // in place
     EXPECT_VEC3_NEAR(v, 0, 0, 1, 0);
 
@@ -90,8 +104,11 @@ TEST(MMathFuncVector, MathNormalizeClearsAndHonoursNormalZero) {
 }
 
 TEST(MMathFuncVector, RefDirIsUnitAndPerpendicular) {
-    struct Case { double v[3]; double want[3]; } cases[] = {
-        {{0, 0, 5}, {1, 0, 0}},  {{5, 0, 0}, {0, 1, 0}},  {{0, -5, 0}, {0, 0, 1}},
+    struct Case {
+        double v[3];
+        double want[3];
+    } cases[] = {
+        {{0, 0, 5}, {1, 0, 0}},  {{5, 0, 0}, {0, 1, 0}},     {{0, -5, 0}, {0, 0, 1}},
         {{1, 1, 0}, {0, 0, -1}}, {{0, 1e-13, 2}, {1, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -135,25 +152,29 @@ TEST(MMathFuncAngle, CrossAngles) {
 }
 
 TEST(MMathFuncAngle, CrossAngleWithSignPicksZThenXThenY) {
-    struct Case { double a[3], b[3]; double want; } cases[] = {
-        {{1, 0, 0}, {0, 2, 0}, 90},     // a x b = +z
-        {{0, 2, 0}, {1, 0, 0}, -90},    // -z
-        {{0, 1, 0}, {0, 0, 1}, 90},     // +x (z is 0)
-        {{0, 0, 1}, {0, 1, 0}, -90},    // -x
-        {{0, 0, 1}, {1, 0, 0}, 90},     // +y
-        {{1, 0, 0}, {0, 0, 1}, -90},    // -y
-        {{0, 1, 1}, {1, 1, 0}, -60},    // (1, 1, -1): z decides first
-        {{1, 0, 0}, {2, 0, 0}, 0},      // parallel: none large, y (0) not negative
+    struct Case {
+        double a[3], b[3];
+        double want;
+    } cases[] = {
+        {{1, 0, 0}, {0, 2, 0}, 90},   // a x b = +z
+        {{0, 2, 0}, {1, 0, 0}, -90},  // -z
+        {{0, 1, 0}, {0, 0, 1}, 90},   // +x (z is 0)
+        {{0, 0, 1}, {0, 1, 0}, -90},  // -x
+        {{0, 0, 1}, {1, 0, 0}, 90},   // +y
+        {{1, 0, 0}, {0, 0, 1}, -90},  // -y
+        {{0, 1, 1}, {1, 1, 0}, -60},  // (1, 1, -1): z decides first
+        {{1, 0, 0}, {2, 0, 0}, 0},    // parallel: none large, y (0) not negative
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(MMathFunc::mathCrossAngleNormalizeWithSign(c.a, c.b), c.want, 1e-12)
-            << c.want;
+        EXPECT_NEAR(MMathFunc::mathCrossAngleNormalizeWithSign(c.a, c.b), c.want, 1e-12) << c.want;
 }
 
 TEST(MMathFuncAngle, Vec2Ang) {
-    struct Case { double x, y, z, a1, a2; } cases[] = {
-        {0, 0, 1, 0, 0},  {0, 1, 0, -90, 0},   {0, -1, 0, 90, 0},  {0, 0, -1, -180, 0},
-        {1, 0, 0, 0, 90}, {1, 1, 0, -90, 45},  {0, 0, 0, 0, 0},
+    struct Case {
+        double x, y, z, a1, a2;
+    } cases[] = {
+        {0, 0, 1, 0, 0},  {0, 1, 0, -90, 0},  {0, -1, 0, 90, 0}, {0, 0, -1, -180, 0},
+        {1, 0, 0, 0, 90}, {1, 1, 0, -90, 45}, {0, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         double a1 = 9, a2 = 9;
@@ -164,7 +185,10 @@ TEST(MMathFuncAngle, Vec2Ang) {
 }
 
 TEST(MMathFuncAngle, Orientation) {
-    struct Case { double x3, y3; int want; } cases[] = {
+    struct Case {
+        double x3, y3;
+        int want;
+    } cases[] = {
         {0, 1, 1}, {0, -1, -1}, {2, 0, 0}, {2, 1e-11, 0}, {2, 1e-9, 1}, {-5, -1e-9, -1},
     };
     for (const auto& c : cases)

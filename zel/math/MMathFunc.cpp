@@ -20,7 +20,9 @@ ZEL_LOAD_STEP(ZEL_LOAD_PRIORITY_ANGLE_CONSTANTS, angle_constants) {
 MMathFunc::~MMathFunc() = default;
 
 int MMathFunc::IsZero(double x) { return (x > -1e-8 && x < 1e-8) ? 1 : 0; }
-int MMathFunc::IsZero(const double v[3]) { return (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] < 1e-12) ? 1 : 0; }
+int MMathFunc::IsZero(const double v[3]) {
+    return (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] < 1e-12) ? 1 : 0;
+}
 int MMathFunc::IsEqual(double a, double b) {
     double d = a - b;
     return (d > -1e-8 && d < 1e-8) ? 1 : 0;

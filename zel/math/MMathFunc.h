@@ -11,7 +11,8 @@
 //   unchanged on failure.
 // - Tolerances: 1e-8 for values, 1e-12 for squared lengths, and the
 //   host-adjustable m_NormalZero (initially 1e-15), read at every call.
-// - Outputs may alias inputs wherever the output has the input's size.
+// - Vector, matrix and projection outputs may alias their inputs; the line
+//   and plane intersections clear their outputs first, so theirs may not.
 // The angle constants m_pi, m_trang and m_trrad are computed at library load.
 // Stateless apart from those public statics; any thread (m_NormalZero is
 // written by the host's thread only).
@@ -32,17 +33,17 @@ public:
     static double m_NormalZero;  // 1e-15 until the host changes it
 
     // ---- scalar tests and helpers ----
-    static int IsZero(double x);              // -1e-8 < x < 1e-8
-    static int IsZero(const double v[3]);     // x^2 + y^2 + z^2 < 1e-12
-    static int IsEqual(double a, double b);   // -1e-8 < a - b < 1e-8
-    static double NonZero();                  // 1e-8
-    static double SquareNonZero();            // 1e-12
-    static void MakeNonZero(double& x);       // |x| < 1e-8 becomes +1e-8
-    static void MakeNonZero(double v[3]);     // squared length < 1e-12 becomes (0, 0, 1e-8)
+    static int IsZero(double x);             // -1e-8 < x < 1e-8
+    static int IsZero(const double v[3]);    // x^2 + y^2 + z^2 < 1e-12
+    static int IsEqual(double a, double b);  // -1e-8 < a - b < 1e-8
+    static double NonZero();                 // 1e-8
+    static double SquareNonZero();           // 1e-12
+    static void MakeNonZero(double& x);      // |x| < 1e-8 becomes +1e-8
+    static void MakeNonZero(double v[3]);    // squared length < 1e-12 becomes (0, 0, 1e-8)
     static int mathAbs(int x);
-    static double mathAbs(double x);          // clears the sign bit
-    static double mathSqrt(double x);         // sqrt(max(x, 0))
-    static double mathSin(double x);          // snapped to 0, 1, -1 within m_NormalZero
+    static double mathAbs(double x);   // clears the sign bit
+    static double mathSqrt(double x);  // sqrt(max(x, 0))
+    static double mathSin(double x);   // snapped to 0, 1, -1 within m_NormalZero
     static double mathCos(double x);
     static double mathLerp(double a, double b, double t);
     static void mathLerp(const double a[3], const double b[3], double t, double out[3]);
@@ -85,8 +86,7 @@ public:
     static void mathNormal(const double a[3], const double b[3], double out[3]);  // a x b
     static void mathDir(const double a[3], const double b[3], double out[3]);     // a - b
     // a + c - b: the fourth corner of the parallelogram a, b, c.
-    static void Get4thPoint(const double a[3], const double b[3], const double c[3],
-                            double out[3]);
+    static void Get4thPoint(const double a[3], const double b[3], const double c[3], double out[3]);
     // v / |v| in place, without a zero test; returns v.
     static double* VectorNormalise(double v[3]);
     // Normalisation with rescaling: a vector shorter than 1e-6 is first
@@ -144,8 +144,8 @@ public:
     // ---- distances, lines and planes ----
     // Squared distance from p to the line ab; t is the parameter of the foot
     // (0 at a, 1 at b). No zero test on |b - a|.
-    static double PointLineSquareDistance3D(const double p[3], const double a[3],
-                                            const double b[3], double& t, double foot[3]);
+    static double PointLineSquareDistance3D(const double p[3], const double a[3], const double b[3],
+                                            double& t, double foot[3]);
     // Distance from p to the straight line through a and b (|p - a| when a
     // and b coincide).
     static double mathDistanceFromIntersectPointToLine(const double a[3], const double b[3],
@@ -156,8 +156,7 @@ public:
     static double mathDistanceToPlaneWithSign(double A, double B, double C, double D, double x,
                                               double y, double z);
     // Normalised line equation a x + b y + c = 0 through p and q (x, y).
-    static int mathLineEq2D(const double p[2], const double q[2], double& a, double& b,
-                            double& c);
+    static int mathLineEq2D(const double p[2], const double q[2], double& a, double& b, double& c);
     // Foot of the perpendicular from p on the line through (x1, y1) and
     // (x2, y2); returns its distance t from (x1, y1) along the line's unit
     // direction. A line shorter than m_NormalZero gives the foot (x1, y1), 0.
@@ -169,17 +168,16 @@ public:
                                 double px, double py, double pz, double& fx, double& fy,
                                 double& fz);
     static int mathPLCrossPoint(double ox, double oy, double oz, double dx, double dy, double dz,
-                                double px, double py, double pz, double& fx, double& fy,
-                                double& fz, double& t);
+                                double px, double py, double pz, double& fx, double& fy, double& fz,
+                                double& t);
     // Distance from p to the segment ab (the foot clamped to the segment).
     static double mathDistanceToLine(const double a[3], const double b[3], const double p[3]);
     // Intersection (X, Y) of the lines p1p2 and p3p4, cleared first. 0 when a
     // line is shorter than m_NormalZero or the unit directions are parallel
     // (|cross| < 1e-4). With segments != 0 the point must also lie on both
     // segments, within 1e-7 of each segment's length beyond its ends.
-    static int mathIntersectLine2D(double x1, double y1, double x2, double y2, double x3,
-                                   double y3, double x4, double y4, double& X, double& Y,
-                                   int segments);
+    static int mathIntersectLine2D(double x1, double y1, double x2, double y2, double x3, double y3,
+                                   double x4, double y4, double& X, double& Y, int segments);
     // 3D lines p1p2 and q1q2 (out cleared first): 0 when a line is shorter
     // than m_NormalZero, the lines are parallel (|d1 x d2| < 1e-4, unit
     // directions) or their distance dist exceeds tol; else out is the point of
@@ -205,8 +203,8 @@ public:
                                  double& D);
     // Plane through three points with unit normal; 0 (outputs 0) when they are
     // collinear.
-    static int mathPlaneEquation(const double p[3], const double q[3], const double r[3],
-                                 double& A, double& B, double& C, double& D);
+    static int mathPlaneEquation(const double p[3], const double q[3], const double r[3], double& A,
+                                 double& B, double& C, double& D);
     // The unit vector v with its component along the unit normal n removed;
     // 0 when 1 - |n . v| < 1e-7 (v along n).
     static int project_on_plane_vector(const double n[3], const double v[3], double out[3]);
@@ -221,8 +219,8 @@ public:
                                const double d[3]);
     // Centroid and signed area (positive counter-clockwise) of a polygon;
     // outputs cleared first; 0 for n < 3 or a zero area.
-    static int mathPolyCentroid(int n, const double* xs, const double* ys, double& cx,
-                                double& cy, double& area);
+    static int mathPolyCentroid(int n, const double* xs, const double* ys, double& cx, double& cy,
+                                double& area);
     // Signed volume of a 4-node tetrahedron, 5-node pyramid (base 0..3, apex
     // 4), 6-node wedge (0 1 2 below, 3 4 5 above) or 8-node hexahedron (0..3
     // below, 4..7 above); positive when the lower face runs counter-clockwise
@@ -277,16 +275,15 @@ public:
     static bool project_on_plane_normal(const double p[3], const double a[3], const double b[3],
                                         const double c[3], double tol, double out[3]);
     // The plane A x + B y + C z = D (D on the right-hand side).
-    static bool project_on_plane_normal(const double p[3], double A, double B, double C,
-                                        double D, double tol, double out[3]);
+    static bool project_on_plane_normal(const double p[3], double A, double B, double C, double D,
+                                        double tol, double out[3]);
     // Along dir onto the plane through a, b, c; false when dir is within
     // about 1 degree of the plane. The sixth argument is not read.
     static bool project_on_plane_mf_vector(const double p[3], const double dir[3],
-                                           const double a[3], const double b[3],
-                                           const double c[3], double ignored, double out[3]);
+                                           const double a[3], const double b[3], const double c[3],
+                                           double ignored, double out[3]);
     // The same, false only when dir is within 1e-10 (cosine) of the plane.
-    static bool project_on_plane_mf_vector_for_CuttingPlane(const double p[3],
-                                                            const double dir[3],
+    static bool project_on_plane_mf_vector_for_CuttingPlane(const double p[3], const double dir[3],
                                                             const double a[3], const double b[3],
                                                             const double c[3], double out[3]);
     static bool project_on_sphere_normal(const double p[3], double R, double tol, double out[3]);

@@ -51,8 +51,8 @@ bool WithinSegment(double t, double len) { return t >= -len * 1e-7 && t <= len +
 
 }  // namespace
 
-double MMathFunc::PointLineSquareDistance3D(const double p[3], const double a[3],
-                                            const double b[3], double& t, double foot[3]) {
+double MMathFunc::PointLineSquareDistance3D(const double p[3], const double a[3], const double b[3],
+                                            double& t, double foot[3]) {
     double ab[3], ap[3];
     VectorSubtract(b, a, ab);
     VectorSubtract(p, a, ap);
@@ -74,8 +74,8 @@ double MMathFunc::mathDistanceFromIntersectPointToLine(const double a[3], const 
     return mathLength(p, foot);
 }
 
-double MMathFunc::mathDistanceToPlane(double A, double B, double C, double D, double x,
-                                      double y, double z) {
+double MMathFunc::mathDistanceToPlane(double A, double B, double C, double D, double x, double y,
+                                      double z) {
     double s = mathDistanceToPlaneWithSign(A, B, C, D, x, y, z);
     if (std::sqrt(A * A + B * B + C * C) < m_NormalZero) return s;
     return std::fabs(s);
@@ -88,8 +88,7 @@ double MMathFunc::mathDistanceToPlaneWithSign(double A, double B, double C, doub
     return (A * x + B * y + C * z + D) / len;
 }
 
-int MMathFunc::mathLineEq2D(const double p[2], const double q[2], double& a, double& b,
-                            double& c) {
+int MMathFunc::mathLineEq2D(const double p[2], const double q[2], double& a, double& b, double& c) {
     a = b = c = 0.0;
     double len = mathLength(p[0], p[1], q[0], q[1]);
     if (len < m_NormalZero) return 0;
@@ -114,8 +113,8 @@ double MMathFunc::mathPLCrossPoint2D(double x1, double y1, double x2, double y2,
 }
 
 int MMathFunc::mathPLCrossPoint(double ox, double oy, double oz, double dx, double dy, double dz,
-                                double px, double py, double pz, double& fx, double& fy,
-                                double& fz, double& t) {
+                                double px, double py, double pz, double& fx, double& fy, double& fz,
+                                double& t) {
     double dd = dx * dx + dy * dy + dz * dz;
     t = 0.0;
     if (std::sqrt(dd) < m_NormalZero) {
@@ -152,9 +151,8 @@ double MMathFunc::mathDistanceToLine(const double a[3], const double b[3], const
     return mathLength(p, foot);
 }
 
-int MMathFunc::mathIntersectLine2D(double x1, double y1, double x2, double y2, double x3,
-                                   double y3, double x4, double y4, double& X, double& Y,
-                                   int segments) {
+int MMathFunc::mathIntersectLine2D(double x1, double y1, double x2, double y2, double x3, double y3,
+                                   double x4, double y4, double& X, double& Y, int segments) {
     X = Y = 0.0;
     double d1x, d1y, d2x, d2y;
     if (!mathNormalize(x2 - x1, y2 - y1, d1x, d1y) || !mathNormalize(x4 - x3, y4 - y3, d2x, d2y))
@@ -234,8 +232,8 @@ int MMathFunc::mathPlaneEquation(const double p[3], double n[3], double& A, doub
     return 1;
 }
 
-int MMathFunc::mathPlaneEquation(const double p[3], const double q[3], const double r[3],
-                                 double& A, double& B, double& C, double& D) {
+int MMathFunc::mathPlaneEquation(const double p[3], const double q[3], const double r[3], double& A,
+                                 double& B, double& C, double& D) {
     A = B = C = D = 0.0;
     double n[3], u[3];
     mathNormal(p, q, r, n);

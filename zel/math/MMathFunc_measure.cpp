@@ -145,8 +145,8 @@ double MMathFunc::mathQuadArea(const double a[3], const double b[3], const doubl
     return mathArea(a, b, c) + mathArea(a, c, d);
 }
 
-int MMathFunc::mathPolyCentroid(int n, const double* xs, const double* ys, double& cx,
-                                double& cy, double& area) {
+int MMathFunc::mathPolyCentroid(int n, const double* xs, const double* ys, double& cx, double& cy,
+                                double& area) {
     cx = cy = area = 0.0;
     if (n < 3) return 0;
     double a2 = 0.0, sx = 0.0, sy = 0.0;

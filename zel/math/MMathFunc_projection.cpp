@@ -74,8 +74,8 @@ bool MMathFunc::project_on_plane_normal(const double p[3], const double a[3], co
     return PutAlong(out, p, n, (Dot(n, a) - Dot(n, p)) / nn);
 }
 
-bool MMathFunc::project_on_plane_normal(const double p[3], double A, double B, double C,
-                                        double D, double tol, double out[3]) {
+bool MMathFunc::project_on_plane_normal(const double p[3], double A, double B, double C, double D,
+                                        double tol, double out[3]) {
     const double n[3] = {A, B, C};
     double nn = A * A + B * B + C * C;
     if (nn < tol) return false;
@@ -83,13 +83,12 @@ bool MMathFunc::project_on_plane_normal(const double p[3], double A, double B, d
 }
 
 bool MMathFunc::project_on_plane_mf_vector(const double p[3], const double dir[3],
-                                           const double a[3], const double b[3],
-                                           const double c[3], double, double out[3]) {
+                                           const double a[3], const double b[3], const double c[3],
+                                           double, double out[3]) {
     return PlaneAlong(p, dir, a, b, c, 0.0174524, out);
 }
 
-bool MMathFunc::project_on_plane_mf_vector_for_CuttingPlane(const double p[3],
-                                                            const double dir[3],
+bool MMathFunc::project_on_plane_mf_vector_for_CuttingPlane(const double p[3], const double dir[3],
                                                             const double a[3], const double b[3],
                                                             const double c[3], double out[3]) {
     return PlaneAlong(p, dir, a, b, c, 1e-10, out);
@@ -128,8 +127,7 @@ bool MMathFunc::project_on_cylinder_mf_vector(const double p[3], const double di
                                               double, double tol, double out[3]) {
     double u[3] = {0.0, 0.0, 0.0};
     mathNormalize(dir, u);
-    if (std::fabs(u[0]) < tol && std::fabs(u[1]) < tol && std::fabs(u[2]) < 0.17452)
-        return false;
+    if (std::fabs(u[0]) < tol && std::fabs(u[1]) < tol && std::fabs(u[2]) < 0.17452) return false;
     double A = dir[0] * dir[0] + dir[1] * dir[1];
     double B = p[0] * dir[0] + p[1] * dir[1];
     double C = p[0] * p[0] + p[1] * p[1] - R * R;

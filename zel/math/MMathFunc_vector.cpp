@@ -63,9 +63,13 @@ void MMathFunc::Copy(const double* src, double* dst, int n) {
     if (n > 0) std::memmove(dst, src, sizeof(double) * static_cast<size_t>(n));
 }
 
-double MMathFunc::Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+double MMathFunc::Length(const double v[3]) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
 
-double MMathFunc::mathLength(double x, double y, double z) { return mathSqrt(x * x + y * y + z * z); }
+double MMathFunc::mathLength(double x, double y, double z) {
+    return mathSqrt(x * x + y * y + z * z);
+}
 
 double MMathFunc::mathLength(double x1, double y1, double x2, double y2) {
     double dx = x2 - x1, dy = y2 - y1;
@@ -126,8 +130,7 @@ void MMathFunc::mathGetVectorDirectionPoint(const double p[3], const double dir[
     for (int i = 0; i < 3; ++i) out[i] = p[i] + t * dir[i];
 }
 
-void MMathFunc::mathNormal(const double a[3], const double b[3], const double c[3],
-                           double out[3]) {
+void MMathFunc::mathNormal(const double a[3], const double b[3], const double c[3], double out[3]) {
     double u[3], v[3];
     VectorSubtract(b, a, u);
     VectorSubtract(c, a, v);
@@ -268,8 +271,7 @@ double MMathFunc::mathCrossAngle(const double a[3], const double b[3]) {
     return MMath::ACos(Dot(a, b) / (la * lb)) * m_trang;
 }
 
-double MMathFunc::mathCrossAngle(double ax, double ay, double az, double bx, double by,
-                                 double bz) {
+double MMathFunc::mathCrossAngle(double ax, double ay, double az, double bx, double by, double bz) {
     const double a[3] = {ax, ay, az}, b[3] = {bx, by, bz};
     return mathCrossAngle(a, b);
 }
