@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zel/platform/CWnd.h"
+#include "zel/platform/tickcount.h"
 
 namespace zel::platform {
 
@@ -115,7 +116,7 @@ int FireDue(Queue& q) {
         TIMERPROC proc = t->proc;
         Rearm(q);
         if (proc)
-            proc(window, kWmTimer, id, static_cast<uint32_t>(now));
+            proc(window, kWmTimer, id, GetTickCount());
         else if (window)
             window->SendMessage(kWmTimer, id, 0);
         ++fired;
