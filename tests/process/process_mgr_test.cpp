@@ -1,6 +1,7 @@
 // Runs real console programs through the manager. The programs are the zel
 // tool's "process emit" scripts.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -251,6 +252,46 @@ TEST(ProcessMgr, WideModeDeliversTheSameTexts) {
               0);
     ASSERT_TRUE(PumpUntilEnded({&c}));
     EXPECT_EQ(c.texts, (Texts{"h\xc3\xa9\r", "5%", "!Same:9%", "!Exit:0"}));
+}
+
+// A receiver that starts the next program when its own has ended.
+struct Chain : Collector {
+    Collector* next = nullptr;
+    int OnProcessMsg(const char* text) override {
+        Collector::OnProcessMsg(text);
+        if (next && std::string(text).rfind("!Exit:", 0) == 0) {
+            EXPECT_EQ(
+                MProcessMgr::Instance()->Run(Tool(), "process emit line second", "", 0, 1, next, 0),
+                0);
+        }
+        return 0;
+    }
+};
+
+TEST(ProcessMgr, ProgramStartedFromAReceiverKeepsTheTimer) {
+    REQUIRE_TOOL();
+    Chain first;
+    Collector second;
+    first.next = &second;
+    ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), "process emit line first", "", 0, 1, &first, 0),
+              0);
+    ASSERT_TRUE(PumpUntilEnded({&first, &second}));
+    EXPECT_EQ(first.texts, (Texts{"first\r", "!Exit:0"}));
+    EXPECT_EQ(second.texts, (Texts{"second\r", "!Exit:0"}));
+}
+
+TEST(ProcessMgr, HostLoopDrivesTheTimerThroughItsDescriptor) {
+    REQUIRE_TOOL();
+    Collector c;
+    ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), "process emit line a sleep 200 line b", "", 0, 1,
+                                           &c, 0),
+              0);
+    pollfd pfd{zel::platform::GetTimerDescriptor(), POLLIN, 0};
+    ASSERT_GE(pfd.fd, 0);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!c.Ended() && std::chrono::steady_clock::now() < end)
+        if (poll(&pfd, 1, 1000) == 1) zel::platform::PumpMessages(0);
+    EXPECT_EQ(c.texts, (Texts{"a\r", "b\r", "!Exit:0"}));
 }
 
 TEST(ProcessMgr, UnboundCommunicator) {
