@@ -496,6 +496,30 @@ TYPED_TEST(MMathGeometry, SegmentsClosedAndOpen) {
     }
 }
 
+// Segments built to cross at a known point well inside both are found in both
+// precisions, whatever rounding does to the computed point.
+TYPED_TEST(MMathGeometry, RandomCrossingSegmentsAreFound) {
+    using T = TypeParam;
+    Random rnd;
+    for (int i = 0; i < 500; ++i) {
+        const double x = rnd.Uniform(-10, 10), y = rnd.Uniform(-10, 10);
+        const double t1 = rnd.Uniform(0, 6.283), t2 = t1 + rnd.Uniform(0.2, 2.9);
+        const double r[4] = {rnd.Uniform(1, 5), rnd.Uniform(1, 5), rnd.Uniform(1, 5), rnd.Uniform(1, 5)};
+        T a[2], b[2], c[2], d[2], out[2];
+        Set(a, {x + r[0] * std::cos(t1), y + r[0] * std::sin(t1)});
+        Set(b, {x - r[1] * std::cos(t1), y - r[1] * std::sin(t1)});
+        Set(c, {x + r[2] * std::cos(t2), y + r[2] * std::sin(t2)});
+        Set(d, {x - r[3] * std::cos(t2), y - r[3] * std::sin(t2)});
+        for (int closed : {1, 0}) {
+            ASSERT_EQ(MMath::IntersectTwoSegments2d(a, b, c, d, out, closed), 1) << i;
+            ExpectNear(out, {x, y}, 1e-4);
+        }
+        T a3[3] = {a[0], a[1], 1}, b3[3] = {b[0], b[1], 1}, c3[3] = {c[0], c[1], 1}, d3[3] = {d[0], d[1], 1}, o3[3];
+        ASSERT_EQ(MMath::IntersectTwoSegments3d(a3, b3, c3, d3, o3, 1), 1) << i;
+        ExpectNear(o3, {x, y, 1}, 1e-4);
+    }
+}
+
 TYPED_TEST(MMathGeometry, LineAndPlaneCountOnlyCrossingsBetweenTheTwoPoints) {
     using T = TypeParam;
     struct Case {

@@ -17,7 +17,8 @@
 // - The cosine between two vectors is dot / sqrt(|a|^2 |b|^2) (one square root,
 //   so parallel vectors give exactly 1; two roots when that product would
 //   overflow or underflow), clamped to [-1, 1]; so in the angle members and in
-//   the segment and line tests.
+//   the segment and line tests. The segment and line tests evaluate in double
+//   in the float forms too (a float cosine carries rounding above 1e-8).
 // - The sine and cosine of an angle in degrees are those of Sin/Cos below
 //   (snapped to 0, 1, -1 within 1e-8), so a quarter turn is exact in double.
 // - Operations that can fail return int 1/0 and leave their outputs as they

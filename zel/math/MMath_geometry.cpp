@@ -13,25 +13,29 @@ namespace {
 
 // Where p lies relative to the ends a and b (N = 2 or 3), with tolerance tol:
 // at an end, strictly between the ends, beyond an end on the line, or off it.
+// The test is evaluated in double for both forms: a cosine formed in float
+// carries rounding of about 1e-7, so with the fixed 1e-8 of the intersection
+// members a float point lying on the segment would often be rejected.
 enum class SegmentPlace { End, Between, Outside, Off };
 
 template <class T, int N>
-SegmentPlace PlaceOnSegment(const T* p, const T* a, const T* b, T tol) {
-    T u[N], w[N];
+SegmentPlace PlaceOnSegment(const T* p, const T* a, const T* b, T tolerance) {
+    const double tol = tolerance;
+    double u[N], w[N];
     for (int i = 0; i < N; ++i) {
-        u[i] = a[i] - p[i];
-        w[i] = b[i] - p[i];
+        u[i] = double(a[i]) - double(p[i]);
+        w[i] = double(b[i]) - double(p[i]);
     }
-    T uu = 0, ww = 0, uw = 0;
+    double uu = 0, ww = 0, uw = 0;
     for (int i = 0; i < N; ++i) {
         uu += u[i] * u[i];
         ww += w[i] * w[i];
         uw += u[i] * w[i];
     }
-    T lu = std::sqrt(uu), lw = std::sqrt(ww);
+    double lu = std::sqrt(uu), lw = std::sqrt(ww);
     if ((lu > -tol && lu < tol) || (lw > -tol && lw < tol)) return SegmentPlace::End;
-    T cosine = Cosine(uw, uu, ww);
-    T plus = cosine + T(1), minus = cosine - T(1);
+    double cosine = Cosine(uw, uu, ww);
+    double plus = cosine + 1.0, minus = cosine - 1.0;
     if (plus > -tol && plus < tol) return SegmentPlace::Between;
     if (minus > -tol && minus < tol) return SegmentPlace::Outside;
     return SegmentPlace::Off;
