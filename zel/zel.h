@@ -53,3 +53,8 @@
 #include "zel/platform/debug.h"
 #include "zel/platform/winmsg.h"
 #include "zel/platform/clock.h"
+#include "zel/frame/globals.h"
+#include "zel/frame/MDebugHelper.h"
+#include "zel/frame/MLazySingleton.h"
+#include "zel/frame/MInstanceSlot.h"
+#include "zel/frame/IProductInfo.h"

@@ -1,37 +1,142 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "zel/frame/MArray.h"
 #include "zel/frame/MHashMap.h"
 #include "zel/frame/MList.h"
+#include "zel/frame/MVector.h"
+#include "zel/frame/records.h"
 
 TEST(MArray, GrowsByHalfTheCapacity) {
     zel::MArray<int> a;
-    a.Add(1);
-    EXPECT_EQ(a.GetCapacity(), 1);
-    a.Add(2);
-    EXPECT_EQ(a.GetCapacity(), 2);
-    a.Add(3);
-    EXPECT_EQ(a.GetCapacity(), 3);
-    a.Add(4);
-    EXPECT_EQ(a.GetCapacity(), 4);
-    a.Add(5);
-    EXPECT_EQ(a.GetCapacity(), 6);
-    EXPECT_EQ(a.GetCount(), 5);
+    const int expected[] = {1, 2, 3, 4, 6, 6, 9, 9, 9, 13};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(a.Add(i), i);
+        EXPECT_EQ(a.GetCapacity(), expected[i]) << "after element " << i + 1;
+    }
+    EXPECT_EQ(a.GetCount(), 10);
 }
 
-TEST(MHashMap, NegativeKeyLandsInBinZeroAndRehashAt39) {
-    zel::MHashMap<int, int> m;
+TEST(MArray, ResizeClearAndCopyRules) {
+    zel::MArray<T_POINT2D> a;
+    EXPECT_EQ(a.GetCount(), 0);
+    EXPECT_TRUE(a.IsEmpty());
+    a.Add({1, 2});
+    a.SetSize(3);  // new records are zero
+    EXPECT_EQ(a[2].x, 0.0);
+    EXPECT_EQ(a[2].y, 0.0);
+    a.SetSize(1);
+    EXPECT_EQ(a.GetCount(), 1);
+    EXPECT_EQ(a[0].y, 2.0);
+
+    zel::MArray<std::string> src, dst;
+    src.Add("a");
+    src.Add("b");
+    dst.Add("old");
+    dst.Add("old");
+    dst.Add("old");
+    dst = src;  // cleared, resized, assigned in order; nothing shared
+    ASSERT_EQ(dst.GetCount(), 2);
+    EXPECT_EQ(dst[1], "b");
+    dst[0] = "changed";
+    EXPECT_EQ(src[0], "a");
+
+    int cap = dst.GetCapacity();
+    dst.RemoveAll();
+    EXPECT_EQ(dst.GetCount(), 0);
+    EXPECT_EQ(dst.GetCapacity(), cap);  // storage is kept
+}
+
+TEST(MArray, AddingAnElementOfItselfWhileGrowing) {
+    zel::MArray<std::string> a;
+    a.Add("first element, long enough to live on the heap");
+    for (int i = 0; i < 20; ++i) a.Add(a[0]);
+    EXPECT_EQ(a[20], a[0]);
+}
+
+TEST(MHashMap, IntegerKeysHashToTheirUnsignedValue) {
     EXPECT_EQ(zel::HashKey(-1), 4294967295u);
-    for (int i = 0; i < 38; ++i) m.SetAt(i, i);
-    EXPECT_EQ(m.GetBinCount(), 17u);
-    m.SetAt(38, 38);
-    EXPECT_EQ(m.GetBinCount(), 53u);
+    EXPECT_EQ(4294967295u % 17u, 0u);
+    // The walk goes bin by bin, so key -1 (bin 0) comes before key 1 (bin 1)
+    // and key 16 (bin 16), whatever the order of insertion.
+    zel::MHashMap<int, int> m;
+    m.SetAt(16, 0);
+    m.SetAt(1, 0);
+    m.SetAt(-1, 0);
+    std::vector<int> order;
+    m.ForEach([&](int k, int) { order.push_back(k); });
+    EXPECT_EQ(order, (std::vector<int>{-1, 1, 16}));
 }
 
-TEST(MList, NodesAreReused) {
-    zel::MList<int> l;
-    l.AddTail(1);
+TEST(MHashMap, RehashesToTheNextPrimeWhenTheHighBoundIsPassed) {
+    struct Step {
+        int count;       // elements after the insertion
+        uint32_t bins;   // bins afterwards
+    };
+    // 17 x 2.25 = 38.25: the 39th insertion rehashes to 39 / 0.75 = 52 -> 53;
+    // 53 x 2.25 = 119.25: the 120th goes to 160 -> 163.
+    const Step steps[] = {{1, 17}, {38, 17}, {39, 53}, {119, 53}, {120, 163}};
+    zel::MHashMap<int, int> m;
+    int inserted = 0;
+    for (const auto& s : steps) {
+        while (inserted < s.count) m.SetAt(inserted, inserted * 10), ++inserted;
+        EXPECT_EQ(m.GetBinCount(), s.bins) << "at " << s.count;
+    }
+    for (int k = 0; k < inserted; ++k) {
+        int v = -1;
+        ASSERT_TRUE(m.Lookup(k, v));
+        EXPECT_EQ(v, k * 10);
+    }
+}
+
+TEST(MHashMap, LookupReplaceAndRemove) {
+    zel::MHashMap<zel::CString, int> m;
+    int v = 7;
+    EXPECT_FALSE(m.Lookup("missing", v));  // nothing yet: output untouched
+    EXPECT_EQ(v, 7);
+    m.SetAt("force", 1);
+    m.SetAt("force", 2);  // replaces
+    EXPECT_EQ(m.GetCount(), 1);
+    EXPECT_TRUE(m.Lookup("force", v));
+    EXPECT_EQ(v, 2);
+    EXPECT_FALSE(m.Lookup("Force", v));  // exact, case-sensitive
+    EXPECT_TRUE(m.RemoveKey("force"));
+    EXPECT_FALSE(m.Contains("force"));
+    EXPECT_FALSE(m.RemoveKey("force"));
+    EXPECT_EQ(zel::HashKey(std::string_view("ab")), 97u * 33u + 98u);
+}
+
+TEST(MList, RemovedNodesAreReusedAndBlocksReleasedAtZero) {
+    zel::MList<int> l(4);
+    auto* first = l.AddTail(1);
     auto* second = l.AddTail(2);
+    l.AddTail(3);
+    EXPECT_EQ(l.GetBlockCount(), 1);
     l.RemoveNode(second);
-    EXPECT_EQ(l.AddTail(3), second);
+    EXPECT_EQ(l.AddTail(4), second);  // the freed node comes back first
+    EXPECT_EQ(std::vector<int>(l.begin(), l.end()), (std::vector<int>{1, 3, 4}));
+    l.AddTail(5);
+    l.AddTail(6);  // fifth element: a second block of 4
+    EXPECT_EQ(l.GetBlockCount(), 2);
+    EXPECT_EQ(l.GetHeadNode(), first);
+    EXPECT_EQ(first->prev, nullptr);
+    EXPECT_EQ(l.GetTailNode()->next, nullptr);
+
+    l.RemoveAll();
+    EXPECT_EQ(l.GetCount(), 0);
+    EXPECT_EQ(l.GetBlockCount(), 0);
+    EXPECT_EQ(l.GetHeadNode(), nullptr);
+    l.AddTail(7);
+    EXPECT_EQ(l.GetCount(), 1);
+}
+
+TEST(Records, LayoutsMatchPlainArrays) {
+    static_assert(sizeof(zel::MVector<double, 3>) == 3 * sizeof(double));
+    static_assert(sizeof(T_LINE2D) == 2 * sizeof(T_POINT2D));
+    static_assert(sizeof(T_MATRIX_3X3) == 9 * sizeof(double));
+    zel::MVector<double, 3> nodes[2] = {{{1, 2, 3}}, {{4, 5, 6}}};
+    const double(*rows)[3] = reinterpret_cast<const double(*)[3]>(nodes);
+    EXPECT_EQ(rows[1][2], 6.0);
 }

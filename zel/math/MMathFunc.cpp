@@ -42,7 +42,9 @@ void MMathFunc::MakeNonZero(double v[3]) {
     }
 }
 
-int MMathFunc::mathAbs(int x) { return x < 0 ? -x : x; }
+// The most negative int has no positive counterpart; it is returned as it
+// is (the two's-complement negation) instead of overflowing.
+int MMathFunc::mathAbs(int x) { return x < 0 ? static_cast<int>(0u - static_cast<unsigned>(x)) : x; }
 double MMathFunc::mathAbs(double x) { return std::fabs(x); }
 double MMathFunc::mathSqrt(double x) { return x > 0.0 ? std::sqrt(x) : 0.0; }
 

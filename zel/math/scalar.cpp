@@ -38,7 +38,9 @@ double radian(double deg) { return 4.0 * std::atan(1.0) * deg / 180.0; }
 
 double factorial(int n) {
     double r = 1.0;
-    for (int k = n; k >= 2; --k) r *= k;
+    // From 171 on the product is infinite; stopping there gives the same
+    // result without walking down from a huge n.
+    for (int k = n; k >= 2 && r != HUGE_VAL; --k) r *= k;
     return r;
 }
 
