@@ -61,7 +61,8 @@ void BM_StdSortValuePairs(benchmark::State& state) {
     std::vector<std::pair<double, int32_t>> v(static_cast<size_t>(n));
     for (auto _ : state) {
         for (int i = 0; i < n; ++i) v[i] = {data[i], i};
-        std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(v.begin(), v.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         benchmark::DoNotOptimize(v.data());
     }
     state.SetItemsProcessed(state.iterations() * n);

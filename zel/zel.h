@@ -58,3 +58,5 @@
 #include "zel/frame/MLazySingleton.h"
 #include "zel/frame/MInstanceSlot.h"
 #include "zel/frame/IProductInfo.h"
+#include "zel/math/MMatrixLib.h"
+#include "zel/math/MGeomFunc.h"

@@ -68,8 +68,10 @@ TEST(MCompFunc, ComparatorsOrderTheirElementType) {
         Case<uint8_t>("BYTEAsc, unsigned", MCompFunc::BYTEAsc, 255, 1, 1),
         Case<uint8_t>("BYTEDesc", MCompFunc::BYTEDesc, 255, 1, -1),
         Case<uint16_t>("i16x16Asc, unsigned", MCompFunc::i16x16Asc, 65535, 1, 1),
-        Case<uint32_t>("i20x12Asc ignores the high 12 bits", MCompFunc::i20x12Asc, 0xFFF00005u, 0x00000005u, 0),
-        Case<uint32_t>("i20x12Asc by the low 20 bits", MCompFunc::i20x12Asc, 0x00100004u, 0x00000005u, -1),
+        Case<uint32_t>("i20x12Asc ignores the high 12 bits", MCompFunc::i20x12Asc, 0xFFF00005u,
+                       0x00000005u, 0),
+        Case<uint32_t>("i20x12Asc by the low 20 bits", MCompFunc::i20x12Asc, 0x00100004u,
+                       0x00000005u, -1),
         Case<double>("doubleAsc within 1e-12", MCompFunc::doubleAsc, 1.0, 1.0 + 5e-13, 0),
         Case<double>("doubleAsc beyond 1e-12", MCompFunc::doubleAsc, 1.0, 1.0 + 1e-11, -1),
         Case<double>("doubleDesc", MCompFunc::doubleDesc, 1.0, 2.0, 1),
@@ -98,7 +100,8 @@ TEST(MCompFunc, ComparatorsGiveAscendingQsortOnFullRanges) {
     // The difference rule alone would misorder these; the comparators must not.
     std::vector<int32_t> ints = {INT_MAX, INT_MIN, 0, -1, 1, INT_MIN + 1, INT_MAX - 1};
     std::vector<uint32_t> uints = {0xFFFFFFFFu, 0u, 0x80000000u, 1u, 0x7FFFFFFFu};
-    std::vector<int64_t> longs = {int64_t(1) << 40, 1, -(int64_t(1) << 40), INT64_MIN, INT64_MAX, 0};
+    std::vector<int64_t> longs = {int64_t(1) << 40, 1,         -(int64_t(1) << 40),
+                                  INT64_MIN,        INT64_MAX, 0};
     std::qsort(ints.data(), ints.size(), sizeof(int32_t), MCompFunc::intAsc);
     std::qsort(uints.data(), uints.size(), sizeof(uint32_t), MCompFunc::UINTAsc);
     std::qsort(longs.data(), longs.size(), sizeof(int64_t), MCompFunc::int64Asc);
@@ -116,8 +119,8 @@ TEST(MCompFunc, ScalarComparisons) {
         double a, b;
         int compReal;
     } real[] = {
-        {1.0, 1.0 + 1e-11, 0},      // within 1e-10
-        {1.0, 1.0 + 1e-9, -1},      // beyond 1e-10 and far beyond 32 ulp
+        {1.0, 1.0 + 1e-11, 0},  // within 1e-10
+        {1.0, 1.0 + 1e-9, -1},  // beyond 1e-10 and far beyond 32 ulp
         {1.0 + 1e-9, 1.0, 1},
         {1e20, 1e20 + 16 * ulp, 0},   // within 32 units in the last place
         {1e20 + 32 * ulp, 1e20, 0},   // exactly 32
@@ -125,7 +128,8 @@ TEST(MCompFunc, ScalarComparisons) {
         {1e20 + 65 * ulp, 1e20, 1},
         {-3.0, -3.0, 0},
     };
-    for (const auto& c : real) EXPECT_EQ(MCompFunc::CompReal(c.a, c.b), c.compReal) << c.a << " vs " << c.b;
+    for (const auto& c : real)
+        EXPECT_EQ(MCompFunc::CompReal(c.a, c.b), c.compReal) << c.a << " vs " << c.b;
 
     EXPECT_EQ(MCompFunc::CompRealTol(1.0, 1.5, 0.5), 0);  // the bound itself is equal
     EXPECT_EQ(MCompFunc::CompRealTol(1.0, 1.5, 0.4), -1);
@@ -155,7 +159,8 @@ TEST(MCompFunc, FindNearestPicksTheClosestElement) {
         {{0, 10, 20, 30, 40}, 11.0, 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MCompFunc::FindNearest(&c.key, c.data.data(), c.data.size(), sizeof(double), MCompFunc::doubleDist),
+        EXPECT_EQ(MCompFunc::FindNearest(&c.key, c.data.data(), c.data.size(), sizeof(double),
+                                         MCompFunc::doubleDist),
                   c.want)
             << "key " << c.key << " among " << c.data.size();
 
@@ -176,7 +181,8 @@ TEST(MCompFunc, FindNearestMatchesBruteForceOnRandomArrays) {
         for (double& x : data) x = v(rng);
         std::sort(data.begin(), data.end());
         double key = v(rng) * 1.2;
-        size_t got = MCompFunc::FindNearest(&key, data.data(), data.size(), sizeof(double), MCompFunc::doubleDist);
+        size_t got = MCompFunc::FindNearest(&key, data.data(), data.size(), sizeof(double),
+                                            MCompFunc::doubleDist);
         ASSERT_LT(got, data.size());
         double best = std::numeric_limits<double>::infinity();
         for (double x : data) best = std::min(best, std::fabs(x - key));
@@ -199,7 +205,8 @@ TEST(MQSort, PlainSortsAscend) {
 
     std::vector<int64_t> longs = {int64_t(1) << 40, -1, (int64_t(1) << 40) - 1, INT64_MIN, 0};
     MQSort::QSortInt64(longs.data(), 5);
-    EXPECT_EQ(longs, (std::vector<int64_t>{INT64_MIN, -1, 0, (int64_t(1) << 40) - 1, int64_t(1) << 40}));
+    EXPECT_EQ(longs,
+              (std::vector<int64_t>{INT64_MIN, -1, 0, (int64_t(1) << 40) - 1, int64_t(1) << 40}));
 
     // Key in the low 20 bits first, the serial in the high 12 bits breaks ties.
     std::vector<uint32_t> keys = {(2u << 20) | 7u, (1u << 20) | 9u, (9u << 20) | 7u, 3u};
@@ -268,18 +275,12 @@ TEST(MQSort, SeparateStringNumSplitsTheTrailingNumber) {
         const char* prefix;
         int zeros, number;
     } cases[] = {
-        {"", "", 0, -1},
-        {"A", "A", 0, -1},
-        {"A1B", "A1B", 0, -1},
-        {"A10", "A", 0, 10},
-        {"A02", "A", 1, 2},
-        {"B007", "B", 2, 7},
-        {"x0", "x", 1, 0},
-        {"x00", "x", 2, 0},
-        {"1203", "", 0, 1203},
-        {"0042", "", 2, 42},
-        {"N-5", "N-", 0, 5},
-        {"A99999999999", "A", 0, INT32_MAX},  // beyond 32 bits: saturates
+        {"", "", 0, -1},       {"A", "A", 0, -1},
+        {"A1B", "A1B", 0, -1}, {"A10", "A", 0, 10},
+        {"A02", "A", 1, 2},    {"B007", "B", 2, 7},
+        {"x0", "x", 1, 0},     {"x00", "x", 2, 0},
+        {"1203", "", 0, 1203}, {"0042", "", 2, 42},
+        {"N-5", "N-", 0, 5},   {"A99999999999", "A", 0, INT32_MAX},  // beyond 32 bits: saturates
     };
     for (const auto& c : cases) {
         CString prefix("junk");
@@ -311,7 +312,8 @@ TEST(MQSort, NaturalOrderRejectsAnIndexOutsideTheArray) {
     std::vector<CString> texts = {"b", "a", "c"};
     for (uint32_t bad : {3u, 0xFFFFFFFFu}) {
         std::vector<uint32_t> idx = {0, bad, 2};
-        EXPECT_THROW(MQSort::QSortStringNumWithIndex(idx.data(), texts.data(), 3), std::invalid_argument);
+        EXPECT_THROW(MQSort::QSortStringNumWithIndex(idx.data(), texts.data(), 3),
+                     std::invalid_argument);
         EXPECT_EQ(idx, (std::vector<uint32_t>{0, bad, 2}));
         EXPECT_EQ(texts, (std::vector<CString>{"b", "a", "c"}));
     }

@@ -49,30 +49,59 @@ int ByteCompare(const char* a, const char* b) {
 
 MCompFunc::~MCompFunc() = default;
 
-int MCompFunc::intAsc(const void* a, const void* b) { return ClampedDiff(Load<int32_t>(a), Load<int32_t>(b)); }
-int MCompFunc::intDesc(const void* a, const void* b) { return ClampedDiff(Load<int32_t>(b), Load<int32_t>(a)); }
+int MCompFunc::intAsc(const void* a, const void* b) {
+    return ClampedDiff(Load<int32_t>(a), Load<int32_t>(b));
+}
+int MCompFunc::intDesc(const void* a, const void* b) {
+    return ClampedDiff(Load<int32_t>(b), Load<int32_t>(a));
+}
 int MCompFunc::longAsc(const void* a, const void* b) { return intAsc(a, b); }
 int MCompFunc::longDesc(const void* a, const void* b) { return intDesc(a, b); }
-int MCompFunc::int64Asc(const void* a, const void* b) { return Order(Load<int64_t>(a), Load<int64_t>(b)); }
-int MCompFunc::int64Desc(const void* a, const void* b) { return Order(Load<int64_t>(b), Load<int64_t>(a)); }
-int MCompFunc::TKeyAsc(const void* a, const void* b) { return Order(Load<uint64_t>(a), Load<uint64_t>(b)); }
-int MCompFunc::TKeyDesc(const void* a, const void* b) { return Order(Load<uint64_t>(b), Load<uint64_t>(a)); }
-int MCompFunc::UINTAsc(const void* a, const void* b) { return Order(Load<uint32_t>(a), Load<uint32_t>(b)); }
-int MCompFunc::UINTDesc(const void* a, const void* b) { return Order(Load<uint32_t>(b), Load<uint32_t>(a)); }
-int MCompFunc::shortAsc(const void* a, const void* b) { return Load<int16_t>(a) - Load<int16_t>(b); }
-int MCompFunc::shortDesc(const void* a, const void* b) { return Load<int16_t>(b) - Load<int16_t>(a); }
+int MCompFunc::int64Asc(const void* a, const void* b) {
+    return Order(Load<int64_t>(a), Load<int64_t>(b));
+}
+int MCompFunc::int64Desc(const void* a, const void* b) {
+    return Order(Load<int64_t>(b), Load<int64_t>(a));
+}
+int MCompFunc::TKeyAsc(const void* a, const void* b) {
+    return Order(Load<uint64_t>(a), Load<uint64_t>(b));
+}
+int MCompFunc::TKeyDesc(const void* a, const void* b) {
+    return Order(Load<uint64_t>(b), Load<uint64_t>(a));
+}
+int MCompFunc::UINTAsc(const void* a, const void* b) {
+    return Order(Load<uint32_t>(a), Load<uint32_t>(b));
+}
+int MCompFunc::UINTDesc(const void* a, const void* b) {
+    return Order(Load<uint32_t>(b), Load<uint32_t>(a));
+}
+int MCompFunc::shortAsc(const void* a, const void* b) {
+    return Load<int16_t>(a) - Load<int16_t>(b);
+}
+int MCompFunc::shortDesc(const void* a, const void* b) {
+    return Load<int16_t>(b) - Load<int16_t>(a);
+}
 int MCompFunc::charAsc(const void* a, const void* b) { return Load<int8_t>(a) - Load<int8_t>(b); }
 int MCompFunc::charDesc(const void* a, const void* b) { return Load<int8_t>(b) - Load<int8_t>(a); }
 int MCompFunc::BYTEAsc(const void* a, const void* b) { return Load<uint8_t>(a) - Load<uint8_t>(b); }
-int MCompFunc::BYTEDesc(const void* a, const void* b) { return Load<uint8_t>(b) - Load<uint8_t>(a); }
-int MCompFunc::i16x16Asc(const void* a, const void* b) { return Load<uint16_t>(a) - Load<uint16_t>(b); }
-
-int MCompFunc::i20x12Asc(const void* a, const void* b) {
-    return static_cast<int>(Load<uint32_t>(a) & 0xFFFFFu) - static_cast<int>(Load<uint32_t>(b) & 0xFFFFFu);
+int MCompFunc::BYTEDesc(const void* a, const void* b) {
+    return Load<uint8_t>(b) - Load<uint8_t>(a);
+}
+int MCompFunc::i16x16Asc(const void* a, const void* b) {
+    return Load<uint16_t>(a) - Load<uint16_t>(b);
 }
 
-int MCompFunc::doubleAsc(const void* a, const void* b) { return TolerantSign(Load<double>(a) - Load<double>(b)); }
-int MCompFunc::doubleDesc(const void* a, const void* b) { return TolerantSign(Load<double>(b) - Load<double>(a)); }
+int MCompFunc::i20x12Asc(const void* a, const void* b) {
+    return static_cast<int>(Load<uint32_t>(a) & 0xFFFFFu) -
+           static_cast<int>(Load<uint32_t>(b) & 0xFFFFFu);
+}
+
+int MCompFunc::doubleAsc(const void* a, const void* b) {
+    return TolerantSign(Load<double>(a) - Load<double>(b));
+}
+int MCompFunc::doubleDesc(const void* a, const void* b) {
+    return TolerantSign(Load<double>(b) - Load<double>(a));
+}
 
 int MCompFunc::floatAsc(const void* a, const void* b) {
     return TolerantSign(static_cast<double>(Load<float>(a) - Load<float>(b)));
@@ -99,7 +128,9 @@ double MCompFunc::intDist(const void* a, const void* b) {
 double MCompFunc::UINTDist(const void* a, const void* b) {
     return static_cast<double>(Load<uint32_t>(a)) - static_cast<double>(Load<uint32_t>(b));
 }
-double MCompFunc::doubleDist(const void* a, const void* b) { return Load<double>(a) - Load<double>(b); }
+double MCompFunc::doubleDist(const void* a, const void* b) {
+    return Load<double>(a) - Load<double>(b);
+}
 
 int MCompFunc::CompReal(double a, double b) {
     if (std::fabs(a - b) < 1e-10) return 0;

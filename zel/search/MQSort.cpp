@@ -74,11 +74,13 @@ int MQSort::CompareDbl(const void* a, const void* b) {
 }
 
 int MQSort::CompareDblWithIndex(const void* a, const void* b) {
-    return DoubleOrder(static_cast<const T_INDEXSORT_DBL*>(a)->value, static_cast<const T_INDEXSORT_DBL*>(b)->value);
+    return DoubleOrder(static_cast<const T_INDEXSORT_DBL*>(a)->value,
+                       static_cast<const T_INDEXSORT_DBL*>(b)->value);
 }
 
 int MQSort::CompareIntWithIndex(const void* a, const void* b) {
-    return ClampedDiff(static_cast<const T_INDEXSORT_INT*>(a)->value, static_cast<const T_INDEXSORT_INT*>(b)->value);
+    return ClampedDiff(static_cast<const T_INDEXSORT_INT*>(a)->value,
+                       static_cast<const T_INDEXSORT_INT*>(b)->value);
 }
 
 int MQSort::CompareStringWithIndex(const void* a, const void* b) {

@@ -92,17 +92,20 @@ public:
     static void SeparateStringNum(const char* text, zel::CString& prefix, int& zeros, int& number);
 
     // ---- comparators ----
-    static int CompareInt(const void* a, const void* b);   // int32_t, difference
-    static int CompareLong(const void* a, const void* b);  // int32_t, difference
-    static int CompareUInt(const void* a, const void* b);  // uint32_t, -1/0/1
-    static int CompareInt64(const void* a, const void* b); // int64_t, -1/0/1
+    static int CompareInt(const void* a, const void* b);    // int32_t, difference
+    static int CompareLong(const void* a, const void* b);   // int32_t, difference
+    static int CompareUInt(const void* a, const void* b);   // uint32_t, -1/0/1
+    static int CompareInt64(const void* a, const void* b);  // int64_t, -1/0/1
     // double: exact; 0 when equal, -1 when a < b, 1 when a > b; NaN after
     // every number and equal to NaN, so the order stays a total one.
     static int CompareDbl(const void* a, const void* b);
-    static int CompareDblWithIndex(const void* a, const void* b);    // T_INDEXSORT_DBL / UINTDBL by value
-    static int CompareIntWithIndex(const void* a, const void* b);    // T_INDEXSORT_INT by value
-    static int CompareStringWithIndex(const void* a, const void* b); // T_INDEXSORT_UINTSTRING by text
-    static int CompareStringNumWithIndex(const void* a, const void* b);  // T_INDEXSORT_UINTSTRINGNUM
+    static int CompareDblWithIndex(const void* a,
+                                   const void* b);  // T_INDEXSORT_DBL / UINTDBL by value
+    static int CompareIntWithIndex(const void* a, const void* b);  // T_INDEXSORT_INT by value
+    static int CompareStringWithIndex(const void* a,
+                                      const void* b);  // T_INDEXSORT_UINTSTRING by text
+    static int CompareStringNumWithIndex(const void* a,
+                                         const void* b);  // T_INDEXSORT_UINTSTRINGNUM
     static int CompareKey20Serial12(const void* a, const void* b);
     static int CompareStringA(const void* a, const void* b);  // zel::CString, case-sensitive
 };
