@@ -16,13 +16,6 @@ static_assert(offsetof(T_INDEXSORT_DBL, value) == offsetof(T_INDEXSORT_UINTDBL, 
 
 namespace {
 
-int ClampedDiff(int64_t a, int64_t b) {
-    int64_t d = a - b;
-    if (d > INT_MAX) return INT_MAX;
-    if (d < INT_MIN) return INT_MIN;
-    return static_cast<int>(d);
-}
-
 int DoubleOrder(double a, double b) {
     if (a == b) return 0;
     if (a < b) return -1;
@@ -79,8 +72,8 @@ int MQSort::CompareDblWithIndex(const void* a, const void* b) {
 }
 
 int MQSort::CompareIntWithIndex(const void* a, const void* b) {
-    return ClampedDiff(static_cast<const T_INDEXSORT_INT*>(a)->value,
-                       static_cast<const T_INDEXSORT_INT*>(b)->value);
+    return MCompFunc::intAsc(&static_cast<const T_INDEXSORT_INT*>(a)->value,
+                             &static_cast<const T_INDEXSORT_INT*>(b)->value);
 }
 
 int MQSort::CompareStringWithIndex(const void* a, const void* b) {
@@ -92,8 +85,8 @@ int MQSort::CompareStringNumWithIndex(const void* a, const void* b) {
     const auto* x = static_cast<const T_INDEXSORT_UINTSTRINGNUM*>(a);
     const auto* y = static_cast<const T_INDEXSORT_UINTSTRINGNUM*>(b);
     if (int c = x->prefix.Compare(y->prefix)) return c;
-    if (int c = ClampedDiff(x->number, y->number)) return c;
-    return ClampedDiff(x->zeros, y->zeros);
+    if (int c = MCompFunc::intAsc(&x->number, &y->number)) return c;
+    return MCompFunc::intAsc(&x->zeros, &y->zeros);
 }
 
 int MQSort::CompareKey20Serial12(const void* a, const void* b) {
