@@ -13,6 +13,7 @@
 
 #include "zel/platform/process.h"
 #include "zel/platform/timer.h"
+#include "zel/platform/winmsg.h"
 #include "zel/process/MProcessCommunicator.h"
 #include "zel/process/MProcessMgr.h"
 
@@ -292,6 +293,19 @@ TEST(ProcessMgr, HostLoopDrivesTheTimerThroughItsDescriptor) {
     while (!c.Ended() && std::chrono::steady_clock::now() < end)
         if (poll(&pfd, 1, 1000) == 1) zel::platform::PumpMessages(0);
     EXPECT_EQ(c.texts, (Texts{"a\r", "b\r", "!Exit:0"}));
+}
+
+TEST(ProcessMgr, TimerRunsOnTheMainWindowWhenThereIsOne) {
+    REQUIRE_TOOL();
+    zel::CWnd main;
+    zel::platform::SetMainWindow(&main);
+    Collector c;
+    ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), "process emit line m", "", 0, 1, &c, 0), 0);
+    EXPECT_EQ(MProcessMgr::Instance()->GetTimerId(), 1000u);
+    EXPECT_TRUE(PumpUntilEnded({&c}));
+    EXPECT_EQ(c.texts, (Texts{"m\r", "!Exit:0"}));
+    EXPECT_EQ(MProcessMgr::Instance()->GetTimerId(), 0u);
+    zel::platform::SetMainWindow(nullptr);
 }
 
 TEST(ProcessMgr, UnboundCommunicator) {

@@ -13,6 +13,7 @@
 #include "zel/platform/CStringArray.h"
 #include "zel/platform/process.h"
 #include "zel/platform/timer.h"
+#include "zel/platform/winmsg.h"
 #include "zel/process/MProcessCommunicator.h"
 #include "zel/process/MProcessObj.h"
 #include "zel/process/output_parser.h"
@@ -138,7 +139,7 @@ MProcessMgr::~MProcessMgr() {
         if (m_pSlots[i]) m_pSlots[i]->m_bRun = 0;
     for (int i = 0; i < m_nSlotCount; ++i) delete m_pSlots[i];
     delete[] m_pSlots;
-    if (m_nTimerId) platform::KillTimer(nullptr, m_nTimerId);
+    if (m_nTimerId) platform::KillTimer(m_pTimerWnd, m_nTimerId);
 }
 
 MProcessMgr* MProcessMgr::Instance() {
@@ -190,7 +191,10 @@ int MProcessMgr::Run(const char* exePath, const char* args, const char* workDir,
         return rc;
     }
     m_pSlots[slot] = obj;
-    if (!m_nTimerId) m_nTimerId = platform::SetTimer(nullptr, kTimerId, kTimerPeriodMs, TimerProc);
+    if (!m_nTimerId) {
+        m_pTimerWnd = platform::GetMainWindow();
+        m_nTimerId = platform::SetTimer(m_pTimerWnd, kTimerId, kTimerPeriodMs, TimerProc);
+    }
     return 0;
 }
 
@@ -224,7 +228,7 @@ void MProcessMgr::OnTimer(CWnd* window, unsigned message, uintptr_t timerId, uin
         for (int slot = 0; slot < m_nSlotCount && !alive; ++slot)
             if (m_pSlots[slot] && m_pSlots[slot]->IsWorkerAlive()) ++alive;
         if (!alive) {
-            platform::KillTimer(nullptr, m_nTimerId);
+            platform::KillTimer(m_pTimerWnd, m_nTimerId);
             m_nTimerId = 0;
         }
     }

@@ -3,7 +3,8 @@
 //
 // Each program runs on a worker thread that reads its standard output and
 // error (one pipe) into the ring of its slot (100 slots). A timer of 100 ms
-// on the thread that called Run drains the rings, hands the texts to the
+// on the thread that called Run (on its main window when it has one, see
+// zel/platform/winmsg.h) drains the rings, hands the texts to the
 // communicators and reports "!Exit:<code>" when a program has ended. The
 // timer runs on the platform timer queue of that thread: the thread must
 // pump it (zel::platform::PumpMessages, or its timer descriptor in the
@@ -68,6 +69,7 @@ private:
     int m_nNextSlot = 0;
     MProcessObj** m_pSlots = nullptr;
     uintptr_t m_nTimerId = 0;
+    CWnd* m_pTimerWnd = nullptr;  // the window the timer was set on (may be null)
     int m_bBusy = 0;
 };
 

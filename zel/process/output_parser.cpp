@@ -1,94 +1,23 @@
 #include "zel/process/output_parser.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+
+#include "zel/platform/codepage.h"
 
 namespace zel::lib {
 
 namespace {
 
-// The code set of 8-bit texts: ZEL_ANSI_CODEPAGE (a Windows code page
-// number) when set, else the code set of the user's locale.
-std::string AnsiCodeSet() {
-    if (const char* cp = std::getenv("ZEL_ANSI_CODEPAGE"); cp && *cp) {
-        int n = std::atoi(cp);
-        if (n == 65001) return "UTF-8";
-        if (n > 0) return "CP" + std::to_string(n);
-    }
-    std::string set = "UTF-8";
-    if (locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
-        const char* name = nl_langinfo_l(CODESET, loc);
-        if (name && *name && std::strcmp(name, "ANSI_X3.4-1968") != 0) set = name;
-        freelocale(loc);
-    }
-    return set;
-}
-
-// Converters of the thread, opened once.
-struct WideConverters {
-    iconv_t toWide = reinterpret_cast<iconv_t>(-1);
-    iconv_t fromWide = reinterpret_cast<iconv_t>(-1);
-    WideConverters() {
-        std::string set = AnsiCodeSet();
-        toWide = iconv_open("WCHAR_T", set.c_str());
-        fromWide = iconv_open(set.c_str(), "WCHAR_T");
-    }
-    ~WideConverters() {
-        if (toWide != reinterpret_cast<iconv_t>(-1)) iconv_close(toWide);
-        if (fromWide != reinterpret_cast<iconv_t>(-1)) iconv_close(fromWide);
-    }
-    bool Ok() const {
-        return toWide != reinterpret_cast<iconv_t>(-1) && fromWide != reinterpret_cast<iconv_t>(-1);
-    }
-};
-
-// Text to wide characters and back: byte sequences that are no character
-// become U+FFFD, wide characters the code set cannot hold become '?'.
+// Text to wide characters and back, as the ANSI code page has it: bytes that
+// are no character become U+FFFD, characters the code page cannot hold '?'.
 CString WideRoundTrip(const CString& text) {
-    thread_local WideConverters conv;
-    if (!conv.Ok() || text.IsEmpty()) return text;
-
-    std::wstring wide;
-    iconv(conv.toWide, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(text.GetString());
-    size_t inLeft = static_cast<size_t>(text.GetLength());
-    while (inLeft > 0) {
-        wchar_t buf[256];
-        char* out = reinterpret_cast<char*>(buf);
-        size_t outLeft = sizeof buf;
-        size_t r = iconv(conv.toWide, &in, &inLeft, &out, &outLeft);
-        wide.append(buf, (sizeof buf - outLeft) / sizeof(wchar_t));
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            wide += L'\xFFFD';
-            if (errno == EINVAL) break;  // incomplete sequence at the end
-            ++in;
-            --inLeft;
-        }
-    }
-
+    std::u16string wide;
     std::string back;
-    iconv(conv.fromWide, nullptr, nullptr, nullptr, nullptr);
-    in = reinterpret_cast<char*>(wide.data());
-    inLeft = wide.size() * sizeof(wchar_t);
-    while (inLeft > 0) {
-        char buf[512];
-        char* out = buf;
-        size_t outLeft = sizeof buf;
-        size_t r = iconv(conv.fromWide, &in, &inLeft, &out, &outLeft);
-        back.append(buf, sizeof buf - outLeft);
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            back += '?';
-            in += sizeof(wchar_t);
-            inLeft = inLeft >= sizeof(wchar_t) ? inLeft - sizeof(wchar_t) : 0;
-        }
-    }
+    if (!platform::MultiByteToWide(platform::CP_ACP, text.str(), wide,
+                                   platform::ConvertMode::Replace) ||
+        !platform::WideToMultiByte(platform::CP_ACP, wide, back, platform::ConvertMode::Replace))
+        return text;
     return CString(std::move(back));
 }
 
