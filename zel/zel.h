@@ -60,3 +60,6 @@
 #include "zel/frame/IProductInfo.h"
 #include "zel/math/MMatrixLib.h"
 #include "zel/math/MGeomFunc.h"
+#include "zel/platform/directory.h"
+#include "zel/platform/registry_store.h"
+#include "zel/util/MRegistry.h"
