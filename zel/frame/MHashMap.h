@@ -9,9 +9,11 @@
 //
 // Hashes: an integer key hashes to its value taken as an unsigned 32-bit
 // number; a pointer to its address shifted right by 4, truncated to 32 bits;
-// a text key (CString, std::string, const char*) to h = h * 33 + byte over
-// its bytes taken unsigned, starting from h = 0, in 32-bit arithmetic. A
-// type of the caller's can supply its own by overloading zel::HashKey.
+// a text key (CString, std::string) to h = h * 33 + byte over its bytes
+// taken unsigned, starting from h = 0, in 32-bit arithmetic. A const char*
+// key is a pointer: it hashes and compares by address, not by text (use
+// CString keys for texts). A type of the caller's can supply its own by
+// overloading zel::HashKey.
 //
 // Removal of single keys returns the node to the free chain; the table is not
 // shrunk. Not synchronised: one thread at a time.

@@ -3,8 +3,11 @@
 #include <clocale>
 
 #include "zel/frame/load.h"
+#include "zel/version.h"
 
 extern "C" void Init_ZEL_libdll() {}
+
+const char* zel::GetLibraryVersion() { return ZEL_VERSION_STRING; }
 
 // The runtime locale of every category comes from the environment, except
 // numbers: they keep the C locale's '.' decimal point so that the files the
