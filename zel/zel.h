@@ -63,3 +63,6 @@
 #include "zel/platform/directory.h"
 #include "zel/platform/registry_store.h"
 #include "zel/util/MRegistry.h"
+#include "zel/platform/appprofile.h"
+#include "zel/util/MProduct.h"
+#include "zel/util/MTestEnvMgr.h"

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "zel/platform/appprofile.h"
+#include "zel/platform/registry_store.h"
+#include "zel/util/MProduct.h"
+#include "zel/util/MRegistry.h"
+#include "zel/util/MTestEnvMgr.h"
+
+using zel::MProduct;
+using zel::lib::MRegistry;
+using zel::lib::MTestEnvMgr;
+
+namespace {
+
+const char* kTestKey = "HKEY_CURRENT_USER\\Software\\ORVEN\\TEST";
+
+// The switches are read once per process, so each scenario runs in a fresh
+// child of this test process (which never reads them itself).
+void InFreshProcess(const std::function<void()>& body) {
+    ASSERT_NE(std::getenv("ZEL_REGISTRY_DIR"), nullptr) << "run through ctest: never touch the user's store";
+    std::remove(zel::platform::RegistryFilePath(1).GetString());
+    std::fflush(nullptr);
+    pid_t kid = fork();
+    ASSERT_GE(kid, 0);
+    if (kid == 0) {
+        body();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see the child's failures above";
+}
+
+}  // namespace
+
+TEST(TestSwitches, HideVersionIsReadOnceOtherNamesEveryTime) {
+    InFreshProcess([] {
+        MRegistry::WriteProfileStringA(kTestKey, "Hide Version", "v1");
+        MRegistry::WriteProfileStringA(kTestKey, "Profiling", "yes");
+        EXPECT_EQ(MProduct::GetTestEnvValue("Profiling"), "yes");  // first call of any name keeps "Hide Version"
+        MRegistry::WriteProfileStringA(kTestKey, "Hide Version", "v2");
+        MRegistry::WriteProfileStringA(kTestKey, "Profiling", "no");
+        EXPECT_EQ(MProduct::GetTestEnvValue("Hide Version"), "v1");
+        EXPECT_EQ(MProduct::GetTestEnvValue("hide version"), "v2") << "only the exact name is kept";
+        EXPECT_EQ(MProduct::GetTestEnvValue("Profiling"), "no");
+        EXPECT_EQ(MProduct::GetTestEnvValue("Unset"), "");
+    });
+}
+
+TEST(TestSwitches, MissingKeyGivesEmptyTextsAndZeroAnswers) {
+    InFreshProcess([] {
+        EXPECT_EQ(MProduct::GetTestEnvValue("Hide Version"), "");
+        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Profiling"), "");
+        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "yes"), 0);
+        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", ""), 0) << "the first answer stands";
+    });
+}
+
+TEST(TestSwitches, CachesKeepTheFirstAnswer) {
+    InFreshProcess([] {
+        MRegistry::WriteProfileStringA(kTestKey, "Profiling", "yes");
+        MRegistry::WriteProfileStringA(kTestKey, "Trace", "on");
+        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "YES"), 1);
+        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "no"), 1) << "keyed by name only";
+        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Trace", "yes"), 0);
+        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Trace", "on"), 0);
+        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Later"), "");  // empty answers are cached too
+
+        MRegistry::WriteProfileStringA(kTestKey, "Profiling", "no");
+        MRegistry::WriteProfileStringA(kTestKey, "Trace", "off");
+        MRegistry::WriteProfileStringA(kTestKey, "Later", "set");
+        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Trace"), "off") << "the value cache is separate from the answers";
+        MRegistry::WriteProfileStringA(kTestKey, "Trace", "on");
+        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Trace"), "off");
+        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Later"), "");
+        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "yes"), 1);
+    });
+}
+
+TEST(TestSwitches, UserValuesComeFromTheApplicationProfile) {
+    zel::platform::SetProfileLocation("ORVEN", "zeltest");
+    EXPECT_EQ(zel::platform::GetProfileKeyPath(), "HKEY_CURRENT_USER\\Software\\ORVEN\\zeltest");
+    EXPECT_EQ(MProduct::GetUserValue("Beta"), "no");
+    ASSERT_TRUE(zel::platform::WriteProfileString("USER", "Beta", "yes"));
+    ASSERT_TRUE(zel::platform::WriteProfileInt("USER", "Count", 3));
+    EXPECT_EQ(MProduct::GetUserValue("Beta"), "yes");
+    EXPECT_EQ(MProduct::GetUserValue("Count"), "no") << "an integer entry is not a string";
+    EXPECT_EQ(zel::platform::GetProfileInt("USER", "Count", -1), 3);
+    EXPECT_EQ(zel::platform::GetProfileInt("USER", "Beta", -1), -1);
+    zel::CString raw;
+    EXPECT_TRUE(MRegistry::GetProfileStringA("HKEY_CURRENT_USER\\Software\\ORVEN\\zeltest\\USER", "Beta", raw));
+    EXPECT_EQ(raw, "yes");
+}
