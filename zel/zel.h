@@ -66,3 +66,8 @@
 #include "zel/platform/appprofile.h"
 #include "zel/util/MProduct.h"
 #include "zel/util/MTestEnvMgr.h"
+#include "zel/option/MOPTDATA.h"
+#include "zel/option/MOptionRW.h"
+#include "zel/option/MOptionData.h"
+#include "zel/option/MOptionDB.h"
+#include "zel/option/MOptionRWImplFile.h"

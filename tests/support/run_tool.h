@@ -20,11 +20,11 @@ inline std::string ShellQuote(const std::string& s) {
     return q + "'";
 }
 
-// Runs `zel args...` with the test's environment and collects its output.
-inline ToolResult RunTool(const std::vector<std::string>& args) {
-    std::string cmd = ShellQuote(ZEL_TOOL_PATH);
-    for (const std::string& a : args) cmd += " " + ShellQuote(a);
-    cmd += " 2>&1";
+// Runs `zel <shellArgs>`, the arguments written as shell words (quote them
+// as needed); standard error joins the output unless mergeStderr is false,
+// in which case it is discarded.
+inline ToolResult RunToolShell(const std::string& shellArgs, bool mergeStderr = true) {
+    std::string cmd = ShellQuote(ZEL_TOOL_PATH) + " " + shellArgs + (mergeStderr ? " 2>&1" : " 2>/dev/null");
     ToolResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -34,6 +34,13 @@ inline ToolResult RunTool(const std::vector<std::string>& args) {
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// Runs `zel args...` with the test's environment and collects its output.
+inline ToolResult RunTool(const std::vector<std::string>& args, bool mergeStderr = true) {
+    std::string shellArgs;
+    for (const std::string& a : args) shellArgs += (shellArgs.empty() ? "" : " ") + ShellQuote(a);
+    return RunToolShell(shellArgs, mergeStderr);
 }
 
 }  // namespace zel::test

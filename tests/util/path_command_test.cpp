@@ -7,26 +7,17 @@
 
 #ifdef ZEL_TOOL_PATH
 
-namespace {
+#include "support/run_tool.h"
 
+namespace {
 struct Result {
     std::string out;
     int code;
 };
-
 Result RunTool(const std::string& args) {
-    std::string cmd = std::string("'") + ZEL_TOOL_PATH + "' " + args + " 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    Result r{"", -1};
-    if (!p) return r;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    auto r = zel::test::RunToolShell(args, false);
+    return Result{r.output, r.exitCode};
 }
-
 }  // namespace
 
 TEST(PathCommand, PrintsResultsAndTellsFailuresApart) {

@@ -1,0 +1,162 @@
+#include "zel/option/MOptionRWImplFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "zel/message/msgout.h"
+#include "zel/option/MOptionData.h"
+#include "zel/platform/environment.h"
+
+namespace zel::lib {
+
+// "OptionDB: accessing a category that is not in the file", kept in code page 949.
+static const char kMissingCategory[] =
+    "OptionDB: \xC6\xC4\xC0\xCF\xBF\xA1 \xBE\xF8\xB4\xC2"
+    " Category \xC1\xA2\xB1\xD9\xC7\xD2\xB7\xC1\xB0\xED\xC7\xD4.";
+
+MOptionRWImplFile::MOptionRWImplFile() {
+    SetPathAndName(CString(), CString("VORNSetting.cfg"));
+    LoadData();
+}
+
+MOptionRWImplFile::MOptionRWImplFile(CString path, CString name) {
+    SetPathAndName(path, name);
+    LoadData();
+}
+
+MOptionRWImplFile::~MOptionRWImplFile() {
+    if (m_writeBack) WriteData();
+}
+
+void MOptionRWImplFile::SetPathAndName(CString path, CString name) {
+    m_path = path;
+    m_name = name;
+}
+
+CString MOptionRWImplFile::GetFileName() const {
+    CString dir = m_path.IsEmpty() ? zel::platform::GetProgramDirectory() : m_path;
+    if (!dir.IsEmpty() && dir[dir.GetLength() - 1] != '/') dir += '/';
+    return dir + m_name;
+}
+
+int MOptionRWImplFile::ReadOption(std::vector<MOptionData*>& sets) {
+    for (MOptionData* set : sets)
+        if (set) set->IOData(this, MOptionData::OPTION_READ);
+    return 1;
+}
+
+int MOptionRWImplFile::WriteOption(std::vector<MOptionData*>& sets) {
+    for (MOptionData* set : sets)
+        if (set) set->IOData(this, MOptionData::OPTION_WRITE);
+    return 1;
+}
+
+int MOptionRWImplFile::GetCategoryData(CString name, CategoryMap** out) {
+    auto it = m_categories.find(name);
+    if (it != m_categories.end()) {
+        if (out) *out = &it->second;
+        return 1;
+    }
+    nsMsgOutFormatD("%s", kMissingCategory);
+    CategoryMap& created = m_categories[name];
+    if (out) *out = &created;
+    return 0;
+}
+
+// One whole line (without its line end). The first 1023 bytes pass through
+// the line buffer as before; longer lines are kept whole rather than cut.
+std::istream& MOptionRWImplFile::GetLine(std::istream& in, CString& line) {
+    std::string text;
+    std::getline(in, text);
+    const size_t head = text.size() < sizeof m_line - 1 ? text.size() : sizeof m_line - 1;
+    std::memcpy(m_line, text.data(), head);
+    m_line[head] = '\0';
+    line = CString(std::move(text));
+    return in;
+}
+
+void MOptionRWImplFile::LoadData() {
+    const CString file = GetFileName();
+    std::ifstream in(file.GetString(), std::ios::binary);
+    if (!in) {
+        nsMsgOutFormatD("file open error : %s", file.GetString());
+        m_loaded = false;
+        return;
+    }
+    m_loaded = true;
+    CString category;
+    CString line;
+    while (GetLine(in, line)) {
+        line.Trim();
+        if (line.IsEmpty() || line[0] == ';') continue;
+        if (line[0] == '[') {
+            category = line.Mid(1, line.GetLength() - 2);
+            category.Trim();
+            continue;
+        }
+        const int eq = line.Find('=');
+        CString key = eq < 0 ? line : line.Left(eq);
+        CString value = eq < 0 ? CString() : line.Mid(eq + 1);
+        key.Trim();
+        value.Trim();
+        m_categories[category][key] = value;
+    }
+}
+
+int MOptionRWImplFile::WriteData() {
+    const CString file = GetFileName();
+    std::string text;
+    for (const auto& [name, entries] : m_categories) {
+        text += "[ " + name.str() + " ]\r\n";
+        for (const auto& [key, value] : entries) text += key.str() + " = " + value.str() + "\r\n";
+        text += "\r\n";
+    }
+
+    // Write a temporary file beside the target, flush it to disk, then rename
+    // it over the target: readers see the old file or the new one, never a part.
+    std::string tmp = file.str() + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        nsMsgOutFormatD("file open error : %s", file.GetString());
+        return 0;
+    }
+    struct stat st{};
+    if (stat(file.GetString(), &st) == 0) {
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    const char* p = text.data();
+    size_t left = text.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(tmp.c_str(), file.GetString()) != 0) ok = false;
+    if (!ok) {
+        unlink(tmp.c_str());
+        nsMsgOutFormatD("file write error : %s", file.GetString());
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace zel::lib

@@ -1,0 +1,70 @@
+// zel::lib::MOptionRWImplFile: the option reader/writer over a settings file.
+// Construction loads the whole file; ReadOption/WriteOption move values
+// between option sets and memory; destruction writes everything back.
+//
+// File: "[ category ]" lines, "key = value" lines and empty lines, in CR LF
+// text (LF alone is read too). On loading, lines are trimmed; empty lines and
+// lines starting with ";" are skipped; "[" starts a category whose name is
+// the text between the first and the last character, trimmed; any other
+// line is "key = value" split at the first "=" (both trimmed), and a line
+// without "=" is kept as a key with an empty value. Lines of any length load
+// (nothing after a long line is lost). Entries before the first category
+// line belong to the category with the empty name.
+// On writing, categories and keys come out in case-sensitive order, an empty
+// line after each category. The write replaces the file atomically (a
+// temporary file in the same directory, flushed to disk, then renamed), so
+// a crash or a full disk leaves the old file whole; failures go to the debug
+// output and the old file stays.
+//
+// The default file is "VORNSetting.cfg" in the program directory; an empty
+// path means the program directory. Paths are joined with '/'.
+// One thread per object.
+#pragma once
+#include <istream>
+#include <map>
+
+#include "zel/option/MOptionRW.h"
+
+namespace zel::lib {
+
+class ZEL_API MOptionRWImplFile : public MOptionRW {
+public:
+    using CategoryMap = std::map<CString, CString>;
+
+    MOptionRWImplFile();
+    MOptionRWImplFile(CString path, CString name);
+    MOptionRWImplFile(const MOptionRWImplFile&) = default;
+    MOptionRWImplFile& operator=(const MOptionRWImplFile&) = default;
+    ~MOptionRWImplFile() override;
+
+    int ReadOption(std::vector<MOptionData*>& sets) override;
+    int WriteOption(std::vector<MOptionData*>& sets) override;
+    // Answers 0 and creates an empty category when it does not exist.
+    int GetCategoryData(CString name, CategoryMap** out) override;
+
+    // The full file name, and the categories as loaded or changed.
+    CString GetFileName() const;
+    const std::map<CString, CategoryMap>& GetCategories() const { return m_categories; }
+    // Writes the categories to the file now; 1 on success.
+    int Save() { return WriteData(); }
+    // Whether construction found and read the file.
+    bool IsLoaded() const { return m_loaded; }
+    // Whether destruction writes back (on by default); a viewer that must not
+    // touch the file turns it off.
+    void SetWriteBackOnDestroy(bool on) { m_writeBack = on; }
+
+private:
+    void SetPathAndName(CString path, CString name);
+    std::istream& GetLine(std::istream& in, CString& line);
+    void LoadData();
+    int WriteData();
+
+    char m_line[1024] = {};
+    CString m_path;
+    CString m_name;
+    std::map<CString, CategoryMap> m_categories;
+    bool m_writeBack = true;
+    bool m_loaded = false;
+};
+
+}  // namespace zel::lib
