@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "zel/platform/codepage.h"
 #include "zel/search/MCompFunc.h"
 #include "zel/search/MQSort.h"
 
@@ -94,6 +95,20 @@ TEST(MCompFunc, ComparatorsOrderTheirElementType) {
     EXPECT_LT(MCompFunc::stringAsc(&x, &y), 0);  // case-sensitive: 'B' < 'a'
     EXPECT_GT(MCompFunc::stringDesc(&x, &y), 0);
     EXPECT_LT(MQSort::CompareStringA(&x, &y), 0);
+}
+
+TEST(MCompFunc, MultibyteTextsCompareByCharacter) {
+    // In code page 932 a half-width katakana is one byte above the lead bytes:
+    // by character it comes before every double-byte character.
+    const char* kana = "\xB1";
+    const char* hiragana = "\x82\xA0";
+    zel::platform::SetACP(932);
+    EXPECT_EQ(MCompFunc::TCHARpAsc(&kana, &hiragana), -1);
+    EXPECT_EQ(MCompFunc::TCHARpDesc(&kana, &hiragana), 1);
+    EXPECT_EQ(MCompFunc::charpAsc(&kana, &hiragana), 1);  // bytes: 0xB1 > 0x82
+    zel::platform::SetACP(65001);
+    EXPECT_EQ(MCompFunc::TCHARpAsc(&kana, &hiragana), 1);
+    zel::platform::SetACP(0);
 }
 
 TEST(MCompFunc, ComparatorsGiveAscendingQsortOnFullRanges) {

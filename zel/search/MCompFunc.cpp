@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "zel/platform/CString.h"
+#include "zel/platform/codepage.h"
 
 namespace zel::lib {
 
@@ -43,6 +44,42 @@ int ByteCompare(const char* a, const char* b) {
     for (; *x == *y; ++x, ++y)
         if (*x == 0) return 0;
     return *x < *y ? -1 : 1;
+}
+
+// Lead bytes of the double-byte ANSI code pages; the others have none.
+bool IsLeadByte(unsigned cp, unsigned char b) {
+    switch (cp) {
+        case 932:
+            return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        case 936:
+        case 949:
+        case 950:
+            return b >= 0x81 && b <= 0xFE;
+        default:
+            return false;
+    }
+}
+
+// Character by character in the process ANSI code page: a double-byte
+// character weighs lead * 256 + trail, a single byte its value. This differs
+// from byte order only where single bytes lie above lead bytes (the
+// half-width katakana of code page 932).
+int MultiByteCompare(const char* a, const char* b) {
+    const unsigned cp = zel::platform::GetACP();
+    const auto* x = reinterpret_cast<const unsigned char*>(a ? a : "");
+    const auto* y = reinterpret_cast<const unsigned char*>(b ? b : "");
+    auto next = [cp](const unsigned char*& p) {
+        unsigned c = *p;
+        if (c == 0) return 0u;
+        ++p;
+        if (IsLeadByte(cp, static_cast<unsigned char>(c)) && *p != 0) c = (c << 8) | *p++;
+        return c;
+    };
+    for (;;) {
+        unsigned cx = next(x), cy = next(y);
+        if (cx != cy) return cx < cy ? -1 : 1;
+        if (cx == 0) return 0;
+    }
 }
 
 }  // namespace
@@ -114,8 +151,10 @@ int MCompFunc::charpAsc(const void* a, const void* b) {
     return ByteCompare(Load<const char*>(a), Load<const char*>(b));
 }
 int MCompFunc::charpDesc(const void* a, const void* b) { return charpAsc(b, a); }
-int MCompFunc::TCHARpAsc(const void* a, const void* b) { return charpAsc(a, b); }
-int MCompFunc::TCHARpDesc(const void* a, const void* b) { return charpAsc(b, a); }
+int MCompFunc::TCHARpAsc(const void* a, const void* b) {
+    return MultiByteCompare(Load<const char*>(a), Load<const char*>(b));
+}
+int MCompFunc::TCHARpDesc(const void* a, const void* b) { return TCHARpAsc(b, a); }
 
 int MCompFunc::stringAsc(const void* a, const void* b) {
     return static_cast<const CString*>(a)->Compare(*static_cast<const CString*>(b));

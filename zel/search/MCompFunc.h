@@ -67,9 +67,8 @@ public:
     // Unsigned byte-wise: -1 or 1 at the first difference, 0 when equal.
     static int charpAsc(const void* a, const void* b);
     static int charpDesc(const void* a, const void* b);
-    // Multibyte texts. In the code pages the library handles (UTF-8 and the
-    // double-byte pages) character order equals unsigned byte order, so this
-    // is the byte-wise comparison; the result is negative, 0 or positive.
+    // Multibyte texts in the process ANSI code page, character by character
+    // (a double-byte character weighs lead * 256 + trail): -1, 0 or 1.
     static int TCHARpAsc(const void* a, const void* b);
     static int TCHARpDesc(const void* a, const void* b);
     // Case-sensitive comparison of two zel::CString.
