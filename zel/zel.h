@@ -71,3 +71,4 @@
 #include "zel/option/MOptionData.h"
 #include "zel/option/MOptionDB.h"
 #include "zel/option/MOptionRWImplFile.h"
+#include "zel/region/polygon_text.h"

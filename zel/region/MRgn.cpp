@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "zel/math/geometry.h"
 
@@ -144,83 +145,147 @@ bool TrianglesOverlap(const Triangle& s, const Triangle& t) {
     return CounterClockwiseOverlap(a.a, a.b, a.c, b.a, b.b, b.c);
 }
 
-// ---- fast ear test ----
+// ---- the active ring ----
 //
-// The active points sit in a uniform grid over the polygon's extent, and an ear
-// candidate only visits the cells under its bounding box widened by a margin.
-// The margin covers every point that the rounded inclusive test can accept
-// from outside the exact triangle: each of the three edge values is computed
-// with an error of at most 3u |edge| |P - corner| (u = 2^-53), so an accepted
-// point lies within about 4e-15 L^3 / (2 area) of the bounding box (L the
-// longest edge). The margin takes four times that. Candidates too thin for the
-// bound to hold (2 area < 1e-9 L^2), or with a margin that is not finite, scan
-// every active point like Snip. The answers, and so the triangles, are those
-// of the plain scan.
-class EarGrid {
+// The active points as a ring of point indices in walking order. Each point
+// keeps its rank in the original order, so the ring is the original order
+// without the clipped points: a Fenwick tree over the ranks counts the active
+// points of a stretch, and a two-level bit set marks the corners that pass
+// the doubled-area test with their current neighbours. The walk can thus jump
+// over a run of corners that fail that test in one step, charging one attempt
+// for each as the corner-by-corner walk would.
+class Ring {
 public:
-    EarGrid(const std::vector<Point>& pts, const std::vector<int>& order) : m_pts(pts) {
-        const int n = static_cast<int>(pts.size());
-        m_usable = true;
-        double minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
-        for (const Point& p : pts) {
-            // Huge or non-finite coordinates leave the rounding bound behind:
-            // those polygons are scanned in full.
-            if (!(std::fabs(p.x) <= 1e150 && std::fabs(p.y) <= 1e150)) m_usable = false;
-            minx = std::min(minx, p.x), maxx = std::max(maxx, p.x);
-            miny = std::min(miny, p.y), maxy = std::max(maxy, p.y);
-        }
+    Ring(const std::vector<Point>& pts, const std::vector<int>& order) : m_pts(pts), m_order(order) {
+        const int n = static_cast<int>(order.size());
         m_next.resize(n);
         m_prev.resize(n);
+        m_rank.resize(n);
         for (int i = 0; i < n; ++i) {
             m_next[order[i]] = order[(i + 1) % n];
             m_prev[order[i]] = order[(i + n - 1) % n];
+            m_rank[order[i]] = i;
         }
-        if (!m_usable) return;
-        const double w = maxx - minx, h = maxy - miny;
-        // About one point per cell, cells roughly square.
-        double gx = 1, gy = 1;
-        if (w > 0 && h > 0) {
-            gx = std::clamp(std::round(std::sqrt(n * w / h)), 1.0, static_cast<double>(n));
-            gy = std::clamp(std::round(n / gx), 1.0, static_cast<double>(n));
-        } else if (w > 0) {
-            gx = n;
-        } else if (h > 0) {
-            gy = n;
+        m_tree.assign(n + 1, 0);
+        for (int r = 1; r <= n; ++r) {
+            m_tree[r] += 1;
+            if (const int up = r + (r & -r); up <= n) m_tree[up] += m_tree[r];
         }
-        m_gx = static_cast<int>(gx), m_gy = static_cast<int>(gy);
-        m_x0 = minx, m_y0 = miny;
-        m_sx = w > 0 ? m_gx / w : 0.0;
-        m_sy = h > 0 ? m_gy / h : 0.0;
-        // Counting sort of the points into cells.
-        std::vector<int> cellOf(n);
-        m_start.assign(static_cast<size_t>(m_gx) * m_gy + 1, 0);
-        for (int i = 0; i < n; ++i) {
-            cellOf[i] = Cell(pts[i].x, pts[i].y);
-            ++m_start[cellOf[i] + 1];
-        }
-        for (size_t c = 1; c < m_start.size(); ++c) m_start[c] += m_start[c - 1];
-        m_count.assign(m_start.size() - 1, 0);
-        m_items.resize(n);
-        m_slot.resize(n);
-        for (int i = 0; i < n; ++i) {
-            const int c = cellOf[i];
-            m_slot[i] = m_start[c] + m_count[c]++;
-            m_items[m_slot[i]] = i;
-        }
-        m_cellOf = std::move(cellOf);
+        m_words.assign((n + 63) / 64, 0);
+        m_summary.assign((m_words.size() + 63) / 64, 0);
+        for (int i = 0; i < n; ++i) Refresh(i);
     }
 
     int Next(int i) const { return m_next[i]; }
+    int Prev(int i) const { return m_prev[i]; }
+
+    // The first corner, from `from` on in walking order, that passes the
+    // doubled-area test, and in `skipped` the number of corners before it;
+    // -1 when no active corner passes.
+    int NextCandidate(int from, int& skipped) const {
+        const int r0 = m_rank[from];
+        int r = FindFrom(r0);
+        if (r < 0) r = FindFrom(0);
+        if (r < 0) return -1;
+        skipped = r >= r0 ? Count(r0, r) : Count(r0, static_cast<int>(m_order.size())) + Count(0, r);
+        return m_order[r];
+    }
 
     void Remove(int i) {
-        m_next[m_prev[i]] = m_next[i];
-        m_prev[m_next[i]] = m_prev[i];
+        const int before = m_prev[i], after = m_next[i];
+        m_next[before] = after;
+        m_prev[after] = before;
+        for (int r = m_rank[i] + 1, n = static_cast<int>(m_order.size()); r <= n; r += r & -r) --m_tree[r];
+        SetBit(m_rank[i], false);
+        Refresh(before);
+        Refresh(after);
+    }
+
+private:
+    void Refresh(int i) {
+        SetBit(m_rank[i], EarCross(m_pts[m_prev[i]], m_pts[i], m_pts[m_next[i]]) >= kEarMinCross);
+    }
+    void SetBit(int r, bool on) {
+        uint64_t& w = m_words[r / 64];
+        const uint64_t bit = uint64_t{1} << (r % 64);
+        w = on ? (w | bit) : (w & ~bit);
+        uint64_t& s = m_summary[r / 4096];
+        const uint64_t sbit = uint64_t{1} << (r / 64 % 64);
+        s = w ? (s | sbit) : (s & ~sbit);
+    }
+    // Smallest marked rank >= r, or -1.
+    int FindFrom(int r) const {
+        const int nw = static_cast<int>(m_words.size());
+        if (r >= static_cast<int>(m_order.size())) return -1;
+        int wi = r / 64;
+        if (const uint64_t w = m_words[wi] & (~uint64_t{0} << (r % 64))) return wi * 64 + __builtin_ctzll(w);
+        ++wi;
+        if (wi >= nw) return -1;
+        int si = wi / 64;
+        uint64_t s = m_summary[si] & (~uint64_t{0} << (wi % 64));
+        while (!s) {
+            if (++si >= static_cast<int>(m_summary.size())) return -1;
+            s = m_summary[si];
+        }
+        wi = si * 64 + __builtin_ctzll(s);
+        return wi * 64 + __builtin_ctzll(m_words[wi]);
+    }
+    // Active points with rank in [a, b).
+    int Count(int a, int b) const { return Prefix(b) - Prefix(a); }
+    int Prefix(int r) const {
+        int c = 0;
+        for (; r > 0; r -= r & -r) c += m_tree[r];
+        return c;
+    }
+
+    const std::vector<Point>& m_pts;
+    const std::vector<int>& m_order;
+    std::vector<int> m_next, m_prev, m_rank, m_tree;
+    std::vector<uint64_t> m_words, m_summary;
+};
+
+// ---- fast ear test ----
+//
+// The active points sit in a k-d tree with tight bounding boxes and a count of
+// live points per node, rebuilt over the remaining points whenever their
+// number has halved. An ear candidate descends only into nodes whose box may
+// hold a point that the inclusive test accepts; the points of the leaves it
+// reaches go through that same test, so the answers, and the triangles, are
+// those of Snip's full scan.
+//
+// Pruning must allow for rounding. The test computes each edge value
+// E(P) = (c - b) x (P - b) with an error of at most 3u |c - b| |P - b|
+// (u = 2^-53), so a point it accepts satisfies, for every edge,
+// E(P) >= -3u |edge| |P - corner|. A node is skipped when for one edge even the
+// largest value of E over its box stays below -1e-13 |edge| D (D the box's
+// largest distance from the edge's first corner), which leaves ample room for
+// the rounding of the pruning arithmetic too. For triangles that are not very
+// thin (2 area >= 1e-12 L^2, L the longest edge) accepted points also lie
+// within 2.1e-15 L^3 / (2 area) of the triangle (from the barycentric
+// coordinates, each at least -3.4e-16 L R / (2 area) for R the largest
+// distance from P to a corner), and nodes beyond the triangle's bounding box
+// widened by eight times that are skipped as well. Polygons with coordinates
+// beyond 1e150 (or not finite) scan every active point like Snip.
+class EarIndex {
+public:
+    EarIndex(const std::vector<Point>& pts, const Ring& ring, int start) : m_pts(pts), m_ring(ring) {
+        const int n = static_cast<int>(pts.size());
+        for (const Point& p : pts) {
+            if (!(std::fabs(p.x) <= 1e150 && std::fabs(p.y) <= 1e150)) m_usable = false;
+            m_maxAbs = std::max({m_maxAbs, std::fabs(p.x), std::fabs(p.y)});
+        }
+        m_slot.resize(n);
+        if (m_usable) Build(start, n);
+    }
+
+    // Takes point i (already out of the ring) out of the tree; `active` is the
+    // number of points left in the ring.
+    void Remove(int i, int active) {
         if (!m_usable) return;
-        const int c = m_cellOf[i];
-        const int last = m_start[c] + --m_count[c];
-        const int moved = m_items[last];
-        m_items[m_slot[i]] = moved;
-        m_slot[moved] = m_slot[i];
+        const int s = m_slot[i];
+        m_items[s].alive = false;
+        for (int node = m_leafOf[s]; node >= 0; node = m_nodes[node].parent) --m_nodes[node].count;
+        if (active >= 64 && active <= m_built / 2) Build(m_ring.Next(m_ring.Prev(i)), active);
     }
 
     // Snip's answer for the corner ib between its active neighbours ia and ic.
@@ -228,53 +293,155 @@ public:
         const Point &A = m_pts[ia], &B = m_pts[ib], &C = m_pts[ic];
         const double cross = EarCross(A, B, C);
         if (cross < kEarMinCross) return false;
-        const double l2 = std::max({SquaredLength(A, B), SquaredLength(B, C), SquaredLength(C, A)});
-        const double margin = 1.6e-14 * std::sqrt(l2) * (l2 / cross);
-        if (!m_usable || cross < 1e-9 * l2 || !std::isfinite(margin)) return !AnyInsideScan(ia, ib, ic);
-        const double x0 = std::min({A.x, B.x, C.x}) - margin, x1 = std::max({A.x, B.x, C.x}) + margin;
-        const double y0 = std::min({A.y, B.y, C.y}) - margin, y1 = std::max({A.y, B.y, C.y}) + margin;
-        const int cx0 = Column(x0), cx1 = Column(x1), cy0 = Row(y0), cy1 = Row(y1);
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                const int c = cy * m_gx + cx;
-                for (int k = m_start[c], e = m_start[c] + m_count[c]; k < e; ++k) {
-                    const int p = m_items[k];
-                    if (p == ia || p == ib || p == ic) continue;
-                    if (InTriangle(A, B, C, m_pts[p].x, m_pts[p].y)) return false;
+        if (!m_usable) return !AnyInsideScan(ia, ib, ic);
+        const Point* corner[3] = {&B, &C, &A};  // edge k runs from corner[k] to corner[(k + 1) % 3]
+        double len[3];
+        for (int k = 0; k < 3; ++k) len[k] = std::sqrt(SquaredLength(*corner[k], *corner[(k + 1) % 3]));
+        const double L = std::max({len[0], len[1], len[2]});
+        double xmin = -HUGE_VAL, xmax = HUGE_VAL, ymin = -HUGE_VAL, ymax = HUGE_VAL;
+        const double margin = 1.6e-14 * L * (L * L / cross);
+        if (cross >= 1e-12 * L * L && std::isfinite(margin)) {
+            const double reach = margin * (1 + 1e-9) + 1e-9 * m_maxAbs;
+            xmin = std::min({A.x, B.x, C.x}) - reach, xmax = std::max({A.x, B.x, C.x}) + reach;
+            ymin = std::min({A.y, B.y, C.y}) - reach, ymax = std::max({A.y, B.y, C.y}) + reach;
+        }
+
+        // Per edge: its first corner, its vector and the rounding allowance per
+        // unit of distance from that corner.
+        struct Edge {
+            double px, py, ex, ey, k;
+        } edge[3];
+        for (int k = 0; k < 3; ++k) {
+            const Point &p = *corner[k], &q = *corner[(k + 1) % 3];
+            edge[k] = {p.x, p.y, q.x - p.x, q.y - p.y, 1e-13 * len[k]};
+        }
+        // Long edges separate most often: try them first.
+        std::sort(edge, edge + 3, [](const Edge& a, const Edge& b) { return a.k > b.k; });
+
+        // Start at the deepest node whose split leaves the whole widened box on
+        // one side: no point of the other side can be accepted.
+        int entry = 0;
+        while (m_nodes[entry].left >= 0) {
+            const Node& nd = m_nodes[entry];
+            const double lo = nd.splitX ? xmin : ymin, hi = nd.splitX ? xmax : ymax;
+            if (hi < nd.split)
+                entry = nd.left;
+            else if (lo > nd.split)
+                entry = nd.left + 1;
+            else
+                break;
+        }
+        int stack[128];
+        int top = 0;
+        stack[top++] = entry;
+        while (top > 0) {
+            const Node& nd = m_nodes[stack[--top]];
+            if (nd.count == 0 || nd.maxx < xmin || nd.minx > xmax || nd.maxy < ymin || nd.miny > ymax) continue;
+            bool outside = false;
+            for (const Edge& e : edge) {
+                // Largest edge value over the box, at the corner farthest along
+                // the edge's inner normal; the allowance takes dx + dy as the
+                // box's largest distance from the edge's first corner.
+                const double bx = e.ey > 0 ? nd.minx : nd.maxx, by = e.ex > 0 ? nd.maxy : nd.miny;
+                const double dx = std::max(std::fabs(nd.minx - e.px), std::fabs(nd.maxx - e.px));
+                const double dy = std::max(std::fabs(nd.miny - e.py), std::fabs(nd.maxy - e.py));
+                if (e.ex * (by - e.py) - e.ey * (bx - e.px) < -(e.k * (dx + dy) + 1e-300)) {
+                    outside = true;
+                    break;
                 }
             }
+            if (outside) continue;
+            if (nd.left < 0) {
+                for (int s = nd.begin; s < nd.end; ++s) {
+                    const Item& it = m_items[s];
+                    if (!it.alive || it.index == ia || it.index == ib || it.index == ic) continue;
+                    if (InTriangle(A, B, C, it.x, it.y)) return false;
+                }
+            } else {
+                stack[top++] = nd.left;
+                stack[top++] = nd.left + 1;
+            }
+        }
         return true;
     }
 
 private:
+    struct Item {
+        double x, y;
+        int index;
+        bool alive;
+    };
+    struct Node {
+        double minx, miny, maxx, maxy;
+        int begin, end;  // items of the subtree
+        int left;        // children left and left + 1; -1 for a leaf
+        int parent;
+        int count;       // live items
+        double split;    // items of the left child lie at or below it, those of the right at or above
+        bool splitX;     // the split is on x (else on y)
+    };
+    static constexpr int kLeafSize = 8;
+
     static double SquaredLength(const Point& a, const Point& b) {
         return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
     }
-    // Monotone in the coordinate, so a point inside a query box always falls in
-    // one of the box's cells.
-    static int Index(double v, double origin, double scale, int count) {
-        const double f = std::floor((v - origin) * scale);
-        if (!(f > 0)) return 0;
-        if (f > count - 1) return count - 1;
-        return static_cast<int>(f);
+
+    // Tree over the `count` active points of the ring through `start`.
+    void Build(int start, int count) {
+        m_built = count;
+        m_items.resize(count);
+        int i = start;
+        for (int k = 0; k < count; ++k, i = m_ring.Next(i)) m_items[k] = {m_pts[i].x, m_pts[i].y, i, true};
+        m_nodes.clear();
+        m_nodes.reserve(2 * (count / kLeafSize + 1) * 2);
+        m_leafOf.resize(count);
+        m_nodes.push_back({});
+        Split(0, 0, count, -1);
+        for (int s = 0; s < count; ++s) m_slot[m_items[s].index] = s;
     }
-    int Column(double x) const { return Index(x, m_x0, m_sx, m_gx); }
-    int Row(double y) const { return Index(y, m_y0, m_sy, m_gy); }
-    int Cell(double x, double y) const { return Row(y) * m_gx + Column(x); }
+
+    void Split(int node, int begin, int end, int parent) {
+        Node nd{m_items[begin].x, m_items[begin].y, m_items[begin].x, m_items[begin].y, begin, end, -1, parent,
+                end - begin, 0.0, false};
+        for (int s = begin + 1; s < end; ++s) {
+            nd.minx = std::min(nd.minx, m_items[s].x), nd.maxx = std::max(nd.maxx, m_items[s].x);
+            nd.miny = std::min(nd.miny, m_items[s].y), nd.maxy = std::max(nd.maxy, m_items[s].y);
+        }
+        if (end - begin <= kLeafSize) {
+            for (int s = begin; s < end; ++s) m_leafOf[s] = node;
+            m_nodes[node] = nd;
+            return;
+        }
+        const int mid = begin + (end - begin) / 2;
+        const bool byX = nd.maxx - nd.minx >= nd.maxy - nd.miny;
+        std::nth_element(m_items.begin() + begin, m_items.begin() + mid, m_items.begin() + end,
+                         [byX](const Item& a, const Item& b) { return byX ? a.x < b.x : a.y < b.y; });
+        nd.left = static_cast<int>(m_nodes.size());
+        nd.split = byX ? m_items[mid].x : m_items[mid].y;
+        nd.splitX = byX;
+        m_nodes[node] = nd;
+        m_nodes.push_back({});
+        m_nodes.push_back({});
+        Split(nd.left, begin, mid, node);
+        Split(nd.left + 1, mid, end, node);
+    }
 
     bool AnyInsideScan(int ia, int ib, int ic) const {
         const Point &A = m_pts[ia], &B = m_pts[ib], &C = m_pts[ic];
-        for (int p = m_next[ic]; p != ia; p = m_next[p])
+        for (int p = m_ring.Next(ic); p != ia; p = m_ring.Next(p))
             if (InTriangle(A, B, C, m_pts[p].x, m_pts[p].y)) return true;
         return false;
     }
 
     const std::vector<Point>& m_pts;
-    std::vector<int> m_next, m_prev;
-    bool m_usable;
-    int m_gx = 1, m_gy = 1;
-    double m_x0 = 0, m_y0 = 0, m_sx = 0, m_sy = 0;
-    std::vector<int> m_start, m_count, m_items, m_slot, m_cellOf;
+    const Ring& m_ring;
+    bool m_usable = true;
+    double m_maxAbs = 0;
+    int m_built = 0;
+    std::vector<Item> m_items;
+    std::vector<Node> m_nodes;
+    std::vector<int> m_slot;    // point index -> item slot
+    std::vector<int> m_leafOf;  // item slot -> leaf node
 };
 
 }  // namespace
@@ -386,26 +553,31 @@ int MRgn::Triangulate(const tagPOINT* points, int n) {
     for (int i = 0; i < n; ++i) order[i] = ccw ? i : n - 1 - i;
 
     // The active list is a ring of point indices. The corner tried next is the
-    // one after `u`: after a clip `u` becomes the point after the clipped one,
-    // otherwise it moves on by one, which is the order of the position-based
-    // scan with its wrap-around.
-    EarGrid grid(pts, order);
+    // one after `v`: after a clip `v` becomes the point after the clipped one,
+    // otherwise it is the corner just tried, which is the order of the
+    // position-based scan with its wrap-around. Corners that fail the
+    // doubled-area test are passed over in one step, each charged one attempt.
+    Ring ring(pts, order);
+    EarIndex index(pts, ring, order[0]);
     int nv = n;
     int attempts = 2 * nv;
     int v = order[n - 1];
     m_triangles.reserve(n - 2);
     while (nv > 2) {
-        if (attempts-- <= 0) {
+        int skipped = 0;
+        const int c = ring.NextCandidate(ring.Next(v), skipped);
+        if (c < 0 || attempts <= skipped) {
             m_triangles.clear();
             return 0;
         }
-        const int u = v;
-        v = grid.Next(u);
-        const int w = grid.Next(v);
-        if (grid.IsEar(u, v, w)) {
-            m_triangles.push_back({pts[u], pts[v], pts[w]});
-            grid.Remove(v);
+        attempts -= skipped + 1;
+        const int u = ring.Prev(c), w = ring.Next(c);
+        v = c;
+        if (index.IsEar(u, c, w)) {
+            m_triangles.push_back({pts[u], pts[c], pts[w]});
+            ring.Remove(c);
             --nv;
+            index.Remove(c, nv);
             attempts = 2 * nv;
             v = w;
         }

@@ -17,9 +17,10 @@
 // Triangulation walks the ring counter-clockwise (a clockwise or zero-area
 // ring is walked in reverse), tries the corners in turn starting at the first
 // point, and fails (0, no triangles) after 2 * active-count consecutive
-// corners without an ear. Its ear test looks only at the active points near the
-// candidate ear (a uniform grid), which yields exactly the triangles of the
-// plain test that scans every active point (Snip).
+// corners without an ear. It passes over runs of reflex or flat corners in one
+// step and its ear test looks only at the active points near the candidate
+// (a k-d tree), which yields exactly the triangles of the plain walk whose ear
+// test scans every active point (Snip).
 //
 // Thread use: queries are const and may run from several threads on an
 // unchanging region; creation and copying need exclusive access.
