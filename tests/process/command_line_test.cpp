@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zel/platform/process.h"
@@ -49,6 +53,25 @@ TEST(CommandLine, JoinRoundTrips) {
         EXPECT_EQ(zel::platform::SplitCommandLine(text.c_str()), args) << text;
     }
     EXPECT_EQ(zel::platform::JoinCommandLine({"a", "b c"}), "a \"b c\"");
+}
+
+}  // namespace
+
+namespace {
+
+int ThreadNice() { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }
+
+TEST(ThreadPriority, MovesTheCallingThreadOnly) {
+    int before = ThreadNice();
+    std::thread([before] {
+        EXPECT_TRUE(zel::platform::SetThreadPriorityNice(0));
+        EXPECT_EQ(ThreadNice(), before);
+        EXPECT_TRUE(zel::platform::SetThreadPriorityNice(-1));  // below normal
+        EXPECT_EQ(ThreadNice(), std::min(before + 5, 19));
+        EXPECT_TRUE(zel::platform::SetThreadPriorityNice(-15));  // idle: as low as it goes
+        EXPECT_EQ(ThreadNice(), 19);
+    }).join();
+    EXPECT_EQ(ThreadNice(), before);
 }
 
 }  // namespace

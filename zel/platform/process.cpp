@@ -82,12 +82,18 @@ std::string JoinCommandLine(const std::vector<std::string>& args) {
 
 bool SetThreadPriorityNice(int priority) {
     // Windows levels: idle -15, lowest -2, below normal -1, normal 0, above
-    // normal 1, highest 2, time-critical 15. Each step is five nice levels.
-    int nice = -priority * 5;
+    // normal 1, highest 2, time-critical 15. Each step is five nice levels
+    // from the thread's current value. On Linux the nice value of
+    // PRIO_PROCESS with a thread id is the thread's own.
+    if (priority == 0) return true;
+    id_t tid = static_cast<id_t>(gettid());
+    errno = 0;
+    int current = getpriority(PRIO_PROCESS, tid);
+    if (current == -1 && errno != 0) return false;
+    int nice = current - priority * 5;
     if (nice > 19) nice = 19;
     if (nice < -20) nice = -20;
-    // On Linux the nice value of PRIO_PROCESS with a thread id is per thread.
-    return setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice) == 0;
+    return setpriority(PRIO_PROCESS, tid, nice) == 0;
 }
 
 ChildProcess::~ChildProcess() {

@@ -28,10 +28,11 @@ ZEL_API std::vector<std::string> SplitCommandLine(const char* text);
 // SplitCommandLine(JoinCommandLine(args)) == args.
 ZEL_API std::string JoinCommandLine(const std::vector<std::string>& args);
 
-// Maps a thread priority of the Windows scale (-15 idle ... 0 normal ... 15
-// time-critical) to a Linux nice value for the calling thread and applies
-// it. Raising above the current nice value needs privileges and otherwise
-// fails; the result is then false and nothing changes.
+// Applies a thread priority of the Windows scale (-15 idle ... 0 normal ...
+// 15 time-critical) to the calling thread as a nice value, five nice levels
+// a step from the thread's current one (0 changes nothing). Raising the
+// priority needs privileges and otherwise fails; the result is then false
+// and nothing changes.
 ZEL_API bool SetThreadPriorityNice(int priority);
 
 // A started program. Used by one thread at a time (the worker that owns it).
