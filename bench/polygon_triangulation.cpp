@@ -34,7 +34,8 @@ std::vector<P> Make(Shape shape, int n) {
     pts.reserve(n);
     const double step = 2 * M_PI / n;
     if (shape == kConvex) {
-        for (int i = 0; i < n; ++i) pts.push_back({1000 * std::cos(i * step), 1000 * std::sin(i * step)});
+        for (int i = 0; i < n; ++i)
+            pts.push_back({1000 * std::cos(i * step), 1000 * std::sin(i * step)});
     } else if (shape == kStar) {
         std::mt19937_64 rng(n);
         std::uniform_real_distribution<double> r(300, 1000);
@@ -73,7 +74,8 @@ bool Identical(const std::vector<Tri>& a, const std::vector<Tri>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         const Tri &s = a[i], &t = b[i];
-        if (s.a.x != t.a.x || s.a.y != t.a.y || s.b.x != t.b.x || s.b.y != t.b.y || s.c.x != t.c.x || s.c.y != t.c.y)
+        if (s.a.x != t.a.x || s.a.y != t.a.y || s.b.x != t.b.x || s.b.y != t.b.y ||
+            s.c.x != t.c.x || s.c.y != t.c.y)
             return false;
     }
     return true;
@@ -113,7 +115,8 @@ class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0) Seconds()[r.benchmark_name()] = r.GetAdjustedCPUTime() * 1e-3;
+            if (!r.error_occurred && r.iterations > 0)
+                Seconds()[r.benchmark_name()] = r.GetAdjustedCPUTime() * 1e-3;
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -121,11 +124,23 @@ public:
 }  // namespace
 
 // The plain loop is roughly quadratic: it runs up to 10,000 vertices.
-BENCHMARK_CAPTURE(Shipped, convex, kConvex)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Shipped, convex, kConvex)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Plain, convex, kConvex)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Shipped, star, kStar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Shipped, star, kStar)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Plain, star, kStar)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Shipped, comb, kComb)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Shipped, comb, kComb)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Plain, comb, kComb)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -136,18 +151,22 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\nspeed-up of the shipped triangulation over the plain loop (same triangles):\n");
-    std::printf("%-8s %8s %14s %14s %9s\n", "shape", "vertices", "shipped ms", "plain ms", "speed-up");
+    std::printf("%-8s %8s %14s %14s %9s\n", "shape", "vertices", "shipped ms", "plain ms",
+                "speed-up");
     for (Shape s : {kConvex, kStar, kComb})
         for (int n : {1000, 10000, 100000}) {
-            const std::string fast = "Shipped/" + std::string(kShapeName[s]) + "/" + std::to_string(n);
-            const std::string slow = "Plain/" + std::string(kShapeName[s]) + "/" + std::to_string(n);
+            const std::string fast =
+                "Shipped/" + std::string(kShapeName[s]) + "/" + std::to_string(n);
+            const std::string slow =
+                "Plain/" + std::string(kShapeName[s]) + "/" + std::to_string(n);
             const auto f = Seconds().find(fast), p = Seconds().find(slow);
             if (f == Seconds().end()) continue;
             if (p == Seconds().end())
-                std::printf("%-8s %8d %14.3f %14s %9s\n", kShapeName[s], n, f->second * 1e3, "-", "-");
+                std::printf("%-8s %8d %14.3f %14s %9s\n", kShapeName[s], n, f->second * 1e3, "-",
+                            "-");
             else
-                std::printf("%-8s %8d %14.3f %14.3f %8.1fx\n", kShapeName[s], n, f->second * 1e3, p->second * 1e3,
-                            p->second / f->second);
+                std::printf("%-8s %8d %14.3f %14.3f %8.1fx\n", kShapeName[s], n, f->second * 1e3,
+                            p->second * 1e3, p->second / f->second);
         }
     return 0;
 }

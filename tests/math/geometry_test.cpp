@@ -8,14 +8,16 @@ using namespace zel::lib;
 
 namespace {
 
-void ExpectPoint(const double* got, std::initializer_list<double> want, double tol, const char* what) {
+void ExpectPoint(const double* got, std::initializer_list<double> want, double tol,
+                 const char* what) {
     int i = 0;
     for (double w : want) EXPECT_NEAR(got[i++], w, tol) << what << " component " << i - 1;
 }
 
 void ExpectMatrix(const double M[3][3], const double W[3][3], double tol, const char* what) {
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(M[i][j], W[i][j], tol) << what << " [" << i << "][" << j << "]";
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(M[i][j], W[i][j], tol) << what << " [" << i << "][" << j << "]";
 }
 
 }  // namespace
@@ -26,8 +28,8 @@ TEST(Geometry, Angle2dIsSignedByTheTurnDirection) {
     struct Case {
         double x1, y1, x2, y2, expected;
     } cases[] = {
-        {1, 0, 0, 1, 90},     {0, 1, 1, 0, -90}, {1, 0, -1, 1e-9, 180}, {0, 0, 1, 0, 0},
-        {1, 0, 1, 1e-9, 0},   {1, 0, -1, -1, -135}, {2, 0, 1, std::sqrt(3.0), 60},
+        {1, 0, 0, 1, 90},   {0, 1, 1, 0, -90},    {1, 0, -1, 1e-9, 180},         {0, 0, 1, 0, 0},
+        {1, 0, 1, 1e-9, 0}, {1, 0, -1, -1, -135}, {2, 0, 1, std::sqrt(3.0), 60},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(angle_2d(c.x1, c.y1, c.x2, c.y2), c.expected, 1e-9) << c.x2 << "," << c.y2;
@@ -77,7 +79,8 @@ TEST(Geometry, SegmentIntersection2dWritesParametersEvenWhenApart) {
     EXPECT_FALSE(intersect_line_line_2d(0, 0, 1, 0, 2, -1, 2, 1, t, s));
     EXPECT_DOUBLE_EQ(t, 2);
     t = s = -7;
-    EXPECT_FALSE(intersect_line_line_2d(0, 0, 1, 0, 0, 1, 1, 1, t, s));  // parallel: nothing written
+    EXPECT_FALSE(
+        intersect_line_line_2d(0, 0, 1, 0, 0, 1, 1, 1, t, s));  // parallel: nothing written
     EXPECT_EQ(t, -7);
     const double a[2] = {0, 0}, b[2] = {1, 0}, c[2] = {1, -1}, d[2] = {1, 1};
     double out[2] = {9, 9};
@@ -116,7 +119,8 @@ TEST(Geometry, SegmentAndTriangleIntersection3d) {
     EXPECT_TRUE(intersect_triangle_line_3d(ta, tb, tc, p, q));
     EXPECT_FALSE(intersect_triangle_line_3d(ta, tb, tc, p, qs));  // stops short of the plane
     EXPECT_FALSE(intersect_triangle_line_3d(ta, tb, tc, off, off2));
-    EXPECT_TRUE(intersect_quadrilateral_line_3d(ta, tb, tc, td, off, off2));  // through the second half
+    EXPECT_TRUE(
+        intersect_quadrilateral_line_3d(ta, tb, tc, td, off, off2));  // through the second half
     const double z1[3] = {0, 0, 1e-4}, z2[3] = {1, 1, -1e-4}, z3[3] = {3, 1, 0.1};
     EXPECT_TRUE(are_coplanar_3d(ta, tb, tc, z1, z2, td, 1e-3));
     EXPECT_FALSE(are_coplanar_3d(ta, tb, tc, z1, z2, z3, 1e-3));
@@ -125,11 +129,16 @@ TEST(Geometry, SegmentAndTriangleIntersection3d) {
 // ---- points on lines and in triangles ----
 
 TEST(Geometry, OnLineCountsTheEndsInLineDoesNot) {
-    const double a[2] = {0, 0}, b[2] = {2, 0}, mid[2] = {1, 0}, off[2] = {1, 0.1}, beyond[2] = {3, 0};
+    const double a[2] = {0, 0}, b[2] = {2, 0}, mid[2] = {1, 0}, off[2] = {1, 0.1},
+                 beyond[2] = {3, 0};
     struct Case {
         const double* p;
         bool on, in;
-    } cases[] = {{a, true, false}, {b, true, false}, {mid, true, true}, {off, false, false}, {beyond, false, false}};
+    } cases[] = {{a, true, false},
+                 {b, true, false},
+                 {mid, true, true},
+                 {off, false, false},
+                 {beyond, false, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(is_on_line_2d(a, b, c.p, 1e-8), c.on) << c.p[0] << "," << c.p[1];
         EXPECT_EQ(is_in_line_2d(a, b, c.p, 1e-8), c.in) << c.p[0] << "," << c.p[1];
@@ -138,7 +147,8 @@ TEST(Geometry, OnLineCountsTheEndsInLineDoesNot) {
         EXPECT_EQ(is_on_line_3d(a3, b3, c.p[0], c.p[1], 0.0, 1e-8), c.on);
         EXPECT_EQ(is_in_line_3d(0, 0, 0, 2, 0, 0, c.p[0], c.p[1], 0, 1e-8), c.in);
     }
-    const double a3[3] = {0, 0, 0}, b3[3] = {4, 0, 0}, p3[3] = {1, 0, 0}, e3[3] = {4, 0, 1e-9}, x3[3] = {5, 0, 0};
+    const double a3[3] = {0, 0, 0}, b3[3] = {4, 0, 0}, p3[3] = {1, 0, 0}, e3[3] = {4, 0, 1e-9},
+                 x3[3] = {5, 0, 0};
     double t = -1;
     EXPECT_TRUE(is_on_segment_3d(a3, b3, p3, 1e-6, t));
     EXPECT_DOUBLE_EQ(t, 0.25);
@@ -275,8 +285,8 @@ TEST(Geometry, MirrorsTranslationsAndTransforms) {
     struct Case {
         double a[2], b[2], p[2], expected[2];
     } cases[] = {
-        {{0, 0}, {1, 1}, {1, 0}, {0, 1}},   {{3, 0}, {3, 1}, {1, 5}, {5, 5}},
-        {{0, 2}, {1, 2}, {4, 1}, {4, 3}},   {{0, 1}, {1, 3}, {0, 1}, {0, 1}},
+        {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, {{3, 0}, {3, 1}, {1, 5}, {5, 5}},
+        {{0, 2}, {1, 2}, {4, 1}, {4, 3}}, {{0, 1}, {1, 3}, {0, 1}, {0, 1}},
         {{1, 1}, {1, 1}, {4, 1}, {4, 1}},  // no line: unchanged
     };
     for (const auto& c : cases) {
@@ -419,7 +429,8 @@ TEST(Geometry, ShrinkageMovesNodesTowardsTheCentroid) {
     ExpectPoint(p2, {2, 0.5, 0.5}, 1e-15, "p2");
     ExpectPoint(p3, {0.5, 2, 2}, 1e-15, "p3");
     double h[8][3];
-    for (int i = 0; i < 8; ++i) h[i][0] = (i & 1) * 2, h[i][1] = (i >> 1 & 1) * 2, h[i][2] = (i >> 2) * 2;
+    for (int i = 0; i < 8; ++i)
+        h[i][0] = (i & 1) * 2, h[i][1] = (i >> 1 & 1) * 2, h[i][2] = (i >> 2) * 2;
     hexahedron_shrinkage(h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], 0.5);
     ExpectPoint(h[7], {1.5, 1.5, 1.5}, 0, "hexahedron");
     double l1[3] = {0, 0, 0}, l2[3] = {4, 0, 0};

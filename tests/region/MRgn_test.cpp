@@ -23,7 +23,9 @@ struct Probe : MRgn {
 bool Same(const P& a, const P& b) { return a.x == b.x && a.y == b.y; }
 bool Same(const Tri& s, const Tri& t) { return Same(s.a, t.a) && Same(s.b, t.b) && Same(s.c, t.c); }
 
-double Cross(const Tri& t) { return (t.b.x - t.a.x) * (t.c.y - t.a.y) - (t.b.y - t.a.y) * (t.c.x - t.a.x); }
+double Cross(const Tri& t) {
+    return (t.b.x - t.a.x) * (t.c.y - t.a.y) - (t.b.y - t.a.y) * (t.c.x - t.a.x);
+}
 
 std::vector<P> Star(std::mt19937_64& rng, int n, double rmin, double rmax) {
     std::uniform_real_distribution<double> r(rmin, rmax);
@@ -52,12 +54,14 @@ std::vector<P> Comb(int teeth) {
 
 void ExpectSameAsPlain(const std::vector<P>& pts, const char* what) {
     std::vector<Tri> expected;
-    const int plain = zel::testing::PlainEarClipping().Run(pts.data(), static_cast<int>(pts.size()), expected);
+    const int plain =
+        zel::testing::PlainEarClipping().Run(pts.data(), static_cast<int>(pts.size()), expected);
     MRgn rgn;
     ASSERT_EQ(rgn.CreatePolygonRgn(pts.data(), static_cast<int>(pts.size())), plain) << what;
     const auto& got = rgn.GetTriangles();
     ASSERT_EQ(got.size(), expected.size()) << what;
-    for (size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(Same(got[i], expected[i])) << what << " triangle " << i;
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_TRUE(Same(got[i], expected[i])) << what << " triangle " << i;
 }
 
 }  // namespace
@@ -70,8 +74,14 @@ TEST(MRgnTriangulate, SquaresYieldCounterClockwiseTrianglesInClippingOrder) {
         std::vector<P> in;
         Tri first, second;
     } cases[] = {
-        {"clockwise", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {{0, 0}, {1, 0}, {1, 1}}, {{1, 1}, {0, 1}, {0, 0}}},
-        {"counter-clockwise", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 1}, {0, 0}, {1, 0}}, {{1, 0}, {1, 1}, {0, 1}}},
+        {"clockwise",
+         {{0, 0}, {0, 1}, {1, 1}, {1, 0}},
+         {{0, 0}, {1, 0}, {1, 1}},
+         {{1, 1}, {0, 1}, {0, 0}}},
+        {"counter-clockwise",
+         {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+         {{0, 1}, {0, 0}, {1, 0}},
+         {{1, 0}, {1, 1}, {0, 1}}},
     };
     for (const auto& c : cases) {
         MRgn rgn;
@@ -149,7 +159,8 @@ TEST(MRgnTriangulate, RandomStarPolygonsCoverTheirArea) {
 // including on rings that fail and on nearly degenerate ones.
 TEST(MRgnTriangulate, MatchesThePlainEarClippingTriangleForTriangle) {
     std::mt19937_64 rng(11);
-    for (int round = 0; round < 60; ++round) ExpectSameAsPlain(Star(rng, 50 + round * 10, 0.01, 5.0), "star");
+    for (int round = 0; round < 60; ++round)
+        ExpectSameAsPlain(Star(rng, 50 + round * 10, 0.01, 5.0), "star");
     ExpectSameAsPlain(Comb(40), "comb");
     // Small integer grids: collinear runs, repeated points, self-crossing rings.
     std::uniform_int_distribution<int> g(0, 4);
@@ -175,7 +186,7 @@ TEST(MRgnTriangulate, SnipRejectsThinCornersAndCornersHoldingAPoint) {
     const int W3[] = {0, 1, 3};
     EXPECT_EQ(Probe::Snip(pts, 0, 1, 2, 3, W3), 1);  // doubled area 2e-10
     const std::vector<P> quad = {{0, 0}, {2, 0}, {0, 2}, {1, 1}};
-    const int W[] = {0, 1, 2, 3};  // active list of the quad
+    const int W[] = {0, 1, 2, 3};                    // active list of the quad
     EXPECT_EQ(Probe::Snip(quad, 0, 1, 2, 4, W), 0);  // (1, 1) on the edge counts as inside
     EXPECT_EQ(Probe::Snip(quad, 0, 1, 2, 3, W), 1);  // only the active points count
 }
@@ -369,7 +380,8 @@ TEST(MRgnQuery, TriangleIntersection) {
         {"polygon containing it", poly, {-5, -5}, {10, -5}, {-5, 10}, 1},
         {"polygon apart", poly, {2.1, 0}, {3, 1}, {2.1, 2}, 0},
     };
-    for (const auto& k : cases) EXPECT_EQ(k.rgn.TriIsectRegion(k.a, k.b, k.c), k.expected) << k.name;
+    for (const auto& k : cases)
+        EXPECT_EQ(k.rgn.TriIsectRegion(k.a, k.b, k.c), k.expected) << k.name;
     MRgn none;
     EXPECT_EQ(none.TriIsectRegion(o, o, o), 0);
 }
@@ -381,7 +393,9 @@ TEST(MRgnQuery, TriangleOverlapMatchesAClosedSetTest) {
     struct Q {
         I x, y;
     };
-    const auto orient = [](Q a, Q b, Q c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    const auto orient = [](Q a, Q b, Q c) {
+        return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    };
     const auto sgn = [](I v) { return (v > 0) - (v < 0); };
     const auto onSeg = [&](Q a, Q b, Q p) {
         return orient(a, b, p) == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
@@ -394,7 +408,8 @@ TEST(MRgnQuery, TriangleOverlapMatchesAClosedSetTest) {
         return onSeg(a, b, c) || onSeg(a, b, d) || onSeg(c, d, a) || onSeg(c, d, b);
     };
     const auto inside = [&](const Q* t, Q p) {  // closed, either orientation
-        const int s1 = sgn(orient(t[0], t[1], p)), s2 = sgn(orient(t[1], t[2], p)), s3 = sgn(orient(t[2], t[0], p));
+        const int s1 = sgn(orient(t[0], t[1], p)), s2 = sgn(orient(t[1], t[2], p)),
+                  s3 = sgn(orient(t[2], t[0], p));
         return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
     };
     std::mt19937_64 rng(3);
@@ -408,13 +423,16 @@ TEST(MRgnQuery, TriangleOverlapMatchesAClosedSetTest) {
         bool expected = false;
         for (int i = 0; i < 3; ++i) {
             expected = expected || inside(s, t[i]) || inside(t, s[i]);
-            for (int j = 0; j < 3; ++j) expected = expected || segsMeet(s[i], s[(i + 1) % 3], t[j], t[(j + 1) % 3]);
+            for (int j = 0; j < 3; ++j)
+                expected = expected || segsMeet(s[i], s[(i + 1) % 3], t[j], t[(j + 1) % 3]);
         }
         MRgn rgn;
-        const P region[] = {{double(s[0].x), double(s[0].y)}, {double(s[1].x), double(s[1].y)},
+        const P region[] = {{double(s[0].x), double(s[0].y)},
+                            {double(s[1].x), double(s[1].y)},
                             {double(s[2].x), double(s[2].y)}};
         ASSERT_EQ(rgn.CreatePolygonRgn(region, 3), 1);
-        const double a[2] = {double(t[0].x), double(t[0].y)}, b[2] = {double(t[1].x), double(t[1].y)},
+        const double a[2] = {double(t[0].x), double(t[0].y)},
+                     b[2] = {double(t[1].x), double(t[1].y)},
                      c[2] = {double(t[2].x), double(t[2].y)};
         ASSERT_EQ(rgn.TriIsectRegion(a, b, c), expected ? 1 : 0) << "round " << round;
         overlaps += expected;

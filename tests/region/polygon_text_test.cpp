@@ -15,8 +15,9 @@ TEST(PolygonText, ReadsVerticesWithCommentsBlanksAndSeparators) {
     std::vector<MRgn::tagPOINT> pts = {{9, 9}};
     int line = 0;
     zel::CString err;
-    EXPECT_FALSE(parse_polygon_text("# outline\n1 2\r\n\n  3,4  \n-5e-1\t+6 # tip\n0x 0\n", pts, line, err));
-    EXPECT_EQ(line, 6);  // "0x" is not a number
+    EXPECT_FALSE(
+        parse_polygon_text("# outline\n1 2\r\n\n  3,4  \n-5e-1\t+6 # tip\n0x 0\n", pts, line, err));
+    EXPECT_EQ(line, 6);         // "0x" is not a number
     EXPECT_EQ(pts.size(), 3u);  // the vertices before the bad line
     ASSERT_TRUE(parse_polygon_text("# outline\n1 2\r\n\n  3,4  \n-5e-1\t+6 # tip", pts, line, err));
     ASSERT_EQ(pts.size(), 3u);
@@ -49,7 +50,8 @@ TEST(PolygonText, MalformedLinesAreReportedWithTheirNumber) {
         zel::CString err;
         EXPECT_FALSE(parse_polygon_text(c.text, pts, line, err)) << c.text;
         EXPECT_EQ(line, c.line) << c.text;
-        EXPECT_NE(std::string(err).find(c.message), std::string::npos) << c.text << " -> " << err.GetString();
+        EXPECT_NE(std::string(err).find(c.message), std::string::npos)
+            << c.text << " -> " << err.GetString();
     }
 }
 

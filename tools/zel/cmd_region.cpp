@@ -63,15 +63,19 @@ bool WriteSvg(const std::string& path, const std::vector<MRgn::tagPOINT>& pts, c
                  "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
                  w * v.scale + 2 * v.pad, h * v.scale + 2 * v.pad, w * v.scale + 2 * v.pad,
                  h * v.scale + 2 * v.pad);
-    std::fprintf(f, "<g fill=\"#cfe3f7\" stroke=\"#4a7fb5\" stroke-width=\"1\" stroke-linejoin=\"round\">\n");
+    std::fprintf(
+        f,
+        "<g fill=\"#cfe3f7\" stroke=\"#4a7fb5\" stroke-width=\"1\" stroke-linejoin=\"round\">\n");
     for (const auto& t : rgn.GetTriangles())
-        std::fprintf(f, "<polygon points=\"%.3f,%.3f %.3f,%.3f %.3f,%.3f\"/>\n", v.X(t.a.x), v.Y(t.a.y), v.X(t.b.x),
-                     v.Y(t.b.y), v.X(t.c.x), v.Y(t.c.y));
-    std::fprintf(f, "</g>\n<polygon fill=\"none\" stroke=\"#1b2a3a\" stroke-width=\"3\" "
-                    "stroke-linejoin=\"round\" points=\"");
+        std::fprintf(f, "<polygon points=\"%.3f,%.3f %.3f,%.3f %.3f,%.3f\"/>\n", v.X(t.a.x),
+                     v.Y(t.a.y), v.X(t.b.x), v.Y(t.b.y), v.X(t.c.x), v.Y(t.c.y));
+    std::fprintf(f,
+                 "</g>\n<polygon fill=\"none\" stroke=\"#1b2a3a\" stroke-width=\"3\" "
+                 "stroke-linejoin=\"round\" points=\"");
     for (const auto& p : pts) std::fprintf(f, "%.3f,%.3f ", v.X(p.x), v.Y(p.y));
     std::fprintf(f, "\"/>\n<g fill=\"#c0392b\">\n");
-    for (const auto& p : pts) std::fprintf(f, "<circle cx=\"%.3f\" cy=\"%.3f\" r=\"4\"/>\n", v.X(p.x), v.Y(p.y));
+    for (const auto& p : pts)
+        std::fprintf(f, "<circle cx=\"%.3f\" cy=\"%.3f\" r=\"4\"/>\n", v.X(p.x), v.Y(p.y));
     std::fprintf(f, "</g>\n</svg>\n");
     const bool ok = !std::ferror(f);
     return std::fclose(f) == 0 && ok;
@@ -81,7 +85,8 @@ int Triangulate(const std::vector<std::string>& args) {
     std::string file, svg;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--svg") {
-            if (i + 1 >= args.size()) return zel::tool::UsageError("region", "--svg needs an output file");
+            if (i + 1 >= args.size())
+                return zel::tool::UsageError("region", "--svg needs an output file");
             svg = args[++i];
         } else if (args[i].size() > 1 && args[i][0] == '-') {
             return zel::tool::UsageError("region", "unknown option '" + args[i] + "'");
@@ -95,7 +100,8 @@ int Triangulate(const std::vector<std::string>& args) {
 
     std::string text;
     if (!ReadFile(file, text)) {
-        std::fprintf(stderr, "zel region: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "zel region: cannot read %s: %s\n", file.c_str(),
+                     std::strerror(errno));
         return 1;
     }
     std::vector<MRgn::tagPOINT> pts;
@@ -106,20 +112,23 @@ int Triangulate(const std::vector<std::string>& args) {
         return 1;
     }
     if (pts.size() < 3) {
-        std::fprintf(stderr, "zel region: %s: a polygon needs at least 3 vertices, found %zu\n", file.c_str(),
-                     pts.size());
+        std::fprintf(stderr, "zel region: %s: a polygon needs at least 3 vertices, found %zu\n",
+                     file.c_str(), pts.size());
         return 1;
     }
     MRgn rgn;
     if (!rgn.CreatePolygonRgn(pts.data(), static_cast<int>(pts.size()))) {
-        std::fprintf(stderr, "zel region: %s: the polygon cannot be triangulated (not simple, or zero area)\n",
-                     file.c_str());
+        std::fprintf(
+            stderr,
+            "zel region: %s: the polygon cannot be triangulated (not simple, or zero area)\n",
+            file.c_str());
         return 1;
     }
     const auto& tris = rgn.GetTriangles();
     std::printf("# %zu vertices, %zu triangles\n", pts.size(), tris.size());
     for (const auto& t : tris)
-        std::printf("%.17g %.17g  %.17g %.17g  %.17g %.17g\n", t.a.x, t.a.y, t.b.x, t.b.y, t.c.x, t.c.y);
+        std::printf("%.17g %.17g  %.17g %.17g  %.17g %.17g\n", t.a.x, t.a.y, t.b.x, t.b.y, t.c.x,
+                    t.c.y);
     if (!svg.empty() && !WriteSvg(svg, pts, rgn)) {
         std::fprintf(stderr, "zel region: cannot write %s\n", svg.c_str());
         return 1;
@@ -140,6 +149,7 @@ int Run(const std::vector<std::string>& args) {
     return zel::tool::UsageError("region", "unknown verb '" + args[0] + "'");
 }
 
-zel::tool::Command::Registrar reg{{"region", "triangulate a polygon read from a text file", kUsage, Run}};
+zel::tool::Command::Registrar reg{
+    {"region", "triangulate a polygon read from a text file", kUsage, Run}};
 
 }  // namespace

@@ -27,14 +27,17 @@ double signed_triangle_area_2d(const double a[2], const double b[2], const doubl
     return ((b[1] - c[1]) * a[0] + (c[1] - a[1]) * b[0] + (a[1] - b[1]) * c[0]) * 0.5;
 }
 
-double quadrilateral_area_2d(const double a[2], const double b[2], const double c[2], const double d[2]) {
+double quadrilateral_area_2d(const double a[2], const double b[2], const double c[2],
+                             const double d[2]) {
     return triangle_area_2d(c, d, a) + triangle_area_2d(a, b, c);
 }
-double quadrilateral_area_3d(const double a[3], const double b[3], const double c[3], const double d[3]) {
+double quadrilateral_area_3d(const double a[3], const double b[3], const double c[3],
+                             const double d[3]) {
     return triangle_area_3d(c, d, a) + triangle_area_3d(a, b, c);
 }
 
-void circumscribed_circle_2d(const double a[2], const double b[2], const double c[2], double centre[2], double& r) {
+void circumscribed_circle_2d(const double a[2], const double b[2], const double c[2],
+                             double centre[2], double& r) {
     centre[0] = centre[1] = 0.0;
     r = 0.0;
     const double k = (c[1] - b[1]) * (b[0] - a[0]) - (c[0] - b[0]) * (b[1] - a[1]);
@@ -47,7 +50,8 @@ void circumscribed_circle_2d(const double a[2], const double b[2], const double 
     r = distance_2d(a, centre);
 }
 
-void inscribed_circle_2d(const double a[2], const double b[2], const double c[2], double centre[2], double& r) {
+void inscribed_circle_2d(const double a[2], const double b[2], const double c[2], double centre[2],
+                         double& r) {
     const double la = distance_2d(c, b), lb = distance_2d(a, c), lc = distance_2d(b, a);
     const double P = la + lb + lc;
     centre[0] = (a[0] * la + b[0] * lb + c[0] * lc) / P;
@@ -55,8 +59,8 @@ void inscribed_circle_2d(const double a[2], const double b[2], const double c[2]
     r = (a[0] * (b[1] - c[1]) + b[0] * (c[1] - a[1]) + c[0] * (a[1] - b[1])) / P;
 }
 
-void line_rectangle_2d(const double a[2], const double b[2], int mode, double w, double c1[2], double c2[2],
-                       double c3[2], double c4[2]) {
+void line_rectangle_2d(const double a[2], const double b[2], int mode, double w, double c1[2],
+                       double c2[2], double c3[2], double c4[2]) {
     if (w < 1e-8) {
         copy_vector_2x1(a, c1);
         copy_vector_2x1(a, c2);
@@ -108,13 +112,13 @@ void tetrahedron_shrinkage(double p1[3], double p2[3], double p3[3], double p4[3
     double* const n[4] = {p1, p2, p3, p4};
     shrink(n, f, [](double s) { return s * 0.25; });
 }
-void pentahedron_shrinkage(double p1[3], double p2[3], double p3[3], double p4[3], double p5[3], double p6[3],
-                           double f) {
+void pentahedron_shrinkage(double p1[3], double p2[3], double p3[3], double p4[3], double p5[3],
+                           double p6[3], double f) {
     double* const n[6] = {p1, p2, p3, p4, p5, p6};
     shrink(n, f, [](double s) { return s / 6.0; });
 }
-void hexahedron_shrinkage(double p1[3], double p2[3], double p3[3], double p4[3], double p5[3], double p6[3],
-                          double p7[3], double p8[3], double f) {
+void hexahedron_shrinkage(double p1[3], double p2[3], double p3[3], double p4[3], double p5[3],
+                          double p6[3], double p7[3], double p8[3], double f) {
     double* const n[8] = {p1, p2, p3, p4, p5, p6, p7, p8};
     shrink(n, f, [](double s) { return s * 0.125; });
 }

@@ -15,7 +15,9 @@ inline void sub2(const double a[2], const double b[2], double out[2]) {
     out[1] = a[1] - b[1];
 }
 
-inline double dot3(const double u[3], const double v[3]) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
+inline double dot3(const double u[3], const double v[3]) {
+    return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+}
 inline double length3(const double u[3]) { return std::sqrt(dot3(u, u)); }
 inline void sub3(const double a[3], const double b[3], double out[3]) {
     out[0] = a[0] - b[0];

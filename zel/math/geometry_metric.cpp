@@ -57,7 +57,9 @@ int end_or_cosine(const double* a, const double* b, const double* p, int dim, do
     return 1;
 }
 
-bool cosine_between(double cosine, double tol) { return -1.0 - tol <= cosine && cosine <= tol - 1.0; }
+bool cosine_between(double cosine, double tol) {
+    return -1.0 - tol <= cosine && cosine <= tol - 1.0;
+}
 
 double angle_of(const double* u, const double* v, int dim, bool sign) {
     double uu = 0, vv = 0, ww = 0;
@@ -83,16 +85,21 @@ double angle_of(const double* u, const double* v, int dim, bool sign) {
 double distance_2d(double x1, double y1, double x2, double y2) {
     return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
 }
-double distance_2d(const double p[2], const double q[2]) { return distance_2d(p[0], p[1], q[0], q[1]); }
+double distance_2d(const double p[2], const double q[2]) {
+    return distance_2d(p[0], p[1], q[0], q[1]);
+}
 double distance_3d(double x1, double y1, double z1, double x2, double y2, double z2) {
     return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1));
 }
-double distance_3d(const double p[3], const double q[3]) { return distance_3d(p[0], p[1], p[2], q[0], q[1], q[2]); }
+double distance_3d(const double p[3], const double q[3]) {
+    return distance_3d(p[0], p[1], p[2], q[0], q[1], q[2]);
+}
 
 double distance_line_point_2d(const double a[2], const double b[2], const double p[2]) {
     const double dx = b[0] - a[0], dy = b[1] - a[1];
     double d;
-    if (axis_line_distance(a, dx, dy, p, d)) return d > 1e-8 ? d : std::min(distance_2d(p, a), distance_2d(p, b));
+    if (axis_line_distance(a, dx, dy, p, d))
+        return d > 1e-8 ? d : std::min(distance_2d(p, a), distance_2d(p, b));
     const double k = dy / dx;
     return std::fabs(a[1] - a[0] * k + k * p[0] - p[1]) / std::sqrt(k * k + 1.0);
 }
@@ -141,14 +148,16 @@ double distance_segment_point_3d(const double a[3], const double b[3], const dou
     return segment_point_distance(a, b, p, 3);
 }
 
-double distance_plane_point_3d(const double a[3], const double b[3], const double c[3], const double p[3]) {
+double distance_plane_point_3d(const double a[3], const double b[3], const double c[3],
+                               const double p[3]) {
     double n[3], ap[3];
     normal_3d(a, b, c, n);
     sub3(p, a, ap);
     return std::fabs(dot3(n, ap));
 }
 
-double distance_plane_point_normal_3d(const double a[3], const double b[3], const double c[3], const double p[3]) {
+double distance_plane_point_normal_3d(const double a[3], const double b[3], const double c[3],
+                                      const double p[3]) {
     return distance_plane_point_3d(a, b, c, p);
 }
 
@@ -158,8 +167,8 @@ double distance_plane_point_3d(const double n[3], const double q[3], const doubl
     return std::fabs(dot3(qp, n));
 }
 
-double distance_plane_point_vector_3d(const double a[3], const double b[3], const double c[3], const double dir[3],
-                                      const double p[3]) {
+double distance_plane_point_vector_3d(const double a[3], const double b[3], const double c[3],
+                                      const double dir[3], const double p[3]) {
     double q[3] = {p[0], p[1], p[2]};
     project_on_plane_vector(a, b, c, dir, q);
     return distance_3d(p, q);
@@ -210,8 +219,8 @@ void euler_angle_from_rotation_matrix(const double M[3][3], double& ax, double& 
 
 // ---- intersections ----
 
-bool intersect_line_line_2d(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                            double& t, double& s) {
+bool intersect_line_line_2d(double x1, double y1, double x2, double y2, double x3, double y3,
+                            double x4, double y4, double& t, double& s) {
     if (distance_2d(x1, y1, x2, y2) < 1e-8 || distance_2d(x3, y3, x4, y4) < 1e-8) return false;
     const double den = (x3 - x4) * (y1 - y2) - (x1 - x2) * (y3 - y4);
     if (std::fabs(den) < 1e-8) return false;
@@ -221,13 +230,13 @@ bool intersect_line_line_2d(double x1, double y1, double x2, double y2, double x
     return in_param_range(t) && in_param_range(s);
 }
 
-bool intersect_line_line_2d(const double a[2], const double b[2], const double c[2], const double d[2], double& t,
-                            double& s) {
+bool intersect_line_line_2d(const double a[2], const double b[2], const double c[2],
+                            const double d[2], double& t, double& s) {
     return intersect_line_line_2d(a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1], t, s);
 }
 
-bool intersect_line_line_2d(const double a[2], const double b[2], const double c[2], const double d[2],
-                            double out[2]) {
+bool intersect_line_line_2d(const double a[2], const double b[2], const double c[2],
+                            const double d[2], double out[2]) {
     double t = 0, s = 0;
     if (!intersect_line_line_2d(a, b, c, d, t, s)) return false;
     out[0] = a[0] + t * (b[0] - a[0]);
@@ -235,8 +244,8 @@ bool intersect_line_line_2d(const double a[2], const double b[2], const double c
     return true;
 }
 
-bool intersect_line_line_2d_extension(const double a[2], const double b[2], const double c[2], const double d[2],
-                                      double out[2]) {
+bool intersect_line_line_2d_extension(const double a[2], const double b[2], const double c[2],
+                                      const double d[2], double out[2]) {
     double d1[2], d2[2];
     sub2(b, a, d1);
     sub2(d, c, d2);
@@ -252,16 +261,20 @@ bool intersect_line_line_2d_extension(const double a[2], const double b[2], cons
     return true;
 }
 
-bool check_line_line_intersection_2d(const double a[2], const double b[2], const double c[2], const double d[2]) {
+bool check_line_line_intersection_2d(const double a[2], const double b[2], const double c[2],
+                                     const double d[2]) {
     const double abc = signed_triangle_area_2d(a, b, c), abd = signed_triangle_area_2d(a, b, d);
     const double cda = signed_triangle_area_2d(c, d, a), cdb = signed_triangle_area_2d(c, d, b);
-    const auto opposite = [](double s1, double s2) { return (s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0); };
+    const auto opposite = [](double s1, double s2) {
+        return (s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0);
+    };
     return opposite(abc, abd) && opposite(cda, cdb);
 }
 
 // Shared by the 3D segment and line intersections: steps up to the crossing
 // point X = c + s * d2 on line cd.
-static bool crossing_3d(const double a[3], const double b[3], const double c[3], const double d[3], double out[3]) {
+static bool crossing_3d(const double a[3], const double b[3], const double c[3], const double d[3],
+                        double out[3]) {
     double d1[3], d2[3], w[3], n[3];
     sub3(b, a, d1);
     sub3(d, c, d2);
@@ -287,15 +300,15 @@ static bool crossing_3d(const double a[3], const double b[3], const double c[3],
     return true;
 }
 
-bool intersect_line_line_3d(const double a[3], const double b[3], const double c[3], const double d[3],
-                            double out[3]) {
+bool intersect_line_line_3d(const double a[3], const double b[3], const double c[3],
+                            const double d[3], double out[3]) {
     if (distance_plane_point_3d(a, b, c, d) > 0.001) return false;
     if (!crossing_3d(a, b, c, d, out)) return false;
     return is_on_line_3d(a, b, out, 1e-8) && is_on_line_3d(c, d, out, 1e-8);
 }
 
-bool intersect_line_line_3d(const double a[3], const double b[3], const double c[3], const double d[3], double& t,
-                            double& s) {
+bool intersect_line_line_3d(const double a[3], const double b[3], const double c[3],
+                            const double d[3], double& t, double& s) {
     double x[3];
     if (!intersect_line_line_3d(a, b, c, d, x)) return false;
     t = distance_3d(a, x) / distance_3d(b, a);
@@ -303,14 +316,15 @@ bool intersect_line_line_3d(const double a[3], const double b[3], const double c
     return true;
 }
 
-bool intersect_line_line_3d_extension(const double a[3], const double b[3], const double c[3], const double d[3],
-                                      double out[3]) {
+bool intersect_line_line_3d_extension(const double a[3], const double b[3], const double c[3],
+                                      const double d[3], double out[3]) {
     return crossing_3d(a, b, c, d, out);
 }
 
-bool intersect_triangle_line_3d(const double a[3], const double b[3], const double c[3], const double p[3],
-                                const double q[3]) {
-    if (distance_3d(a, b) < 1e-8 || distance_3d(b, c) < 1e-8 || distance_3d(c, a) < 1e-8) return false;
+bool intersect_triangle_line_3d(const double a[3], const double b[3], const double c[3],
+                                const double p[3], const double q[3]) {
+    if (distance_3d(a, b) < 1e-8 || distance_3d(b, c) < 1e-8 || distance_3d(c, a) < 1e-8)
+        return false;
     double ab[3], ac[3], n[3], pq[3];
     sub3(b, a, ab);
     sub3(c, a, ac);
@@ -324,17 +338,17 @@ bool intersect_triangle_line_3d(const double a[3], const double b[3], const doub
     return is_in_triangle_3d(a, b, c, x, 1e-8);
 }
 
-bool intersect_quadrilateral_line_3d(const double a[3], const double b[3], const double c[3], const double d[3],
-                                     const double p[3], const double q[3]) {
+bool intersect_quadrilateral_line_3d(const double a[3], const double b[3], const double c[3],
+                                     const double d[3], const double p[3], const double q[3]) {
     const bool first = intersect_triangle_line_3d(a, b, c, p, q);
     const bool second = intersect_triangle_line_3d(a, c, d, p, q);
     return first || second;
 }
 
-bool are_coplanar_3d(const double a[3], const double b[3], const double c[3], const double d[3], const double e[3],
-                     const double f[3], double tol) {
-    return distance_plane_point_3d(a, b, c, d) <= tol && distance_plane_point_3d(a, b, c, e) <= tol &&
-           distance_plane_point_3d(a, b, c, f) <= tol;
+bool are_coplanar_3d(const double a[3], const double b[3], const double c[3], const double d[3],
+                     const double e[3], const double f[3], double tol) {
+    return distance_plane_point_3d(a, b, c, d) <= tol &&
+           distance_plane_point_3d(a, b, c, e) <= tol && distance_plane_point_3d(a, b, c, f) <= tol;
 }
 
 // ---- points on lines ----
@@ -354,12 +368,13 @@ bool is_on_line_3d(const double a[3], const double b[3], const double p[3], doub
     if (!end_or_cosine(a, b, p, 3, cosine)) return true;
     return cosine_between(cosine, tol);
 }
-bool is_on_line_3d(double ax, double ay, double az, double bx, double by, double bz, double px, double py,
-                   double pz, double tol) {
+bool is_on_line_3d(double ax, double ay, double az, double bx, double by, double bz, double px,
+                   double py, double pz, double tol) {
     const double a[3] = {ax, ay, az}, b[3] = {bx, by, bz}, p[3] = {px, py, pz};
     return is_on_line_3d(a, b, p, tol);
 }
-bool is_on_line_3d(const double a[3], const double b[3], double px, double py, double pz, double tol) {
+bool is_on_line_3d(const double a[3], const double b[3], double px, double py, double pz,
+                   double tol) {
     const double p[3] = {px, py, pz};
     return is_on_line_3d(a, b, p, tol);
 }
@@ -383,17 +398,19 @@ bool is_in_line_3d(const double a[3], const double b[3], const double p[3], doub
     if (!end_or_cosine(a, b, p, 3, cosine)) return false;
     return cosine_between(cosine, tol);
 }
-bool is_in_line_3d(double ax, double ay, double az, double bx, double by, double bz, double px, double py,
-                   double pz, double tol) {
+bool is_in_line_3d(double ax, double ay, double az, double bx, double by, double bz, double px,
+                   double py, double pz, double tol) {
     const double a[3] = {ax, ay, az}, b[3] = {bx, by, bz}, p[3] = {px, py, pz};
     return is_in_line_3d(a, b, p, tol);
 }
-bool is_in_line_3d(const double a[3], const double b[3], double px, double py, double pz, double tol) {
+bool is_in_line_3d(const double a[3], const double b[3], double px, double py, double pz,
+                   double tol) {
     const double p[3] = {px, py, pz};
     return is_in_line_3d(a, b, p, tol);
 }
 
-bool is_on_segment_3d(const double a[3], const double b[3], const double p[3], double tol, double& t) {
+bool is_on_segment_3d(const double a[3], const double b[3], const double p[3], double tol,
+                      double& t) {
     const double len = distance_3d(a, b);
     if (len < 1e-8) return false;
     if (distance_3d(p, a) < tol) {
@@ -413,9 +430,11 @@ bool is_on_segment_3d(const double a[3], const double b[3], const double p[3], d
 
 // ---- points in triangles ----
 
-bool is_in_triangle_2d(const double a[2], const double b[2], const double c[2], const double p[2], double tol) {
+bool is_in_triangle_2d(const double a[2], const double b[2], const double c[2], const double p[2],
+                       double tol) {
     if (distance_2d(p, a) < tol || distance_2d(p, b) < tol || distance_2d(p, c) < tol) return true;
-    if (is_on_line_2d(a, b, p, tol) || is_on_line_2d(b, c, p, tol) || is_on_line_2d(c, a, p, tol)) return true;
+    if (is_on_line_2d(a, b, p, tol) || is_on_line_2d(b, c, p, tol) || is_on_line_2d(c, a, p, tol))
+        return true;
     double pa[2], pb[2], pc[2];
     sub2(a, p, pa);
     sub2(b, p, pb);
@@ -424,7 +443,8 @@ bool is_in_triangle_2d(const double a[2], const double b[2], const double c[2], 
     return std::fabs(sum) > 350.0;
 }
 
-bool is_in_triangle_3d(const double a[3], const double b[3], const double c[3], const double p[3], double tol) {
+bool is_in_triangle_3d(const double a[3], const double b[3], const double c[3], const double p[3],
+                       double tol) {
     double u[3], v[3], w[3], e1[3] = {0, 0, 0}, e2[3];
     sub3(b, a, u);
     sub3(c, a, v);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "zel/math/MMath.h"
 #include "zel/math/geometry.h"
 #include "zel/math/geometry_internal.h"
 #include "zel/math/scalar.h"
@@ -35,7 +36,8 @@ void normal_3d(const double a[3], const double b[3], const double c[3], double o
     normal_3d(u, v, out);
 }
 
-void gram_schmidt_orthonormal_basis_3d(const double u[3], const double v[3], double e1[3], double e2[3]) {
+void gram_schmidt_orthonormal_basis_3d(const double u[3], const double v[3], double e1[3],
+                                       double e2[3]) {
     const double lu = length3(u);
     if (lu > 1e-8) {
         e1[0] = u[0] / lu;
@@ -84,8 +86,8 @@ void project_on_plane_normal(const double a[3], const double b[3], const double 
     project_on_plane_normal(n, a, p);
 }
 
-void project_on_plane_vector(const double a[3], const double b[3], const double c[3], const double dir[3],
-                             double p[3]) {
+void project_on_plane_vector(const double a[3], const double b[3], const double c[3],
+                             const double dir[3], double p[3]) {
     if (length3(dir) < 1e-8) {
         project_on_plane_normal(a, b, c, p);
         return;
@@ -131,7 +133,9 @@ void rotation_matrix_about_z_axis_3d(double M[3][3], double deg) {
     copy_matrix_3x3(R, M);
 }
 
-static void apply_in_place(const double M[3][3], double p[3]) { multiply_matrix_3x3_vector_3x1(M, p, p); }
+static void apply_in_place(const double M[3][3], double p[3]) {
+    multiply_matrix_3x3_vector_3x1(M, p, p);
+}
 
 void rotate_about_x_axis_3d(double p[3], double deg) {
     double M[3][3];
@@ -149,7 +153,8 @@ void rotate_about_z_axis_3d(double p[3], double deg) {
     apply_in_place(M, p);
 }
 
-void rotation_matrix_about_general_axis_3d(double M[3][3], const double p1[3], const double p2[3], double deg) {
+void rotation_matrix_about_general_axis_3d(double M[3][3], const double p1[3], const double p2[3],
+                                           double deg) {
     double d[3];
     sub3(p2, p1, d);
     const double len = length3(d);
@@ -195,32 +200,20 @@ void rotation_matrix_from_euler_angle(double M[3][3], double ax, double ay, doub
 
 // ---- reflections ----
 
+// Foot of the perpendicular, then half a turn about it.
 void mirror_2d(double p[2], const double a[2], const double b[2]) {
-    if (distance_2d(a, b) < 1e-8) return;
-    // Foot of the perpendicular from p on the line.
-    double f[2];
-    if (is_zero(b[0] - a[0])) {
-        f[0] = a[0];
-        f[1] = p[1];
-    } else if (is_zero(b[1] - a[1])) {
-        f[0] = p[0];
-        f[1] = a[1];
-    } else {
-        const double k = (b[1] - a[1]) / (b[0] - a[0]);
-        const double h = a[1] - k * a[0];
-        f[0] = (p[0] / k + p[1] - h) / (1.0 / k + k);
-        f[1] = h + k * f[0];
-    }
-    // Half a turn about the foot.
-    const double c = std::cos(pi()), s = std::sin(pi());
-    const double x = p[0] - f[0], y = p[1] - f[1];
-    p[0] = f[0] + (c * x - s * y);
-    p[1] = f[1] + (s * x + c * y);
+    MMath::MirrorPointThroughAxis2d(p, a, b);
 }
 
-void mirror_through_xy_plane(double p[3], double k) { p[2] = k - (p[2] - k); }
-void mirror_through_yz_plane(double p[3], double k) { p[0] = k - (p[0] - k); }
-void mirror_through_zx_plane(double p[3], double k) { p[1] = k - (p[1] - k); }
+void mirror_through_xy_plane(double p[3], double k) {
+    MMath::MirrorPointThroughXYPlane3d<double>(p, k);
+}
+void mirror_through_yz_plane(double p[3], double k) {
+    MMath::MirrorPointThroughYZPlane3d<double>(p, k);
+}
+void mirror_through_zx_plane(double p[3], double k) {
+    MMath::MirrorPointThroughZXPlane3d<double>(p, k);
+}
 
 static void diagonal(double M[3][3], double x, double y, double z) {
     zero_matrix_3x3(M);
@@ -273,8 +266,12 @@ void copy_matrix_2x2(const double source[2][2], double target[2][2]) {
 void copy_matrix_3x3(const double source[3][3], double target[3][3]) {
     std::memmove(target, source, sizeof(double[3][3]));
 }
-void copy_vector_2x1(const double source[2], double target[2]) { std::memmove(target, source, sizeof(double[2])); }
-void copy_vector_3x1(const double source[3], double target[3]) { std::memmove(target, source, sizeof(double[3])); }
+void copy_vector_2x1(const double source[2], double target[2]) {
+    std::memmove(target, source, sizeof(double[2]));
+}
+void copy_vector_3x1(const double source[3], double target[3]) {
+    std::memmove(target, source, sizeof(double[3]));
+}
 
 void identity_matrix_2x2(double target[2][2]) {
     zero_matrix_2x2(target);
@@ -340,23 +337,9 @@ void inverse_matrix_2x2(const double A[2][2], double out[2][2]) {
     copy_matrix_2x2(R, out);
 }
 
+// Cofactor expansion; the zero matrix when |det| is within 1e-8 of zero.
 void inverse_matrix_3x3(const double A[3][3], double out[3][3]) {
-    // Cofactors C[i][j]; the adjugate is their transpose.
-    double C[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            C[i][j] = A[i1][j1] * A[i2][j2] - A[i1][j2] * A[i2][j1];
-        }
-    const double det = A[0][0] * C[0][0] + A[0][1] * C[0][1] + A[0][2] * C[0][2];
-    if (is_zero(det)) {
-        zero_matrix_3x3(out);
-        return;
-    }
-    double R[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) R[i][j] = C[j][i] / det;
-    copy_matrix_3x3(R, out);
+    MMath::InverseMatrix3d<double>(A, out);
 }
 
 }  // namespace zel::lib

@@ -20,7 +20,9 @@ bool InTriangle(const Point& a, const Point& b, const Point& c, double px, doubl
            (a.x - c.x) * (py - c.y) - (a.y - c.y) * (px - c.x) >= 0 &&
            (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x) >= 0;
 }
-bool InTriangle(const Triangle& t, double px, double py) { return InTriangle(t.a, t.b, t.c, px, py); }
+bool InTriangle(const Triangle& t, double px, double py) {
+    return InTriangle(t.a, t.b, t.c, px, py);
+}
 
 // Doubled signed area of abc, the first test of an ear.
 double EarCross(const Point& a, const Point& b, const Point& c) {
@@ -83,7 +85,8 @@ bool Crosses(const Point& a, const Point& b, const double p1[2], const double p2
 
 // Segment p1p2 properly crosses an edge of t, or lies inside t with both ends.
 bool SegmentMeetsTriangle(const Triangle& t, const double p1[2], const double p2[2]) {
-    if (Crosses(t.a, t.b, p1, p2) || Crosses(t.b, t.c, p1, p2) || Crosses(t.c, t.a, p1, p2)) return true;
+    if (Crosses(t.a, t.b, p1, p2) || Crosses(t.b, t.c, p1, p2) || Crosses(t.c, t.a, p1, p2))
+        return true;
     return InTriangle(t, p1[0], p1[1]) && InTriangle(t, p2[0], p2[1]);
 }
 
@@ -111,8 +114,8 @@ bool TestVertex(const Point& p1, const Point& q1, const Point& r1, const Point& 
     return false;
 }
 
-bool TestEdge(const Point& p1, const Point& q1, const Point& r1, const Point& p2, const Point& /*q2*/,
-              const Point& r2) {
+bool TestEdge(const Point& p1, const Point& q1, const Point& r1, const Point& p2,
+              const Point& /*q2*/, const Point& r2) {
     if (Orient(r2, p2, q1) >= 0) {
         if (Orient(p1, p2, q1) >= 0) return Orient(p1, q1, r2) >= 0;
         return Orient(q1, r1, p2) >= 0 && Orient(r1, p1, p2) >= 0;
@@ -123,8 +126,8 @@ bool TestEdge(const Point& p1, const Point& q1, const Point& r1, const Point& p2
     return false;
 }
 
-bool CounterClockwiseOverlap(const Point& p1, const Point& q1, const Point& r1, const Point& p2, const Point& q2,
-                             const Point& r2) {
+bool CounterClockwiseOverlap(const Point& p1, const Point& q1, const Point& r1, const Point& p2,
+                             const Point& q2, const Point& r2) {
     if (Orient(p2, q2, p1) >= 0) {
         if (Orient(q2, r2, p1) >= 0) {
             if (Orient(r2, p2, p1) >= 0) return true;
@@ -156,7 +159,8 @@ bool TrianglesOverlap(const Triangle& s, const Triangle& t) {
 // for each as the corner-by-corner walk would.
 class Ring {
 public:
-    Ring(const std::vector<Point>& pts, const std::vector<int>& order) : m_pts(pts), m_order(order) {
+    Ring(const std::vector<Point>& pts, const std::vector<int>& order)
+        : m_pts(pts), m_order(order) {
         const int n = static_cast<int>(order.size());
         m_next.resize(n);
         m_prev.resize(n);
@@ -187,7 +191,8 @@ public:
         int r = FindFrom(r0);
         if (r < 0) r = FindFrom(0);
         if (r < 0) return -1;
-        skipped = r >= r0 ? Count(r0, r) : Count(r0, static_cast<int>(m_order.size())) + Count(0, r);
+        skipped =
+            r >= r0 ? Count(r0, r) : Count(r0, static_cast<int>(m_order.size())) + Count(0, r);
         return m_order[r];
     }
 
@@ -195,7 +200,8 @@ public:
         const int before = m_prev[i], after = m_next[i];
         m_next[before] = after;
         m_prev[after] = before;
-        for (int r = m_rank[i] + 1, n = static_cast<int>(m_order.size()); r <= n; r += r & -r) --m_tree[r];
+        for (int r = m_rank[i] + 1, n = static_cast<int>(m_order.size()); r <= n; r += r & -r)
+            --m_tree[r];
         SetBit(m_rank[i], false);
         Refresh(before);
         Refresh(after);
@@ -218,7 +224,8 @@ private:
         const int nw = static_cast<int>(m_words.size());
         if (r >= static_cast<int>(m_order.size())) return -1;
         int wi = r / 64;
-        if (const uint64_t w = m_words[wi] & (~uint64_t{0} << (r % 64))) return wi * 64 + __builtin_ctzll(w);
+        if (const uint64_t w = m_words[wi] & (~uint64_t{0} << (r % 64)))
+            return wi * 64 + __builtin_ctzll(w);
         ++wi;
         if (wi >= nw) return -1;
         int si = wi / 64;
@@ -268,7 +275,8 @@ private:
 // beyond 1e150 (or not finite) scan every active point like Snip.
 class EarIndex {
 public:
-    EarIndex(const std::vector<Point>& pts, const Ring& ring, int start) : m_pts(pts), m_ring(ring) {
+    EarIndex(const std::vector<Point>& pts, const Ring& ring, int start)
+        : m_pts(pts), m_ring(ring) {
         const int n = static_cast<int>(pts.size());
         for (const Point& p : pts) {
             if (!(std::fabs(p.x) <= 1e150 && std::fabs(p.y) <= 1e150)) m_usable = false;
@@ -296,7 +304,8 @@ public:
         if (!m_usable) return !AnyInsideScan(ia, ib, ic);
         const Point* corner[3] = {&B, &C, &A};  // edge k runs from corner[k] to corner[(k + 1) % 3]
         double len[3];
-        for (int k = 0; k < 3; ++k) len[k] = std::sqrt(SquaredLength(*corner[k], *corner[(k + 1) % 3]));
+        for (int k = 0; k < 3; ++k)
+            len[k] = std::sqrt(SquaredLength(*corner[k], *corner[(k + 1) % 3]));
         const double L = std::max({len[0], len[1], len[2]});
         double xmin = -HUGE_VAL, xmax = HUGE_VAL, ymin = -HUGE_VAL, ymax = HUGE_VAL;
         const double margin = 1.6e-14 * L * (L * L / cross);
@@ -336,7 +345,9 @@ public:
         stack[top++] = entry;
         while (top > 0) {
             const Node& nd = m_nodes[stack[--top]];
-            if (nd.count == 0 || nd.maxx < xmin || nd.minx > xmax || nd.maxy < ymin || nd.miny > ymax) continue;
+            if (nd.count == 0 || nd.maxx < xmin || nd.minx > xmax || nd.maxy < ymin ||
+                nd.miny > ymax)
+                continue;
             bool outside = false;
             for (const Edge& e : edge) {
                 // Largest edge value over the box, at the corner farthest along
@@ -376,9 +387,9 @@ private:
         int begin, end;  // items of the subtree
         int left;        // children left and left + 1; -1 for a leaf
         int parent;
-        int count;       // live items
-        double split;    // items of the left child lie at or below it, those of the right at or above
-        bool splitX;     // the split is on x (else on y)
+        int count;     // live items
+        double split;  // items of the left child lie at or below it, those of the right at or above
+        bool splitX;   // the split is on x (else on y)
     };
     static constexpr int kLeafSize = 8;
 
@@ -391,7 +402,8 @@ private:
         m_built = count;
         m_items.resize(count);
         int i = start;
-        for (int k = 0; k < count; ++k, i = m_ring.Next(i)) m_items[k] = {m_pts[i].x, m_pts[i].y, i, true};
+        for (int k = 0; k < count; ++k, i = m_ring.Next(i))
+            m_items[k] = {m_pts[i].x, m_pts[i].y, i, true};
         m_nodes.clear();
         m_nodes.reserve(2 * (count / kLeafSize + 1) * 2);
         m_leafOf.resize(count);
@@ -401,8 +413,17 @@ private:
     }
 
     void Split(int node, int begin, int end, int parent) {
-        Node nd{m_items[begin].x, m_items[begin].y, m_items[begin].x, m_items[begin].y, begin, end, -1, parent,
-                end - begin, 0.0, false};
+        Node nd{m_items[begin].x,
+                m_items[begin].y,
+                m_items[begin].x,
+                m_items[begin].y,
+                begin,
+                end,
+                -1,
+                parent,
+                end - begin,
+                0.0,
+                false};
         for (int s = begin + 1; s < end; ++s) {
             nd.minx = std::min(nd.minx, m_items[s].x), nd.maxx = std::max(nd.maxx, m_items[s].x);
             nd.miny = std::min(nd.miny, m_items[s].y), nd.maxy = std::max(nd.maxy, m_items[s].y);
@@ -414,8 +435,9 @@ private:
         }
         const int mid = begin + (end - begin) / 2;
         const bool byX = nd.maxx - nd.minx >= nd.maxy - nd.miny;
-        std::nth_element(m_items.begin() + begin, m_items.begin() + mid, m_items.begin() + end,
-                         [byX](const Item& a, const Item& b) { return byX ? a.x < b.x : a.y < b.y; });
+        std::nth_element(
+            m_items.begin() + begin, m_items.begin() + mid, m_items.begin() + end,
+            [byX](const Item& a, const Item& b) { return byX ? a.x < b.x : a.y < b.y; });
         nd.left = static_cast<int>(m_nodes.size());
         nd.split = byX ? m_items[mid].x : m_items[mid].y;
         nd.splitX = byX;
@@ -528,7 +550,8 @@ int MRgn::CreatePolygonRgn(const tagPOINT* points, int n) {
 double MRgn::CalcArea(const std::vector<tagPOINT>& points) {
     const int n = static_cast<int>(points.size());
     double a = 0.0;
-    for (int p = n - 1, q = 0; q < n; p = q++) a += points[p].x * points[q].y - points[q].x * points[p].y;
+    for (int p = n - 1, q = 0; q < n; p = q++)
+        a += points[p].x * points[q].y - points[q].x * points[p].y;
     return a * 0.5;
 }
 
@@ -622,8 +645,9 @@ int MRgn::PtInRegion(double x, double y) const {
 int MRgn::PtInRegion(const tagPOINT& p) const { return PtInRegion(p.x, p.y); }
 
 // Every corner tested on its own against the kind's inside.
-static int AllInside(const MRgn::tagRECT& bound, int32_t kind, const MRgn::tagPOINT& centre, double a, double b,
-                     const std::vector<MRgn::tagTRIANGLE>& triangles, const double* const* pts, int count) {
+static int AllInside(const MRgn::tagRECT& bound, int32_t kind, const MRgn::tagPOINT& centre,
+                     double a, double b, const std::vector<MRgn::tagTRIANGLE>& triangles,
+                     const double* const* pts, int count) {
     if (kind == MRgn::RGN_NONE) return 0;
     for (int i = 0; i < count; ++i)
         if (!InBound(bound, pts[i][0], pts[i][1])) return 0;
@@ -664,8 +688,10 @@ int MRgn::LineIsectRegion(const double p1[2], const double p2[2]) const {
     switch (m_kind) {
         case RGN_RECT: {
             // Separating axes: x, y and the segment's normal.
-            const double cx = (m_bound.minx + m_bound.maxx) / 2, cy = (m_bound.miny + m_bound.maxy) / 2;
-            const double ex = (m_bound.maxx - m_bound.minx) / 2, ey = (m_bound.maxy - m_bound.miny) / 2;
+            const double cx = (m_bound.minx + m_bound.maxx) / 2,
+                         cy = (m_bound.miny + m_bound.maxy) / 2;
+            const double ex = (m_bound.maxx - m_bound.minx) / 2,
+                         ey = (m_bound.maxy - m_bound.miny) / 2;
             const double hx = (p2[0] - p1[0]) / 2, hy = (p2[1] - p1[1]) / 2;
             const double dx = (p1[0] + p2[0]) / 2 - cx, dy = (p1[1] + p2[1]) / 2 - cy;
             if (std::fabs(dx) > std::fabs(hx) + ex) return 0;
@@ -691,16 +717,23 @@ int MRgn::LineIsectRegion(const double p1[2], const double p2[2]) const {
 int MRgn::TriIsectRegion(const double p1[2], const double p2[2], const double p3[2]) const {
     switch (m_kind) {
         case RGN_RECT: {
-            const double tminx = std::min({p1[0], p2[0], p3[0]}), tmaxx = std::max({p1[0], p2[0], p3[0]});
-            const double tminy = std::min({p1[1], p2[1], p3[1]}), tmaxy = std::max({p1[1], p2[1], p3[1]});
-            if (m_bound.minx > tmaxx || tminx > m_bound.maxx || m_bound.miny > tmaxy || tminy > m_bound.maxy)
+            const double tminx = std::min({p1[0], p2[0], p3[0]}),
+                         tmaxx = std::max({p1[0], p2[0], p3[0]});
+            const double tminy = std::min({p1[1], p2[1], p3[1]}),
+                         tmaxy = std::max({p1[1], p2[1], p3[1]});
+            if (m_bound.minx > tmaxx || tminx > m_bound.maxx || m_bound.miny > tmaxy ||
+                tminy > m_bound.maxy)
                 return 0;
-            const double cx = (m_bound.minx + m_bound.maxx) / 2, cy = (m_bound.miny + m_bound.maxy) / 2;
-            const double hx = (m_bound.maxx - m_bound.minx) / 2, hy = (m_bound.maxy - m_bound.miny) / 2;
-            const Point A{p1[0] - cx, p1[1] - cy}, B{p2[0] - cx, p2[1] - cy}, C{p3[0] - cx, p3[1] - cy};
+            const double cx = (m_bound.minx + m_bound.maxx) / 2,
+                         cy = (m_bound.miny + m_bound.maxy) / 2;
+            const double hx = (m_bound.maxx - m_bound.minx) / 2,
+                         hy = (m_bound.maxy - m_bound.miny) / 2;
+            const Point A{p1[0] - cx, p1[1] - cy}, B{p2[0] - cx, p2[1] - cy},
+                C{p3[0] - cx, p3[1] - cy};
             // Each edge's normal as a separating axis, with the two corners
             // that project differently on it.
-            const auto separates = [&](const Point& from, const Point& to, const Point& q1, const Point& q2) {
+            const auto separates = [&](const Point& from, const Point& to, const Point& q1,
+                                       const Point& q2) {
                 const double ux = to.x - from.x, uy = to.y - from.y;
                 const double s1 = q1.x * uy - q1.y * ux, s2 = q2.x * uy - q2.y * ux;
                 const double r = std::fabs(uy) * hx + std::fabs(ux) * hy;

@@ -13,7 +13,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // The text of a token for an error message: at most 24 printable bytes.
 std::string Shown(std::string_view tok) {
     std::string s;
-    for (char c : tok.substr(0, 24)) s += (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) ? c : '?';
+    for (char c : tok.substr(0, 24))
+        s += (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) ? c : '?';
     if (tok.size() > 24) s += "...";
     return s;
 }
@@ -26,9 +27,12 @@ bool TakeNumber(std::string_view& line, double& v, CString& error) {
     // from_chars takes no '+'; allow one in front of the digits.
     std::string_view digits = tok;
     if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-    const bool signOk = digits.empty() || (digits[0] != '+' && !(tok[0] == '+' && digits[0] == '-'));
-    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::general);
-    if (tok.empty() || !signOk || r.ec == std::errc::invalid_argument || r.ptr != digits.data() + digits.size()) {
+    const bool signOk =
+        digits.empty() || (digits[0] != '+' && !(tok[0] == '+' && digits[0] == '-'));
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v,
+                                   std::chars_format::general);
+    if (tok.empty() || !signOk || r.ec == std::errc::invalid_argument ||
+        r.ptr != digits.data() + digits.size()) {
         error.Format("not a number: '%s'", Shown(tok).c_str());
         return false;
     }
@@ -66,7 +70,8 @@ bool parse_polygon_text(std::string_view text, std::vector<MRgn::tagPOINT>& poin
             return false;
         };
         if (line.find('\0') != std::string_view::npos) return fail("NUL byte in the line");
-        if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         SkipBlanks(line);
         while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
         if (line.empty()) continue;
@@ -81,7 +86,8 @@ bool parse_polygon_text(std::string_view text, std::vector<MRgn::tagPOINT>& poin
         if (line.empty()) return fail("expected two numbers \"x y\", found one");
         if (!TakeNumber(line, p.y, errorText)) return fail(nullptr);
         if (!line.empty()) return fail("unexpected text after \"x y\"");
-        if (static_cast<int>(points.size()) >= kMaxPolygonTextPoints) return fail("too many vertices");
+        if (static_cast<int>(points.size()) >= kMaxPolygonTextPoints)
+            return fail("too many vertices");
         points.push_back(p);
     }
     return true;

@@ -25,7 +25,7 @@ inline constexpr int kMaxPolygonTextPoints = 1 << 24;
 // Replaces points with the vertices of text and returns true; on a malformed
 // line returns false with errorLine and errorText set (points then hold the
 // vertices read before that line).
-ZEL_API bool parse_polygon_text(std::string_view text, std::vector<MRgn::tagPOINT>& points, int& errorLine,
-                                CString& errorText);
+ZEL_API bool parse_polygon_text(std::string_view text, std::vector<MRgn::tagPOINT>& points,
+                                int& errorLine, CString& errorText);
 
 }  // namespace zel::lib
