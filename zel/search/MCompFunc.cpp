@@ -7,29 +7,20 @@
 
 #include "zel/platform/CString.h"
 #include "zel/platform/codepage.h"
+#include "zel/search/compare_internal.h"
 
 namespace zel::lib {
 
 namespace {
+
+using detail::ClampedDiff;
+using detail::Order;
 
 template <class T>
 T Load(const void* p) {
     T v;
     std::memcpy(&v, p, sizeof v);  // elements of packed records need not be aligned
     return v;
-}
-
-// a - b as an int, clamped so that the sign stays right when it overflows.
-int ClampedDiff(int64_t a, int64_t b) {
-    int64_t d = a - b;
-    if (d > INT_MAX) return INT_MAX;
-    if (d < INT_MIN) return INT_MIN;
-    return static_cast<int>(d);
-}
-
-template <class T>
-int Order(T a, T b) {
-    return (a > b) - (a < b);
 }
 
 int TolerantSign(double d) {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "zel/search/MCompFunc.h"
+#include "zel/search/compare_internal.h"
 
 namespace zel::lib {
 
@@ -16,14 +16,9 @@ static_assert(offsetof(T_INDEXSORT_DBL, value) == offsetof(T_INDEXSORT_UINTDBL, 
 
 namespace {
 
-int DoubleOrder(double a, double b) {
-    if (a == b) return 0;
-    if (a < b) return -1;
-    if (a > b) return 1;
-    // At least one NaN: NaN sorts after every number.
-    bool na = std::isnan(a), nb = std::isnan(b);
-    return na == nb ? 0 : (na ? 1 : -1);
-}
+using detail::ClampedDiff;
+using detail::DoubleOrder;
+using detail::Order;
 
 // Sorts [first, first + n) with a three-way comparator taking element
 // pointers; the comparator is a template argument so that it inlines.
@@ -50,73 +45,91 @@ void SortWithIndex(Index* indices, Value* values, int n) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+template <class T>
+const T& As(const void* p) {
+    return *static_cast<const T*>(p);
+}
+
+// The orders of the exported comparators, visible to the sorts so that they
+// inline (the exported functions may be interposed and are not inlined).
+int IntAsc(const void* a, const void* b) { return ClampedDiff(As<int32_t>(a), As<int32_t>(b)); }
+int UIntAsc(const void* a, const void* b) { return Order(As<uint32_t>(a), As<uint32_t>(b)); }
+int Int64Asc(const void* a, const void* b) { return Order(As<int64_t>(a), As<int64_t>(b)); }
+int DblAsc(const void* a, const void* b) { return DoubleOrder(As<double>(a), As<double>(b)); }
+int StringAsc(const void* a, const void* b) {
+    return As<zel::CString>(a).Compare(As<zel::CString>(b));
+}
+
+int DblRecAsc(const void* a, const void* b) {
+    return DoubleOrder(As<T_INDEXSORT_DBL>(a).value, As<T_INDEXSORT_DBL>(b).value);
+}
+
+int IntRecAsc(const void* a, const void* b) {
+    return ClampedDiff(As<T_INDEXSORT_INT>(a).value, As<T_INDEXSORT_INT>(b).value);
+}
+
+int StringRecAsc(const void* a, const void* b) {
+    return As<T_INDEXSORT_UINTSTRING>(a).text.Compare(As<T_INDEXSORT_UINTSTRING>(b).text);
+}
+
+// By prefix, then number, then fewer leading zeros first.
+int StringNumRecAsc(const void* a, const void* b) {
+    const auto& x = As<T_INDEXSORT_UINTSTRINGNUM>(a);
+    const auto& y = As<T_INDEXSORT_UINTSTRINGNUM>(b);
+    if (int c = x.prefix.Compare(y.prefix)) return c;
+    if (int c = ClampedDiff(x.number, y.number)) return c;
+    return ClampedDiff(x.zeros, y.zeros);
+}
+
+// Key in the low 20 bits, then the serial in the high 12, each as a difference.
+int Key20Serial12Asc(const void* a, const void* b) {
+    uint32_t x = As<uint32_t>(a), y = As<uint32_t>(b);
+    if (int c = static_cast<int>(x & 0xFFFFFu) - static_cast<int>(y & 0xFFFFFu)) return c;
+    return static_cast<int>(x >> 20) - static_cast<int>(y >> 20);
+}
+
 }  // namespace
 
 MQSort::~MQSort() = default;
 
 // ---- comparators ----
 
-int MQSort::CompareInt(const void* a, const void* b) { return MCompFunc::intAsc(a, b); }
-int MQSort::CompareLong(const void* a, const void* b) { return MCompFunc::intAsc(a, b); }
-int MQSort::CompareUInt(const void* a, const void* b) { return MCompFunc::UINTAsc(a, b); }
-int MQSort::CompareInt64(const void* a, const void* b) { return MCompFunc::int64Asc(a, b); }
-int MQSort::CompareStringA(const void* a, const void* b) { return MCompFunc::stringAsc(a, b); }
-
-int MQSort::CompareDbl(const void* a, const void* b) {
-    return DoubleOrder(*static_cast<const double*>(a), *static_cast<const double*>(b));
-}
-
-int MQSort::CompareDblWithIndex(const void* a, const void* b) {
-    return DoubleOrder(static_cast<const T_INDEXSORT_DBL*>(a)->value,
-                       static_cast<const T_INDEXSORT_DBL*>(b)->value);
-}
-
-int MQSort::CompareIntWithIndex(const void* a, const void* b) {
-    return MCompFunc::intAsc(&static_cast<const T_INDEXSORT_INT*>(a)->value,
-                             &static_cast<const T_INDEXSORT_INT*>(b)->value);
-}
-
-int MQSort::CompareStringWithIndex(const void* a, const void* b) {
-    return static_cast<const T_INDEXSORT_UINTSTRING*>(a)->text.Compare(
-        static_cast<const T_INDEXSORT_UINTSTRING*>(b)->text);
-}
-
+int MQSort::CompareInt(const void* a, const void* b) { return IntAsc(a, b); }
+int MQSort::CompareLong(const void* a, const void* b) { return IntAsc(a, b); }
+int MQSort::CompareUInt(const void* a, const void* b) { return UIntAsc(a, b); }
+int MQSort::CompareInt64(const void* a, const void* b) { return Int64Asc(a, b); }
+int MQSort::CompareStringA(const void* a, const void* b) { return StringAsc(a, b); }
+int MQSort::CompareDbl(const void* a, const void* b) { return DblAsc(a, b); }
+int MQSort::CompareDblWithIndex(const void* a, const void* b) { return DblRecAsc(a, b); }
+int MQSort::CompareIntWithIndex(const void* a, const void* b) { return IntRecAsc(a, b); }
+int MQSort::CompareStringWithIndex(const void* a, const void* b) { return StringRecAsc(a, b); }
 int MQSort::CompareStringNumWithIndex(const void* a, const void* b) {
-    const auto* x = static_cast<const T_INDEXSORT_UINTSTRINGNUM*>(a);
-    const auto* y = static_cast<const T_INDEXSORT_UINTSTRINGNUM*>(b);
-    if (int c = x->prefix.Compare(y->prefix)) return c;
-    if (int c = MCompFunc::intAsc(&x->number, &y->number)) return c;
-    return MCompFunc::intAsc(&x->zeros, &y->zeros);
+    return StringNumRecAsc(a, b);
 }
-
-int MQSort::CompareKey20Serial12(const void* a, const void* b) {
-    uint32_t x = *static_cast<const uint32_t*>(a), y = *static_cast<const uint32_t*>(b);
-    if (int c = static_cast<int>(x & 0xFFFFFu) - static_cast<int>(y & 0xFFFFFu)) return c;
-    return static_cast<int>(x >> 20) - static_cast<int>(y >> 20);
-}
+int MQSort::CompareKey20Serial12(const void* a, const void* b) { return Key20Serial12Asc(a, b); }
 
 // ---- plain sorts ----
 
-void MQSort::QSortInt(int32_t* values, int n) { SortBy<CompareInt>(values, n); }
-void MQSort::QSortLong(int32_t* values, int n) { SortBy<CompareLong>(values, n); }
-void MQSort::QSortUInt(uint32_t* values, int n) { SortBy<CompareUInt>(values, n); }
-void MQSort::QSortInt64(int64_t* values, int n) { SortBy<CompareInt64>(values, n); }
-void MQSort::QSortDbl(double* values, int n) { SortBy<CompareDbl>(values, n); }
-void MQSort::QSortString(zel::CString* texts, int n) { SortBy<CompareStringA>(texts, n); }
-void MQSort::QSortKey20Serial12(uint32_t* words, int n) { SortBy<CompareKey20Serial12>(words, n); }
+void MQSort::QSortInt(int32_t* values, int n) { SortBy<IntAsc>(values, n); }
+void MQSort::QSortLong(int32_t* values, int n) { SortBy<IntAsc>(values, n); }
+void MQSort::QSortUInt(uint32_t* values, int n) { SortBy<UIntAsc>(values, n); }
+void MQSort::QSortInt64(int64_t* values, int n) { SortBy<Int64Asc>(values, n); }
+void MQSort::QSortDbl(double* values, int n) { SortBy<DblAsc>(values, n); }
+void MQSort::QSortString(zel::CString* texts, int n) { SortBy<StringAsc>(texts, n); }
+void MQSort::QSortKey20Serial12(uint32_t* words, int n) { SortBy<Key20Serial12Asc>(words, n); }
 
 // ---- index sorts ----
 
 void MQSort::QSortIntWithIndex(int32_t* indices, int32_t* values, int n) {
-    SortWithIndex<T_INDEXSORT_INT, CompareIntWithIndex>(indices, values, n);
+    SortWithIndex<T_INDEXSORT_INT, IntRecAsc>(indices, values, n);
 }
 
 void MQSort::QSortDblWithIndex(int32_t* indices, double* values, int n) {
-    SortWithIndex<T_INDEXSORT_DBL, CompareDblWithIndex>(indices, values, n);
+    SortWithIndex<T_INDEXSORT_DBL, DblRecAsc>(indices, values, n);
 }
 
 void MQSort::QSortDblWithIndex(uint32_t* indices, double* values, int n) {
-    SortWithIndex<T_INDEXSORT_UINTDBL, CompareDblWithIndex>(indices, values, n);
+    SortWithIndex<T_INDEXSORT_UINTDBL, DblRecAsc>(indices, values, n);
 }
 
 void MQSort::QSortStringWithIndex(uint32_t* indices, zel::CString* texts, int n) {
@@ -126,7 +139,7 @@ void MQSort::QSortStringWithIndex(uint32_t* indices, zel::CString* texts, int n)
         recs[i].index = indices[i];
         recs[i].text = std::move(texts[i]);
     }
-    SortBy<CompareStringWithIndex>(recs.data(), n);
+    SortBy<StringRecAsc>(recs.data(), n);
     for (int i = 0; i < n; ++i) {
         indices[i] = recs[i].index;
         texts[i] = std::move(recs[i].text);
@@ -144,7 +157,7 @@ void MQSort::QSortStringNumWithIndex(uint32_t* indices, zel::CString* texts, int
         recs[i].index = indices[i];
         SeparateStringNum(texts[indices[i]], recs[i].prefix, recs[i].zeros, recs[i].number);
     }
-    SortBy<CompareStringNumWithIndex>(recs.data(), n);
+    SortBy<StringNumRecAsc>(recs.data(), n);
 
     std::vector<zel::CString> before(texts, texts + n);
     for (int i = 0; i < n; ++i) {
