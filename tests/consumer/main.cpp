@@ -1,6 +1,7 @@
+#include <zel/zel.h>
+
 #include <cstdio>
 #include <cstring>
-#include <zel/zel.h>
 
 // A host's product description: the interface's vtable and typeinfo come
 // from the installed library.
@@ -16,12 +17,14 @@ int main() {
     zel::MArray<int> a;
     a.Add(7);
     zel::CString text;
-    text.Format("ZEL_lib %s: round_off(2.5) = %d, count %d, UI-update message 0x%X, ANSI code page %u",
-                zel::GetLibraryVersion(), zel::lib::round_off(2.5), a.GetCount(), zel::lib::_globalUIUpdateMessage,
-                zel::platform::GetACP());
+    text.Format(
+        "ZEL_lib %s: round_off(2.5) = %d, count %d, UI-update message 0x%X, ANSI code page %u",
+        zel::GetLibraryVersion(), zel::lib::round_off(2.5), a.GetCount(),
+        zel::lib::_globalUIUpdateMessage, zel::platform::GetACP());
     std::puts(text);
     bool ok = zel::lib::round_off(2.5) == 3 && a.GetCount() == 1 &&
               std::strcmp(zel::GetLibraryVersion(), ZEL_VERSION_STRING) == 0 &&
-              zel::lib::_globalUIUpdateMessage >= 0xC000 && zel::IProductInfo::Instance() == &product;
+              zel::lib::_globalUIUpdateMessage >= 0xC000 &&
+              zel::IProductInfo::Instance() == &product;
     return ok ? 0 : 1;
 }

@@ -72,8 +72,8 @@ TEST(MHashMap, IntegerKeysHashToTheirUnsignedValue) {
 
 TEST(MHashMap, RehashesToTheNextPrimeWhenTheHighBoundIsPassed) {
     struct Step {
-        int count;       // elements after the insertion
-        uint32_t bins;   // bins afterwards
+        int count;      // elements after the insertion
+        uint32_t bins;  // bins afterwards
     };
     // 17 x 2.25 = 38.25: the 39th insertion rehashes to 39 / 0.75 = 52 -> 53;
     // 53 x 2.25 = 119.25: the 120th goes to 160 -> 163.

@@ -21,12 +21,13 @@
 
 TEST(LoadSteps, RunInTheLibraryOrderBeforeMain) {
     Init_ZEL_libdll();
-    const char* expected[] = {"uiupdate_message", "debug_helper", "critical_section", "angle_constants",
-                              "entry_locale"};
+    const char* expected[] = {"uiupdate_message", "debug_helper", "critical_section",
+                              "angle_constants", "entry_locale"};
     const auto& steps = zel::LoadSteps();
     long last = -1;
     for (const char* name : expected) {
-        auto it = std::find_if(steps.begin(), steps.end(), [&](const char* s) { return std::strcmp(s, name) == 0; });
+        auto it = std::find_if(steps.begin(), steps.end(),
+                               [&](const char* s) { return std::strcmp(s, name) == 0; });
         ASSERT_NE(it, steps.end()) << name << " did not run";
         long at = it - steps.begin();
         EXPECT_GT(at, last) << name << " ran out of order";
@@ -36,7 +37,8 @@ TEST(LoadSteps, RunInTheLibraryOrderBeforeMain) {
 
 TEST(LoadSteps, SetUpTheGlobals) {
     EXPECT_GE(zel::lib::_globalUIUpdateMessage, 0xC000u);
-    EXPECT_EQ(zel::platform::RegisterWindowMessage("WM_GLOBAL_UIUPDATE_MESSAGE"), zel::lib::_globalUIUpdateMessage);
+    EXPECT_EQ(zel::platform::RegisterWindowMessage("WM_GLOBAL_UIUPDATE_MESSAGE"),
+              zel::lib::_globalUIUpdateMessage);
 
     EXPECT_EQ(sizeof __g_DebugHelper.m_buffer1, 128u);
     EXPECT_EQ(sizeof __g_DebugHelper.m_buffer2, 128u);

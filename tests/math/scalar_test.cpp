@@ -1,5 +1,7 @@
 // Scalar helpers: zero and equality tests, rounding, snapping, angle
 // conversion, factorial and the open-air temperature, at their boundaries.
+#include "zel/math/scalar.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,6 @@
 
 #include "zel/math/MMath.h"
 #include "zel/math/MMathFunc.h"
-#include "zel/math/scalar.h"
 
 using namespace zel::lib;
 
@@ -24,7 +25,7 @@ TEST(ScalarFreeFunctions, ToleranceComparisons) {
         bool zero, notZero;
     };
     const Case cases[] = {
-        {0.0, true, false},  {9.9e-9, true, false},  {-9.9e-9, true, false}, {1e-8, false, false},
+        {0.0, true, false},    {9.9e-9, true, false}, {-9.9e-9, true, false}, {1e-8, false, false},
         {-1e-8, false, false}, {1.1e-8, false, true}, {kNaN, false, false},   {-kInf, false, true},
     };
     for (const auto& c : cases) {
@@ -33,9 +34,9 @@ TEST(ScalarFreeFunctions, ToleranceComparisons) {
     }
     EXPECT_TRUE(isequal(1.0, 1.0 + 9e-9));
     EXPECT_FALSE(isequal(0.0, 1e-8));          // strict
-    EXPECT_TRUE(is_equal3(0.0, 1e-8, 9e-9));    // first comparison inclusive
-    EXPECT_FALSE(is_equal3(0.0, 9e-9, 1e-8));   // second strict
-    EXPECT_TRUE(approximate(1.0, 2.0, 1.0));    // both bounds inclusive
+    EXPECT_TRUE(is_equal3(0.0, 1e-8, 9e-9));   // first comparison inclusive
+    EXPECT_FALSE(is_equal3(0.0, 9e-9, 1e-8));  // second strict
+    EXPECT_TRUE(approximate(1.0, 2.0, 1.0));   // both bounds inclusive
     EXPECT_TRUE(approximate(3.0, 2.0, 1.0));
     EXPECT_FALSE(approximate(3.0000001, 2.0, 1.0));
     EXPECT_FALSE(approximate(kNaN, 2.0, 1.0));
@@ -56,11 +57,23 @@ TEST(ScalarFreeFunctions, RoundingTowardZeroWithThresholds) {
         int off, up;
     };
     const Case cases[] = {
-        {2.5, 3, 3},        {2.4999999, 2, 3},   {2.49999998, 2, 3}, {-2.5, -2, -2}, {-2.7, -2, -2},
-        {2.000000001, 2, 2}, {2.1, 2, 3},         {2.0, 2, 2},        {0.0, 0, 0},    {-0.4, 0, 0},
+        {2.5, 3, 3},
+        {2.4999999, 2, 3},
+        {2.49999998, 2, 3},
+        {-2.5, -2, -2},
+        {-2.7, -2, -2},
+        {2.000000001, 2, 2},
+        {2.1, 2, 3},
+        {2.0, 2, 2},
+        {0.0, 0, 0},
+        {-0.4, 0, 0},
         // Beyond the int range the result saturates; NaN gives 0.
-        {1e300, INT_MAX, INT_MAX}, {-1e300, INT_MIN, INT_MIN}, {kInf, INT_MAX, INT_MAX},
-        {-kInf, INT_MIN, INT_MIN}, {kNaN, 0, 0},   {2147483646.7, INT_MAX, INT_MAX},
+        {1e300, INT_MAX, INT_MAX},
+        {-1e300, INT_MIN, INT_MIN},
+        {kInf, INT_MAX, INT_MAX},
+        {-kInf, INT_MIN, INT_MIN},
+        {kNaN, 0, 0},
+        {2147483646.7, INT_MAX, INT_MAX},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(round_off(c.x), c.off) << c.x;
@@ -151,15 +164,15 @@ TEST(MMathFunc, OpenAirTemperature) {
         double p, h, expected;
     };
     const Case cases[] = {
-        {8, 0, 35, 0, 28.825},           // s = 8
+        {8, 0, 35, 0, 28.825},              // s = 8
         {8, 1, 35, 0, 28.684548387096775},  // just past 8: s = 16 - t
-        {2, 0, 35, 0, 2.701},            // t = 2: s = 4 - t
-        {2, 14, 35, 0, 4.878},           // 28 days: t = 2.5
-        {1, 0, 20, 100, 24.875},         // p < 35 and a height
-        {4, 15, 35, 0, 13.586},          // 30 days
-        {-1, 15, 35, 0, 13.586},         // outside 0..13: 30 days
+        {2, 0, 35, 0, 2.701},               // t = 2: s = 4 - t
+        {2, 14, 35, 0, 4.878},              // 28 days: t = 2.5
+        {1, 0, 20, 100, 24.875},            // p < 35 and a height
+        {4, 15, 35, 0, 13.586},             // 30 days
+        {-1, 15, 35, 0, 13.586},            // outside 0..13: 30 days
         {14, 15, 35, 0, 0.524},
-        {13, 0, 35, 0, 7.055},           // 13 has 31 days
+        {13, 0, 35, 0, 7.055},  // 13 has 31 days
     };
     for (const auto& c : cases)
         EXPECT_NEAR(MMathFunc::calOpenAirTemperature(c.month, c.day, c.p, c.h), c.expected, 1e-12)
@@ -204,16 +217,22 @@ TEST(MMath, DecimalRounding) {
         double round, down, up;
     };
     const Case cases[] = {
-        {2.5, 0, 3.0, 2.0, 3.0},     {-2.5, 0, -2.0, -3.0, -2.0}, {2.0, 0, 2.0, 2.0, 3.0},
-        {2.01, 1, 2.0, 2.0, 2.1},    {1234.0, -2, 1200.0, 1200.0, 1300.0}, {1250.0, -2, 1300.0, 1200.0, 1300.0},
-        {0.125, 2, 0.13, 0.12, 0.13}, {-0.004, 2, 0.0, -0.01, 0.0},
+        {2.5, 0, 3.0, 2.0, 3.0},
+        {-2.5, 0, -2.0, -3.0, -2.0},
+        {2.0, 0, 2.0, 2.0, 3.0},
+        {2.01, 1, 2.0, 2.0, 2.1},
+        {1234.0, -2, 1200.0, 1200.0, 1300.0},
+        {1250.0, -2, 1300.0, 1200.0, 1300.0},
+        {0.125, 2, 0.13, 0.12, 0.13},
+        {-0.004, 2, 0.0, -0.01, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " to " << c.digits);
         EXPECT_DOUBLE_EQ(MMath::Round(c.x, c.digits), c.round);
         EXPECT_DOUBLE_EQ(MMath::RoundDown(c.x, c.digits), c.down);
         EXPECT_DOUBLE_EQ(MMath::RoundUp(c.x, c.digits), c.up);
-        EXPECT_FLOAT_EQ(MMath::Round(static_cast<float>(c.x), c.digits), static_cast<float>(c.round));
+        EXPECT_FLOAT_EQ(MMath::Round(static_cast<float>(c.x), c.digits),
+                        static_cast<float>(c.round));
     }
     EXPECT_EQ(MMath::Round(kInf, 2), kInf);
     EXPECT_TRUE(std::isnan(MMath::Round(kNaN, 2)));

@@ -16,11 +16,11 @@ struct RoundTrip {
 };
 
 const RoundTrip kRoundTrips[] = {
-    {949, "\xC7\xD1\xB1\xDB", u"\uD55C\uAE00"},          // two Hangul syllables
-    {949, "\x8C\x63", u"\uB620"},                         // beyond EUC-KR: the extended code page
-    {932, "\x93\xFA\x96\x7B", u"\u65E5\u672C"},           // two kanji
-    {936, "\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},           // two hanzi
-    {1252, "caf\xE9 \x80", u"caf\u00E9 \u20AC"},          // e acute, euro sign at 0x80
+    {949, "\xC7\xD1\xB1\xDB", u"\uD55C\uAE00"},   // two Hangul syllables
+    {949, "\x8C\x63", u"\uB620"},                 // beyond EUC-KR: the extended code page
+    {932, "\x93\xFA\x96\x7B", u"\u65E5\u672C"},   // two kanji
+    {936, "\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},   // two hanzi
+    {1252, "caf\xE9 \x80", u"caf\u00E9 \u20AC"},  // e acute, euro sign at 0x80
     {65001, "\xED\x95\x9C\xF0\x9F\x98\x80", u"\uD55C\U0001F600"},  // surrogate pair
     {1200, std::string("\x5C\xD5\x41\x00", 4), u"\uD55CA"},
     {949, "", u""},
@@ -46,13 +46,13 @@ TEST(CodePage, ConvertsBothWaysInEverySupportedCodePage) {
 TEST(CodePage, StrictConversionFailsAndLeavesTheOutputAlone) {
     std::u16string wide = u"keep";
     std::string bytes = "keep";
-    EXPECT_FALSE(MultiByteToWide(CP_UTF8, "ok\xFF", wide));          // invalid byte
-    EXPECT_FALSE(MultiByteToWide(CP_UTF8, "ok\xED\x95", wide));      // cut inside a character
-    EXPECT_FALSE(MultiByteToWide(949, "\xC7", wide));                // lead byte alone
+    EXPECT_FALSE(MultiByteToWide(CP_UTF8, "ok\xFF", wide));      // invalid byte
+    EXPECT_FALSE(MultiByteToWide(CP_UTF8, "ok\xED\x95", wide));  // cut inside a character
+    EXPECT_FALSE(MultiByteToWide(949, "\xC7", wide));            // lead byte alone
     EXPECT_FALSE(MultiByteToWide(1200, std::string("A\x00\x42", 3), wide));  // odd UTF-16 length
-    EXPECT_FALSE(WideToMultiByte(1252, u"\uD55C", bytes));           // not in the target
-    EXPECT_FALSE(WideToMultiByte(CP_UTF8, u"a\xD800z", bytes));       // lone surrogate
-    EXPECT_FALSE(MultiByteToWide(437, "abc", wide));                 // unsupported code page
+    EXPECT_FALSE(WideToMultiByte(1252, u"\uD55C", bytes));                   // not in the target
+    EXPECT_FALSE(WideToMultiByte(CP_UTF8, u"a\xD800z", bytes));              // lone surrogate
+    EXPECT_FALSE(MultiByteToWide(437, "abc", wide));  // unsupported code page
     EXPECT_FALSE(ConvertCodePage(65001, 437, "abc", bytes));
     EXPECT_FALSE(ConvertCodePage(65001, 1252, "\xED\x95\x9C", bytes));
     EXPECT_EQ(wide, u"keep");
@@ -61,12 +61,18 @@ TEST(CodePage, StrictConversionFailsAndLeavesTheOutputAlone) {
 
 TEST(CodePage, ReplaceModeMarksEachOffendingElement) {
     std::u16string wide;
-    ASSERT_TRUE(MultiByteToWide(CP_UTF8, "a\xFF\xFE" "b\xED\x95", wide, ConvertMode::Replace));
+    ASSERT_TRUE(MultiByteToWide(CP_UTF8,
+                                "a\xFF\xFE"
+                                "b\xED\x95",
+                                wide, ConvertMode::Replace));
     EXPECT_EQ(wide, u"a\uFFFD\uFFFDb\uFFFD");
     std::string bytes;
     ASSERT_TRUE(WideToMultiByte(1252, u"x\uD55C\U0001F600y\xD800", bytes, ConvertMode::Replace));
     EXPECT_EQ(bytes, "x??y?");
-    ASSERT_TRUE(ConvertCodePage(949, 1252, "A\xC7\xD1" "B", bytes, ConvertMode::Replace));
+    ASSERT_TRUE(ConvertCodePage(949, 1252,
+                                "A\xC7\xD1"
+                                "B",
+                                bytes, ConvertMode::Replace));
     EXPECT_EQ(bytes, "A?B");
 }
 
@@ -102,7 +108,9 @@ TEST(CodePage, AnsiCodePageFollowsHostThenOverrideThenLocale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.lang ? c.lang : "(unset)") << " override "
                                         << (c.overrideCp ? c.overrideCp : "(unset)"));
-        ScopedEnv env{{"LC_ALL", c.lcAll}, {"LC_CTYPE", c.lcCtype}, {"LANG", c.lang},
+        ScopedEnv env{{"LC_ALL", c.lcAll},
+                      {"LC_CTYPE", c.lcCtype},
+                      {"LANG", c.lang},
                       {"ZEL_ANSI_CODEPAGE", c.overrideCp}};
         EXPECT_EQ(GetACP(), c.expected);
     }
@@ -113,7 +121,8 @@ TEST(CodePage, AnsiCodePageFollowsHostThenOverrideThenLocale) {
     SetACP(437);  // ignored
     EXPECT_EQ(GetACP(), 932u);
     std::u16string wide;
-    ASSERT_TRUE(MultiByteToWide(CP_ACP, "\x93\xFA", wide));  // CP_ACP converts with the code page in force
+    ASSERT_TRUE(
+        MultiByteToWide(CP_ACP, "\x93\xFA", wide));  // CP_ACP converts with the code page in force
     EXPECT_EQ(wide, u"\u65E5");
     SetACP(CP_ACP);
     EXPECT_EQ(GetACP(), 65001u);

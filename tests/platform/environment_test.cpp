@@ -29,8 +29,8 @@ TEST(Environment, ProgramDirectoryOverrideOrExecutableDirectory) {
 
 TEST(Environment, RegistryAndRuntimeDirectoriesByPrecedence) {
     struct Case {
-        const char* own;   // ZEL_REGISTRY_DIR / ZEL_RUNTIME_DIR
-        const char* xdg;   // XDG_CONFIG_HOME / XDG_RUNTIME_DIR
+        const char* own;  // ZEL_REGISTRY_DIR / ZEL_RUNTIME_DIR
+        const char* xdg;  // XDG_CONFIG_HOME / XDG_RUNTIME_DIR
         const char* home;
         const char* registry;
         const char* runtime;
@@ -45,8 +45,11 @@ TEST(Environment, RegistryAndRuntimeDirectoriesByPrecedence) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.registry);
-        ScopedEnv env{{"ZEL_REGISTRY_DIR", c.own},  {"ZEL_RUNTIME_DIR", c.own}, {"XDG_CONFIG_HOME", c.xdg},
-                      {"XDG_RUNTIME_DIR", c.xdg}, {"HOME", c.home}};
+        ScopedEnv env{{"ZEL_REGISTRY_DIR", c.own},
+                      {"ZEL_RUNTIME_DIR", c.own},
+                      {"XDG_CONFIG_HOME", c.xdg},
+                      {"XDG_RUNTIME_DIR", c.xdg},
+                      {"HOME", c.home}};
         EXPECT_EQ(GetRegistryDirectory(), c.registry);
         EXPECT_EQ(GetRuntimeDirectory(), c.runtime);
     }
@@ -54,7 +57,8 @@ TEST(Environment, RegistryAndRuntimeDirectoriesByPrecedence) {
 
 TEST(Environment, TestsRunWithTheirOwnDirectories) {
     // Set for every test executable by CTest; nothing here may reach the user's files.
-    if (!std::getenv("ZEL_REGISTRY_DIR") || !std::getenv("ZEL_RUNTIME_DIR")) GTEST_SKIP() << "not run by CTest";
+    if (!std::getenv("ZEL_REGISTRY_DIR") || !std::getenv("ZEL_RUNTIME_DIR"))
+        GTEST_SKIP() << "not run by CTest";
     EXPECT_EQ(GetRegistryDirectory(), StripTrailingSlashes(std::getenv("ZEL_REGISTRY_DIR")));
     EXPECT_EQ(GetRuntimeDirectory(), StripTrailingSlashes(std::getenv("ZEL_RUNTIME_DIR")));
 }

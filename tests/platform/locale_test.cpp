@@ -13,13 +13,18 @@ TEST(LocaleCodes, LanguageIdentifiersOfLocaleNames) {
         const char* code;
     };
     const Case cases[] = {
-        {"ko_KR.UTF-8", "0412"}, {"ko_KR.eucKR", "0412"}, {"ko", "0412"},      {"en_US.UTF-8", "0409"},
-        {"ja_JP.SJIS", "0411"},  {"zh_CN.GBK", "0804"},   {"zh_TW.Big5", "0404"}, {"zh", "0804"},
-        {"en_GB", "0809"},       {"en_ZA.UTF-8", "0409"}, {"fr_FR@euro", "040C"}, {"de_AT", "0C07"},
-        {"C", "0409"},           {"POSIX", "0409"},       {"C.UTF-8", "0409"},    {"", "0409"},
+        {"ko_KR.UTF-8", "0412"}, {"ko_KR.eucKR", "0412"},
+        {"ko", "0412"},          {"en_US.UTF-8", "0409"},
+        {"ja_JP.SJIS", "0411"},  {"zh_CN.GBK", "0804"},
+        {"zh_TW.Big5", "0404"},  {"zh", "0804"},
+        {"en_GB", "0809"},       {"en_ZA.UTF-8", "0409"},
+        {"fr_FR@euro", "040C"},  {"de_AT", "0C07"},
+        {"C", "0409"},           {"POSIX", "0409"},
+        {"C.UTF-8", "0409"},     {"", "0409"},
         {"xx_YY", "0409"},
     };
-    for (const auto& c : cases) EXPECT_EQ(LanguageCode(LanguageIdFromLocaleName(c.name)), c.code) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(LanguageCode(LanguageIdFromLocaleName(c.name)), c.code) << c.name;
 }
 
 TEST(LocaleCodes, SystemLocaleAndUILanguageFromTheEnvironment) {

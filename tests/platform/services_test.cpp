@@ -45,7 +45,8 @@ TEST(DebugOutput, GoesToTheHostSinkElseStderrOnlyWhenAskedFor) {
         testing::internal::CaptureStderr();
         OutputDebugString("trace\n");
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err, mode && std::string(mode) == "stderr" ? "trace\n" : "") << (mode ? mode : "(unset)");
+        EXPECT_EQ(err, mode && std::string(mode) == "stderr" ? "trace\n" : "")
+            << (mode ? mode : "(unset)");
     }
 }
 
@@ -64,7 +65,8 @@ TEST(WindowMessages, SameNameSameNumberFromC000) {
     std::vector<unsigned> seen(8);
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
-        threads.emplace_back([&seen, i] { seen[i] = RegisterWindowMessage("ZEL_TEST_MESSAGE_RACE"); });
+        threads.emplace_back(
+            [&seen, i] { seen[i] = RegisterWindowMessage("ZEL_TEST_MESSAGE_RACE"); });
     for (auto& t : threads) t.join();
     for (unsigned n : seen) EXPECT_EQ(n, seen[0]);
 }

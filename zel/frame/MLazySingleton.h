@@ -42,7 +42,9 @@ public:
     }
 
     // The instance when it has been built (and is not being built), else null.
-    static T* TryInstance() { return s_constructed.load(std::memory_order_acquire) ? Get() : nullptr; }
+    static T* TryInstance() {
+        return s_constructed.load(std::memory_order_acquire) ? Get() : nullptr;
+    }
 
 private:
     static T* Get() { return std::launder(reinterpret_cast<T*>(s_storage)); }

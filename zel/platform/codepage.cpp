@@ -20,7 +20,7 @@ struct CodePageEntry {
 };
 
 constexpr CodePageEntry kCodePages[] = {
-    {949, "CP949"},   {932, "CP932"}, {936, "CP936"},       {950, "CP950"},
+    {949, "CP949"},   {932, "CP932"},   {936, "CP936"},     {950, "CP950"},
     {1252, "CP1252"}, {65001, "UTF-8"}, {1200, "UTF-16LE"},
 };
 
@@ -32,28 +32,32 @@ struct NameEntry {
 };
 
 constexpr NameEntry kNames[] = {
-    {"UTF8", 65001},      {"UTF16LE", 1200},      {"CP949", 949},      {"MS949", 949},
-    {"WINDOWS949", 949},  {"UHC", 949},           {"EUCKR", 949},      {"KSC5601", 949},
-    {"CP932", 932},       {"MS932", 932},         {"WINDOWS31J", 932}, {"SJIS", 932},
-    {"SHIFTJIS", 932},    {"MSKANJI", 932},       {"CP936", 936},      {"MS936", 936},
-    {"GBK", 936},         {"GB2312", 936},        {"EUCCN", 936},      {"CP950", 950},
-    {"MS950", 950},       {"BIG5", 950},          {"CP1252", 1252},    {"WINDOWS1252", 1252},
-    {"ISO88591", 1252},   {"LATIN1", 1252},       {"ISO885915", 1252}, {"ASCII", 1252},
-    {"USASCII", 1252},    {"ANSIX341968", 1252},
+    {"UTF8", 65001},     {"UTF16LE", 1200},     {"CP949", 949},      {"MS949", 949},
+    {"WINDOWS949", 949}, {"UHC", 949},          {"EUCKR", 949},      {"KSC5601", 949},
+    {"CP932", 932},      {"MS932", 932},        {"WINDOWS31J", 932}, {"SJIS", 932},
+    {"SHIFTJIS", 932},   {"MSKANJI", 932},      {"CP936", 936},      {"MS936", 936},
+    {"GBK", 936},        {"GB2312", 936},       {"EUCCN", 936},      {"CP950", 950},
+    {"MS950", 950},      {"BIG5", 950},         {"CP1252", 1252},    {"WINDOWS1252", 1252},
+    {"ISO88591", 1252},  {"LATIN1", 1252},      {"ISO885915", 1252}, {"ASCII", 1252},
+    {"USASCII", 1252},   {"ANSIX341968", 1252},
 };
 
 // Set by SetACP; 0 when the environment decides.
 constinit std::atomic<unsigned> g_hostAcp{0};
 
-const char* NativeUtf16() { return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE"; }
+const char* NativeUtf16() {
+    return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+}
 
 unsigned CodePageFromLocale() {
-    detail::LocaleName n = detail::ParseLocaleName(detail::FirstEnv({"LC_ALL", "LC_CTYPE", "LANG"}));
+    detail::LocaleName n =
+        detail::ParseLocaleName(detail::FirstEnv({"LC_ALL", "LC_CTYPE", "LANG"}));
     if (!n.codeset.empty()) return CodePageFromName(n.codeset);
     if (detail::IsDefaultLocale(n)) return 0;
     if (n.language == "ko") return 949;
     if (n.language == "ja") return 932;
-    if (n.language == "zh") return (n.territory == "TW" || n.territory == "HK" || n.territory == "MO") ? 950 : 936;
+    if (n.language == "zh")
+        return (n.territory == "TW" || n.territory == "HK" || n.territory == "MO") ? 950 : 936;
     return 1252;
 }
 
@@ -86,8 +90,8 @@ size_t OffendingLength(Unit unit, const char* p, size_t left) {
 // Converts n bytes at in from charset `from` to charset `to` into out.
 // Strict mode fails on the first offending sequence; Replace mode writes
 // `replacement` for each one and goes on. out is assigned only on success.
-bool Iconv(const char* to, const char* from, const char* in, size_t n, std::string& out, ConvertMode mode,
-           Unit unit, std::string_view replacement) {
+bool Iconv(const char* to, const char* from, const char* in, size_t n, std::string& out,
+           ConvertMode mode, Unit unit, std::string_view replacement) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string result(n * 2 + 16, '\0');
@@ -118,7 +122,8 @@ bool Iconv(const char* to, const char* from, const char* in, size_t n, std::stri
         size_t skip = errno == EINVAL ? il : OffendingLength(unit, ip, il);
         ip += skip;
         il -= skip;
-        if (result.size() - used < replacement.size()) result.resize(result.size() * 2 + replacement.size());
+        if (result.size() - used < replacement.size())
+            result.resize(result.size() * 2 + replacement.size());
         std::memcpy(result.data() + used, replacement.data(), replacement.size());
         used += replacement.size();
     }
@@ -189,11 +194,12 @@ bool MultiByteToWide(unsigned cp, std::string_view in, std::u16string& out, Conv
 bool WideToMultiByte(unsigned cp, std::u16string_view in, std::string& out, ConvertMode mode) {
     const char* charset = CodePageCharset(cp);
     if (!charset) return false;
-    return Iconv(charset, NativeUtf16(), reinterpret_cast<const char*>(in.data()), in.size() * 2, out, mode,
-                 Unit::Utf16, ReplacementFor(charset));
+    return Iconv(charset, NativeUtf16(), reinterpret_cast<const char*>(in.data()), in.size() * 2,
+                 out, mode, Unit::Utf16, ReplacementFor(charset));
 }
 
-bool ConvertCodePage(unsigned fromCp, unsigned toCp, std::string_view in, std::string& out, ConvertMode mode) {
+bool ConvertCodePage(unsigned fromCp, unsigned toCp, std::string_view in, std::string& out,
+                     ConvertMode mode) {
     if (!CodePageCharset(toCp)) return false;
     std::u16string wide;
     return MultiByteToWide(fromCp, in, wide, mode) && WideToMultiByte(toCp, wide, out, mode);

@@ -43,7 +43,8 @@ CString GetModuleFileName() {
     for (;;) {
         ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
         if (n < 0) return CString();
-        if (static_cast<size_t>(n) < buf.size()) return CString(std::string(buf.data(), static_cast<size_t>(n)));
+        if (static_cast<size_t>(n) < buf.size())
+            return CString(std::string(buf.data(), static_cast<size_t>(n)));
         buf.resize(buf.size() * 2);
     }
 }

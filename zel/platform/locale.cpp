@@ -100,7 +100,9 @@ CString LanguageCode(uint16_t id) {
     return code;
 }
 
-uint16_t GetSystemLanguageId() { return LanguageIdFromLocaleName(detail::FirstEnv({"LC_ALL", "LC_CTYPE", "LANG"})); }
+uint16_t GetSystemLanguageId() {
+    return LanguageIdFromLocaleName(detail::FirstEnv({"LC_ALL", "LC_CTYPE", "LANG"}));
+}
 uint16_t GetUILanguageId() { return LanguageIdFromLocaleName(UILocaleName()); }
 CString GetSystemLocaleCode() { return LanguageCode(GetSystemLanguageId()); }
 CString GetUILanguageCode() { return LanguageCode(GetUILanguageId()); }
