@@ -72,3 +72,7 @@
 #include "zel/option/MOptionDB.h"
 #include "zel/option/MOptionRWImplFile.h"
 #include "zel/region/polygon_text.h"
+#include "zel/platform/copydata.h"
+#include "zel/message/modules.h"
+#include "zel/message/translate_request.h"
+#include "zel/message/TranslateUtil.h"
