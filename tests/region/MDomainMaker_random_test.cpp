@@ -1,0 +1,172 @@
+// Domain maker over random drawings: the faces partition the drawing, and the
+// fast scan gives exactly the results of the plain one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "zel/region/MDomainMaker.h"
+
+namespace {
+
+using zel::MArray;
+using zel::lib::DM_SURF;
+using zel::lib::DM_SURF_SUB;
+using zel::lib::DM_VTEX;
+using zel::lib::MDomainMaker;
+
+class Maker : public MDomainMaker {
+public:
+    using MDomainMaker::CurvIdArray;
+    using MDomainMaker::m_bPlainScan;
+};
+
+struct Seg {
+    DM_VTEX a, b;
+};
+
+// A k x k grid of unit cells with jittered inner vertices, some inner sides
+// removed, some cells cut by a diagonal, and square islands inside some cells
+// (free, or joined to a corner by one curve). The outer boundary stays the
+// square [0, k] x [0, k], so the faces must cover exactly k * k.
+struct Drawing {
+    std::vector<Seg> segs;
+    double area = 0;
+};
+
+Drawing RandomSubdivision(std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const int k = 2 + static_cast<int>(rng() % 7);
+    const double removeP = 0.5 * unit(rng);
+    Drawing d;
+    d.area = double(k) * k;
+    std::vector<DM_VTEX> p((k + 1) * (k + 1));
+    auto at = [&](int i, int j) -> DM_VTEX& { return p[j * (k + 1) + i]; };
+    for (int j = 0; j <= k; ++j)
+        for (int i = 0; i <= k; ++i) {
+            bool inner = i > 0 && j > 0 && i < k && j < k;
+            at(i, j) = {i + (inner ? 0.3 * (unit(rng) - 0.5) : 0), j + (inner ? 0.3 * (unit(rng) - 0.5) : 0)};
+        }
+    for (int j = 0; j <= k; ++j)
+        for (int i = 0; i <= k; ++i) {
+            if (i < k && ((j != 0 && j != k) ? unit(rng) >= removeP : true)) d.segs.push_back({at(i, j), at(i + 1, j)});
+            if (j < k && ((i != 0 && i != k) ? unit(rng) >= removeP : true)) d.segs.push_back({at(i, j), at(i, j + 1)});
+        }
+    for (int j = 0; j < k; ++j)
+        for (int i = 0; i < k; ++i) {
+            const double r = unit(rng);
+            const DM_VTEX c{i + 0.5, j + 0.5};
+            if (r < 0.15) {
+                d.segs.push_back({at(i, j), at(i + 1, j + 1)});
+            } else if (r < 0.3) {  // island, maybe joined to the cell's lower left corner
+                const double h = 0.08;
+                DM_VTEX q[4] = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}};
+                for (int s = 0; s < 4; ++s) d.segs.push_back({q[s], q[(s + 1) % 4]});
+                if (r < 0.22) d.segs.push_back({at(i, j), q[0]});
+            }
+        }
+    std::shuffle(d.segs.begin(), d.segs.end(), rng);
+    for (Seg& s : d.segs)
+        if (rng() % 2) std::swap(s.a, s.b);
+    return d;
+}
+
+double SignedArea(const MArray<int>& loop, const MArray<DM_VTEX>& v) {
+    double a = 0;
+    for (int i = 0; i + 1 < loop.GetCount(); ++i)
+        a += v[loop[i]].x * v[loop[i + 1]].y - v[loop[i + 1]].x * v[loop[i]].y;
+    return a / 2;
+}
+
+void Feed(Maker& m, const std::vector<Seg>& segs) {
+    for (size_t i = 0; i < segs.size(); ++i) m.AddCurv(static_cast<uint32_t>(i + 1), segs[i].a, segs[i].b);
+}
+
+TEST(DomainMakerRandom, FacesPartitionTheDrawing) {
+    std::mt19937 rng(20261212);
+    for (int round = 0; round < 300; ++round) {
+        Drawing d = RandomSubdivision(rng);
+        Maker m;
+        Feed(m, d.segs);
+        m.MakeDomain();
+        MArray<DM_VTEX> v;
+        m.GetResultVtexCoord(v);
+        double total = 0;
+        for (DM_SURF& s : m.GetResultSurf()) {
+            double outer = SignedArea(s.VtexArray, v);
+            EXPECT_GT(outer, 0) << "round " << round;
+            double face = outer;
+            for (DM_SURF_SUB& h : s.SubArray) {
+                double hole = SignedArea(h.VtexArray, v);
+                EXPECT_LT(hole, 0) << "round " << round;
+                face += hole;
+            }
+            EXPECT_GT(face, 1e-9) << "round " << round;
+            total += face;
+        }
+        ASSERT_NEAR(total, d.area, 1e-9 * d.area) << "round " << round;
+    }
+}
+
+// Random graphs, crossing curves and curved curves included: whatever the
+// faces, the fast scan must give the plain scan's results exactly.
+TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
+    std::mt19937 rng(7);
+    auto compare = [](Maker& fast, Maker& plain, int round) {
+        fast.MakeDomain();
+        plain.MakeDomain();
+        MArray<DM_SURF>& a = fast.GetResultSurf();
+        MArray<DM_SURF>& b = plain.GetResultSurf();
+        ASSERT_EQ(a.GetCount(), b.GetCount()) << round;
+        auto same = [](const MArray<int>& x, const MArray<int>& y) {
+            return std::vector<int>(x.begin(), x.end()) == std::vector<int>(y.begin(), y.end());
+        };
+        for (int i = 0; i < a.GetCount(); ++i) {
+            EXPECT_TRUE(same(a[i].CurvArray, b[i].CurvArray) && same(a[i].VtexArray, b[i].VtexArray) &&
+                        same(a[i].CurvDirArray, b[i].CurvDirArray))
+                << round << " domain " << i;
+            ASSERT_EQ(a[i].SubArray.GetCount(), b[i].SubArray.GetCount()) << round;
+            for (int h = 0; h < a[i].SubArray.GetCount(); ++h)
+                EXPECT_TRUE(same(a[i].SubArray[h].CurvArray, b[i].SubArray[h].CurvArray) &&
+                            same(a[i].SubArray[h].VtexArray, b[i].SubArray[h].VtexArray))
+                    << round << " domain " << i << " hole " << h;
+        }
+        for (int c = 0; c < fast.CurvIdArray.GetCount(); ++c) EXPECT_EQ(fast.CurvIdArray[c], plain.CurvIdArray[c]);
+    };
+    for (int round = 0; round < 400; ++round) {
+        Maker fast, plain;
+        plain.m_bPlainScan = true;
+        if (round % 2 == 0) {
+            Drawing d = RandomSubdivision(rng);
+            Feed(fast, d.segs);
+            Feed(plain, d.segs);
+        } else {
+            // A few points on a small lattice joined at random: crossings,
+            // bridges, nested and touching loops.
+            std::uniform_int_distribution<int> coord(0, 5);
+            const int points = 4 + static_cast<int>(rng() % 10);
+            std::vector<DM_VTEX> p;
+            for (int i = 0; i < points; ++i) p.push_back({double(coord(rng)), double(coord(rng))});
+            const int curves = points + static_cast<int>(rng() % (2 * points));
+            for (int c = 0; c < curves; ++c) {
+                const DM_VTEX a = p[rng() % points], b = p[rng() % points];
+                if (rng() % 5 == 0) {
+                    MArray<DM_VTEX> pts;
+                    pts.Add(a);
+                    pts.Add({(a.x + b.x) / 2 + 0.3, (a.y + b.y) / 2 - 0.2});
+                    pts.Add(b);
+                    fast.AddCurvedCurvOnce(static_cast<uint32_t>(1000 + c), pts);
+                    plain.AddCurvedCurvOnce(static_cast<uint32_t>(1000 + c), pts);
+                } else {
+                    fast.AddCurv(static_cast<uint32_t>(c + 1), a, b);
+                    plain.AddCurv(static_cast<uint32_t>(c + 1), a, b);
+                }
+            }
+        }
+        compare(fast, plain, round);
+    }
+}
+
+}  // namespace

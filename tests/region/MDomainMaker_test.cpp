@@ -1,0 +1,341 @@
+// Domain maker: vertex merging, mid points, the clean-up of the curve graph,
+// the faces found for small drawings, and properties over random drawings.
+#include "zel/region/MDomainMaker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+using zel::MArray;
+using zel::lib::DM_SURF;
+using zel::lib::DM_SURF_SUB;
+using zel::lib::DM_VTEX;
+using zel::lib::MDomainMaker;
+
+// Opens the maker's state to the tests.
+class Maker : public MDomainMaker {
+public:
+    using MDomainMaker::CurvEndArray;
+    using MDomainMaker::CurvIdArray;
+    using MDomainMaker::IsolatedVtexSet;
+    using MDomainMaker::m_bPlainScan;
+    using MDomainMaker::Util_CalcAngle;
+    using MDomainMaker::VtexCurvArray;
+
+    void Line(uint32_t id, double x1, double y1, double x2, double y2) { AddCurv(id, {x1, y1}, {x2, y2}); }
+    void Curve(uint32_t id, std::vector<DM_VTEX> pts) {
+        MArray<DM_VTEX> a;
+        for (const DM_VTEX& p : pts) a.Add(p);
+        AddCurvedCurvOnce(id, a);
+    }
+    // Axis-aligned square with corners (x, y) and (x + s, y + s); ids id .. id + 3
+    // for the bottom, right, top and left sides.
+    void Square(uint32_t id, double x, double y, double s) {
+        Line(id, x, y, x + s, y);
+        Line(id + 1, x + s, y, x + s, y + s);
+        Line(id + 2, x + s, y + s, x, y + s);
+        Line(id + 3, x, y + s, x, y);
+    }
+    int VertexCount() {
+        MArray<DM_VTEX> v;
+        GetResultVtexCoord(v);
+        return v.GetCount();
+    }
+    double SignedArea(const MArray<int>& loop) {
+        MArray<DM_VTEX> v;
+        GetResultVtexCoord(v);
+        double a = 0;
+        for (int i = 0; i + 1 < loop.GetCount(); ++i)
+            a += v[loop[i]].x * v[loop[i + 1]].y - v[loop[i + 1]].x * v[loop[i]].y;
+        return a / 2;
+    }
+};
+
+std::vector<int> Vec(const MArray<int>& a) { return std::vector<int>(a.begin(), a.end()); }
+
+// The same loop read from any starting curve: rotate so the smallest id leads.
+std::vector<int> Cyclic(const MArray<int>& a) {
+    std::vector<int> v = Vec(a);
+    if (v.empty()) return v;
+    auto it = std::min_element(v.begin(), v.end());
+    std::rotate(v.begin(), it, v.end());
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+TEST(DomainMakerInput, EndPointsMergeInsideTheSquareWindowOnly) {
+    struct Case {
+        double dx, dy;
+        int vertices;  // after two curves sharing one end point, offset by (dx, dy)
+    } cases[] = {
+        {5e-9, 5e-9, 3},  {1e-8, 0, 4},  {0, 1e-8, 4},    {-5e-9, 9e-9, 3},
+        {1.5e-8, 0, 4},   {9e-9, 9e-9, 3},  // a square window: the corner still merges
+    };
+    for (const Case& c : cases) {
+        Maker m;
+        m.Line(1, -1, 0, 0, 0);
+        m.Line(2, c.dx, c.dy, 1, 1);
+        EXPECT_EQ(m.VertexCount(), c.vertices) << c.dx << " " << c.dy;
+    }
+}
+
+TEST(DomainMakerInput, MergeTakesTheFirstCandidateInKeyOrder) {
+    Maker m;
+    m.Line(1, 0, 0, 5, 5);      // vertex 0 at x = 0
+    m.Line(2, 1.5e-8, 0, 5, 6);  // vertex 2: too far from vertex 0
+    m.Line(3, 0.8e-8, 0, 7, 7);  // within the window of both: the lower x wins
+    EXPECT_EQ(m.CurvEndArray[2].first, 0);
+}
+
+TEST(DomainMakerInput, MidPointsSplitTheFirstCurveWithTheId) {
+    Maker m;
+    m.Line(7, 0, 0, 3, 0);  // A = 0, B = 1
+    m.Line(8, 3, 0, 3, 3);  // B = 1 lists curves 0 and 1
+    MArray<DM_VTEX> mids;
+    mids.Add({1, 0.5});
+    mids.Add({2, 0.5});
+    m.AddCurvMidPoint(7, mids);
+    ASSERT_EQ(m.CurvIdArray.GetCount(), 4);
+    EXPECT_EQ(m.CurvIdArray[2], 7u);
+    EXPECT_EQ(m.CurvIdArray[3], 7u);
+    // Curve 0 now ends at M1 (vertex 3), then M1-M2 and M2-B.
+    EXPECT_EQ(m.CurvEndArray[0], std::make_pair(0, 3));
+    EXPECT_EQ(m.CurvEndArray[2], std::make_pair(3, 4));
+    EXPECT_EQ(m.CurvEndArray[3], std::make_pair(4, 1));
+    EXPECT_EQ(Vec(m.VtexCurvArray[3]), (std::vector<int>{0, 2}));
+    EXPECT_EQ(Vec(m.VtexCurvArray[4]), (std::vector<int>{2, 3}));
+    EXPECT_EQ(Vec(m.VtexCurvArray[1]), (std::vector<int>{3, 1}));  // in place of curve 0
+
+    // An id never added and an empty list change nothing.
+    Maker before = m;
+    m.AddCurvMidPoint(99, mids);
+    MArray<DM_VTEX> none;
+    m.AddCurvMidPoint(7, none);
+    EXPECT_EQ(m.CurvIdArray.GetCount(), before.CurvIdArray.GetCount());
+    EXPECT_EQ(m.VertexCount(), before.VertexCount());
+}
+
+TEST(DomainMakerInput, CurvedCurveMidPointsNeverMerge) {
+    Maker m;
+    m.Curve(5, {{0, 0}, {1, 1}, {2, 0}});
+    EXPECT_EQ(m.CurvIdArray.GetCount(), 2);
+    EXPECT_EQ(m.CurvEndArray[0], std::make_pair(0, 2));
+    EXPECT_EQ(m.CurvEndArray[1], std::make_pair(2, 1));
+    EXPECT_EQ(m.VertexCount(), 3);
+    m.Line(6, 5, 5, 1, 1);  // ends exactly on the mid point: a vertex of its own
+    EXPECT_EQ(m.VertexCount(), 5);
+    m.Line(7, 2, 0, 9, 9);  // ends on an end point: merges
+    EXPECT_EQ(m.VertexCount(), 6);
+
+    Maker few;
+    few.Curve(1, {{0, 0}, {1, 1}});  // fewer than three points
+    EXPECT_EQ(few.CurvIdArray.GetCount(), 0);
+}
+
+TEST(DomainMakerInput, NonFiniteCoordinatesAreNotTaken) {
+    Maker m;
+    m.Line(1, 0, 0, NAN, 1);
+    m.Line(2, INFINITY, 0, 1, 1);
+    m.Curve(3, {{0, 0}, {NAN, 0}, {1, 0}});
+    EXPECT_EQ(m.CurvIdArray.GetCount(), 0);
+    EXPECT_EQ(m.VertexCount(), 0);
+}
+
+TEST(DomainMakerInput, CopiesAreIndependent) {
+    Maker m;
+    m.Square(1, 0, 0, 1);
+    m.Line(9, 5, 5, 6, 6);  // isolated once the clean-up ran
+    m.MakeDomain();
+    Maker copy(m);
+    Maker assigned;
+    assigned = m;
+    m.Line(20, 0, 0, 7, 7);
+    m.GetResultSurf().RemoveAll();
+    m.IsolatedVtexSet.RemoveAll();
+    for (Maker* c : {&copy, &assigned}) {
+        EXPECT_EQ(c->CurvIdArray.GetCount(), 5);
+        EXPECT_EQ(c->GetResultSurf().GetCount(), 1);
+        EXPECT_EQ(c->IsolatedVtexSet.GetCount(), 2);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Small drawings
+
+TEST(DomainMakerFaces, UnitSquareIsOneCounterClockwiseDomain) {
+    Maker m;
+    m.Square(1, 0, 0, 1);
+    m.MakeDomain();
+    MArray<DM_SURF> out;
+    m.GetResultSurf(out);
+    ASSERT_EQ(out.GetCount(), 1);
+    // The two left corners tie in x. From (0, 0) the chord that points most
+    // steeply down is the bottom side, from (0, 1) the left side going down;
+    // from there around counter-clockwise.
+    MArray<DM_VTEX> coord;
+    m.GetResultVtexCoord(coord);
+    const bool fromOrigin = coord[out[0].VtexArray[0]].y == 0;
+    EXPECT_EQ(Vec(out[0].CurvArray), fromOrigin ? (std::vector<int>{1, 2, 3, 4}) : (std::vector<int>{4, 1, 2, 3}));
+    EXPECT_EQ(out[0].VtexArray.GetCount(), 5);
+    EXPECT_EQ(out[0].VtexArray[0], out[0].VtexArray[4]);
+    EXPECT_TRUE(out[0].CurvDirArray.IsEmpty());
+    EXPECT_TRUE(out[0].SubArray.IsEmpty());
+    EXPECT_NEAR(m.SignedArea(out[0].VtexArray), 1.0, 1e-12);
+}
+
+TEST(DomainMakerFaces, DiagonalSplitsTheSquareIntoTwoTriangles) {
+    Maker m;
+    m.Square(1, 0, 0, 1);
+    m.Line(5, 0, 0, 1, 1);
+    m.MakeDomain();
+    MArray<DM_SURF>& out = m.GetResultSurf();
+    ASSERT_EQ(out.GetCount(), 2);
+    std::set<std::vector<int>> loops;
+    for (DM_SURF& s : out) {
+        EXPECT_EQ(s.CurvArray.GetCount(), 3);
+        EXPECT_EQ(s.CurvDirArray.GetCount(), 3);
+        EXPECT_EQ(std::count(s.CurvArray.begin(), s.CurvArray.end(), 5), 1);
+        EXPECT_NEAR(m.SignedArea(s.VtexArray), 0.5, 1e-12);
+        loops.insert(Cyclic(s.CurvArray));
+    }
+    EXPECT_EQ(loops, (std::set<std::vector<int>>{{1, 2, 5}, {3, 4, 5}}));
+    // The directions agree with the vertex walk (ids 1..5 are curves 0..4).
+    for (DM_SURF& s : out)
+        for (int i = 0; i < 3; ++i) {
+            const auto& ends = m.CurvEndArray[s.CurvArray[i] - 1];
+            EXPECT_EQ(s.CurvDirArray[i] == 0 ? ends.first : ends.second, s.VtexArray[i]);
+        }
+}
+
+TEST(DomainMakerFaces, NestedSquaresGiveAHoleAndADomain) {
+    Maker m;
+    m.Square(1, 0, 0, 10);
+    m.Square(11, 3, 3, 2);
+    m.MakeDomain();
+    MArray<DM_SURF>& out = m.GetResultSurf();
+    ASSERT_EQ(out.GetCount(), 2);
+    EXPECT_EQ(Cyclic(out[0].CurvArray), (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_EQ(out[0].SubArray.GetCount(), 1);
+    DM_SURF_SUB& hole = out[0].SubArray[0];
+    EXPECT_EQ(Cyclic(hole.CurvArray), (std::vector<int>{11, 14, 13, 12}));
+    EXPECT_NEAR(m.SignedArea(hole.VtexArray), -4.0, 1e-12);
+    EXPECT_EQ(Cyclic(out[1].CurvArray), (std::vector<int>{11, 12, 13, 14}));
+    EXPECT_NEAR(m.SignedArea(out[1].VtexArray), 4.0, 1e-12);
+    EXPECT_TRUE(out[1].SubArray.IsEmpty());
+}
+
+TEST(DomainMakerFaces, CleanUpDropsDanglingAndDuplicateCurves) {
+    struct Case {
+        const char* name;
+        void (*extra)(Maker&);
+        std::vector<uint32_t> zeroed;  // ids cleared as dangling
+    } cases[] = {
+        {"dangling from a corner", [](Maker& m) { m.Line(5, 0, 0, 0.4, 0.3); }, {5}},
+        {"dangling chain", [](Maker& m) {
+             m.Line(5, 1, 1, 0.5, 0.6);
+             m.Line(6, 0.5, 0.6, 0.3, 0.2);
+         }, {5, 6}},
+        {"duplicate side", [](Maker& m) { m.Line(5, 1, 0, 0, 0); }, {}},
+        {"separate segment", [](Maker& m) { m.Line(5, 3, 3, 4, 4); }, {5}},
+    };
+    for (const Case& c : cases) {
+        Maker m;
+        m.Square(1, 0, 0, 1);
+        c.extra(m);
+        m.MakeDomain();
+        ASSERT_EQ(m.GetResultSurf().GetCount(), 1) << c.name;
+        EXPECT_EQ(Cyclic(m.GetResultSurf()[0].CurvArray), (std::vector<int>{1, 2, 3, 4})) << c.name;
+        for (uint32_t id : c.zeroed) EXPECT_EQ(m.CurvIdArray[id - 1], 0u) << c.name;
+        EXPECT_EQ(m.CurvIdArray[0], 1u) << c.name;
+    }
+}
+
+TEST(DomainMakerFaces, DuplicateListedSecondNeverTakesPart) {
+    Maker m;
+    m.Line(1, 0, 0, 1, 0);
+    m.Line(9, 1, 0, 0, 0);  // same two vertices, opposite way: listed second at both
+    m.Line(2, 1, 0, 0, 1);
+    m.Line(3, 0, 1, 0, 0);
+    m.MakeDomain();
+    ASSERT_EQ(m.GetResultSurf().GetCount(), 1);
+    EXPECT_EQ(Cyclic(m.GetResultSurf()[0].CurvArray), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(m.VtexCurvArray[0].GetCount(), 2);
+    EXPECT_EQ(m.CurvIdArray[1], 9u);  // ignored, not cleared
+}
+
+TEST(DomainMakerFaces, CircleFromPointsStandsOnce) {
+    Maker m;
+    std::vector<DM_VTEX> pts;
+    for (int i = 0; i <= 12; ++i) {
+        double a = 2 * M_PI * (i % 12) / 12;
+        pts.push_back({std::cos(a), std::sin(a)});
+    }
+    m.Curve(42, pts);
+    m.MakeDomain();
+    ASSERT_EQ(m.GetResultSurf().GetCount(), 1);
+    DM_SURF& s = m.GetResultSurf()[0];
+    EXPECT_EQ(Vec(s.CurvArray), (std::vector<int>{42}));
+}
+
+TEST(DomainMakerFaces, IslandJoinedByOneCurveIsAHoleAndADomain) {
+    Maker m;
+    m.Square(1, 0, 0, 10);
+    m.Square(11, 4, 4, 2);
+    m.Line(20, 0, 0, 4, 4);  // joins the corners
+    m.MakeDomain();
+    MArray<DM_SURF>& out = m.GetResultSurf();
+    ASSERT_EQ(out.GetCount(), 2);
+    DM_SURF* outer = nullptr;
+    DM_SURF* island = nullptr;
+    for (DM_SURF& s : out) (s.SubArray.IsEmpty() ? island : outer) = &s;
+    ASSERT_TRUE(outer && island);
+    EXPECT_EQ(Cyclic(outer->CurvArray), (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_EQ(outer->SubArray.GetCount(), 1);
+    DM_SURF_SUB& hole = outer->SubArray[0];
+    EXPECT_EQ(Cyclic(hole.CurvArray), (std::vector<int>{11, 14, 13, 12}));  // the joining curve is cut off
+    EXPECT_EQ(hole.VtexArray.GetCount(), 5);
+    EXPECT_EQ(hole.CurvDirArray.GetCount(), 4);
+    EXPECT_LT(m.SignedArea(hole.VtexArray), 0);
+    EXPECT_EQ(Cyclic(island->CurvArray), (std::vector<int>{11, 12, 13, 14}));
+    EXPECT_GT(m.SignedArea(island->VtexArray), 0);
+}
+
+// Curve 5 crosses curve 4 without sharing a vertex, and the splitting walks
+// then keep cutting the same loop: the division runs past its bound of 10
+// attempts per curve. The loop comes out whole and the scan ends.
+TEST(DomainMakerFaces, DivisionPastItsBoundKeepsTheLoopWhole) {
+    for (bool plain : {false, true}) {
+        Maker m;
+        m.m_bPlainScan = plain;
+        m.Line(1, 1, 1, 1, 0);
+        m.Line(2, 0, 1, 1, 0);
+        m.Line(3, 1, 1, 0, 3);
+        m.Line(4, 1, 1, 0, 1);
+        m.Line(5, 1, 0, 0, 3);
+        m.MakeDomain();
+        MArray<DM_SURF>& out = m.GetResultSurf();
+        ASSERT_EQ(out.GetCount(), 1);
+        EXPECT_EQ(Cyclic(out[0].CurvArray), (std::vector<int>{1, 3, 5}));
+        EXPECT_TRUE(out[0].CurvDirArray.IsEmpty());  // never split
+        EXPECT_GT(m.SignedArea(out[0].VtexArray), 0);
+    }
+}
+
+TEST(DomainMakerFaces, AngleIsInDegreesCounterClockwiseFromX) {
+    Maker m;
+    struct Case {
+        double dx, dy, angle;
+    } cases[] = {{0, 0, 0},   {1, 0, 0},    {0, 2, 90},   {-1, 0, 180}, {0, -3, 270},
+                 {1, 1, 45},  {-1, 1, 135}, {-1, -1, 225}, {1, -1, 315}, {INFINITY, INFINITY, 0}};
+    for (const Case& c : cases) EXPECT_NEAR(m.Util_CalcAngle(c.dx, c.dy), c.angle, 1e-12) << c.dx << " " << c.dy;
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Domain maker: curve input, vertex merging and result readers.
+#include "zel/region/MDomainMaker.h"
+
+#include <cmath>
+
+namespace zel::lib {
+
+namespace {
+
+// End points closer than this in both x and y share a vertex.
+constexpr double kMergeTol = 1e-8;
+
+bool IsFinite(const DM_VTEX& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+}  // namespace
+
+MDomainMaker::MDomainMaker() = default;
+
+MDomainMaker::MDomainMaker(const MDomainMaker& o)
+    : VtexCoordArray(o.VtexCoordArray),
+      VtexXIndex(o.VtexXIndex),
+      CurvIdArray(o.CurvIdArray),
+      CurvEndArray(o.CurvEndArray),
+      VtexCurvArray(o.VtexCurvArray),
+      IsolatedVtexSet(o.IsolatedVtexSet),
+      ResultSurfArray(o.ResultSurfArray),
+      m_bPlainScan(o.m_bPlainScan) {}
+
+MDomainMaker& MDomainMaker::operator=(const MDomainMaker& o) {
+    if (this == &o) return *this;
+    VtexCoordArray = o.VtexCoordArray;
+    VtexXIndex = o.VtexXIndex;
+    CurvIdArray = o.CurvIdArray;
+    CurvEndArray = o.CurvEndArray;
+    VtexCurvArray = o.VtexCurvArray;
+    IsolatedVtexSet = o.IsolatedVtexSet;
+    ResultSurfArray = o.ResultSurfArray;
+    m_bPlainScan = o.m_bPlainScan;
+    return *this;
+}
+
+MDomainMaker::~MDomainMaker() = default;
+
+int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
+    // Candidates: every end-point vertex whose x lies in [p.x - tol, p.x + tol],
+    // in key order (equal keys in insertion order); the first one inside the
+    // square window is the vertex.
+    auto it = VtexXIndex.lower_bound(p.x - kMergeTol);
+    auto hi = VtexXIndex.upper_bound(p.x + kMergeTol);
+    for (; it != hi; ++it) {
+        const DM_VTEX& q = VtexCoordArray[it->second];
+        if (std::fabs(q.x - p.x) < kMergeTol && std::fabs(q.y - p.y) < kMergeTol) return it->second;
+    }
+    int j = VtexCoordArray.Add(p);
+    VtexXIndex.emplace(p.x, j);  // after any equal keys
+    return j;
+}
+
+void MDomainMaker::AddCurv(uint32_t id, DM_VTEX start, DM_VTEX end) {
+    // A non-finite coordinate would break the x ordering of the merge index
+    // and every angle computed later; such a curve is not taken.
+    if (!IsFinite(start) || !IsFinite(end)) return;
+    int k = CurvIdArray.Add(id);
+    CurvEndArray.Add({0, 0});
+    for (int pass = 0; pass < 2; ++pass) {
+        int j = FindOrCreateVtex(pass == 0 ? start : end);
+        if (VtexCurvArray.GetCount() < j + 1) VtexCurvArray.SetSize(j + 1);
+        VtexCurvArray[j].Add(k);
+        (pass == 0 ? CurvEndArray[k].first : CurvEndArray[k].second) = j;
+    }
+}
+
+void MDomainMaker::AddCurvMidPoint(uint32_t id, zel::MArray<DM_VTEX>& points) {
+    const int m = points.GetCount();
+    if (m == 0) return;
+    int k = -1;
+    for (int i = 0; i < CurvIdArray.GetCount(); ++i)
+        if (CurvIdArray[i] == id) {
+            k = i;
+            break;
+        }
+    if (k < 0) return;
+    for (const DM_VTEX& p : points)
+        if (!IsFinite(p)) return;
+
+    // Mid points become vertices of their own: never merged, never indexed.
+    const int first = VtexCoordArray.GetCount();
+    for (const DM_VTEX& p : points) VtexCoordArray.Add(p);
+    if (VtexCurvArray.GetCount() < VtexCoordArray.GetCount()) VtexCurvArray.SetSize(VtexCoordArray.GetCount());
+
+    // Curve k now ends at the first mid point; new pieces with the same id
+    // run from mid point to mid point and from the last one to the old end.
+    const int oldEnd = CurvEndArray[k].second;
+    CurvEndArray[k].second = first;
+    std::vector<int> pieces(static_cast<size_t>(m) + 1);
+    pieces[0] = k;
+    for (int j = 1; j <= m; ++j) {
+        pieces[j] = CurvIdArray.Add(id);
+        CurvEndArray.Add({first + j - 1, j < m ? first + j : oldEnd});
+    }
+    for (int t = 1; t <= m; ++t) {
+        zel::MArray<int>& list = VtexCurvArray[first + t - 1];
+        list.RemoveAll();
+        list.Add(pieces[t - 1]);
+        list.Add(pieces[t]);
+    }
+    zel::MArray<int>& endList = VtexCurvArray[oldEnd];
+    for (int i = 0; i < endList.GetCount(); ++i)
+        if (endList[i] == k) {
+            endList[i] = pieces[m];
+            break;
+        }
+}
+
+void MDomainMaker::AddCurvedCurvOnce(uint32_t id, zel::MArray<DM_VTEX>& points) {
+    const int n = points.GetCount();
+    if (n < 3) return;
+    for (const DM_VTEX& p : points)
+        if (!IsFinite(p)) return;
+    AddCurv(id, points[0], points[n - 1]);
+    zel::MArray<DM_VTEX> mids;
+    for (int i = 1; i < n - 1; ++i) mids.Add(points[i]);
+    AddCurvMidPoint(id, mids);
+}
+
+zel::MArray<DM_SURF>& MDomainMaker::GetResultSurf() { return ResultSurfArray; }
+
+void MDomainMaker::GetResultSurf(zel::MArray<DM_SURF>& out) { out = ResultSurfArray; }
+
+void MDomainMaker::GetResultVtexCoord(zel::MArray<DM_VTEX>& out) { out = VtexCoordArray; }
+
+}  // namespace zel::lib

@@ -1,0 +1,120 @@
+// zel::lib::MDomainMaker: closed planar domains from a set of curves.
+//
+// The host adds the curves of a drawing in the XY plane, each with an id of
+// its own and its two end points (AddCurv), plus points along it when it is
+// not straight (AddCurvMidPoint, or AddCurvedCurvOnce with all points). End
+// points closer than 1e-8 in both x and y share one vertex; mid points never
+// merge with anything. MakeDomain then cleans the curve graph (duplicate
+// curves, dangling curves, isolated vertices), finds every closed outer loop
+// and splits it along the curves inside it into faces: each face is one
+// DM_SURF with its outer loop counter-clockwise and its holes clockwise. The
+// results hold the host's curve ids (a curve split at mid points stands once)
+// and vertex indices into GetResultVtexCoord.
+//
+// Curves are taken as the straight chords between their vertices; crossing
+// curves that share no vertex are not detected. A curve with a coordinate
+// that is not finite is ignored when it is added. Ids are stored in the int
+// arrays of the results as their 32-bit patterns (ids above 2^31 - 1 read
+// back negative).
+//
+// The division of one outer loop is bounded by 10 splitting attempts per
+// curve; a loop that runs past the bound comes out as one domain, undivided,
+// and the curves inside it are left to the rest of the scan.
+//
+// Lifecycle: add every curve, call MakeDomain once, read the results. A
+// second MakeDomain appends again and converts only what it added. Copies are
+// deep and independent.
+//
+// Thread use: one thread at a time per maker; separate makers are independent.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "zel/export.h"
+#include "zel/frame/MArray.h"
+#include "zel/frame/MHashMap.h"
+#include "zel/region/domain_records.h"
+
+namespace zel::lib {
+
+class ZEL_API MDomainMaker {
+public:
+    MDomainMaker();
+    MDomainMaker(const MDomainMaker& o);
+    MDomainMaker& operator=(const MDomainMaker& o);
+    virtual ~MDomainMaker();
+
+    // Adds a curve from start to end.
+    void AddCurv(uint32_t id, DM_VTEX start, DM_VTEX end);
+    // Splits the first curve with this id at the given points, in order from
+    // its start; does nothing when no curve has the id or points is empty.
+    void AddCurvMidPoint(uint32_t id, zel::MArray<DM_VTEX>& points);
+    // Adds a curve through all points, first to last; needs at least three.
+    // The id must not have been used before.
+    void AddCurvedCurvOnce(uint32_t id, zel::MArray<DM_VTEX>& points);
+
+    // Builds the domains and appends them to the results.
+    void MakeDomain();
+
+    zel::MArray<DM_SURF>& GetResultSurf();
+    void GetResultSurf(zel::MArray<DM_SURF>& out);
+    void GetResultVtexCoord(zel::MArray<DM_VTEX>& out);
+
+protected:
+    // ---- state ----
+    zel::MArray<DM_VTEX> VtexCoordArray;           // vertex positions; index = vertex
+    std::multimap<double, int> VtexXIndex;         // x -> vertex, end-point vertices only
+    zel::MArray<uint32_t> CurvIdArray;             // host id per internal curve
+    zel::MArray<std::pair<int, int>> CurvEndArray;  // (start vertex, end vertex) per curve
+    zel::MArray<zel::MArray<int>> VtexCurvArray;   // curves meeting at each vertex
+    zel::MHashMap<int, int> IsolatedVtexSet;       // vertices left without curves
+    zel::MArray<DM_SURF> ResultSurfArray;          // the domains found
+
+    // When set, MakeDomain runs its scan the plain way: every restart walks
+    // the start order from its beginning and re-walks every vertex, and the
+    // clean-up passes rescan all vertices. Same results, slower; kept as the
+    // reference for the fast scan.
+    bool m_bPlainScan = false;
+
+    // ---- construction steps ----
+    // 1 when S was split into A and B, 0 when S is a final face.
+    int Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B);
+    // Walks from a start curve, turning at every vertex by the turning rule,
+    // until it reaches a vertex of the stop loop or one it visited already.
+    int Sub2_FindConnectedLoop(int startCurv, int reverse, bool ccw, const DM_SURF& stop, DM_SURF& path,
+                               DM_SURF& cycle, int& status, zel::MHashMap<int, int>* excluded);
+    // The curve after inCurv at its start (atStart != 0) or end vertex: the
+    // counter-clockwise neighbour in the angle order, or the clockwise one.
+    void Sub3_FindCCWVtexIdx(int inCurv, int atStart, int& nextVtex, int& nextCurv, bool clockwise,
+                             zel::MHashMap<int, int>* excluded);
+    // Direction of (dx, dy) in degrees, 0 <= angle < 360.
+    double Util_CalcAngle(double dx, double dy);
+    void Util_FillCurvDirArrayInSurf(DM_SURF& loop);
+    void Util_FillVtexArrayInSurf(DM_SURF& loop);
+    void Util_GetConnectedVtexIdx(int vtex, zel::MArray<int>& out);
+    int Util_IsPointInSurf(double x, double y, DM_SURF& surf);
+    int Util_IsPointInSurf(double x, double y, DM_SURF_SUB& loop);
+
+private:
+    struct Scan;
+    int FindOrCreateVtex(const DM_VTEX& p);
+    int FarEnd(int curv, int vtex) const;
+    int FromVtex(int curv, int dir) const;
+    int NextCurv(int inCurv, int atStart, bool clockwise, zel::MHashMap<int, int>* excluded, int& nextVtex) const;
+    int Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop, DM_SURF& path, DM_SURF& cycle, int& status,
+             zel::MHashMap<int, int>* excluded, std::vector<int>* taken);
+    void CleanGraph();
+    void SortByAngle();
+    void DivideLoop(DM_SURF& outer, std::vector<DM_SURF>& faces);
+    void ConvertResults(int firstSurf, const std::vector<int>& holeCounts);
+
+    // Scratch marks for the walks: a vertex is marked when its entry equals
+    // the current stamp, so a walk needs no set of its own.
+    std::vector<uint32_t> m_stopMark;
+    std::vector<uint32_t> m_visitMark;
+    uint32_t m_stamp = 0;
+};
+
+}  // namespace zel::lib

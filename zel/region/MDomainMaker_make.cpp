@@ -1,0 +1,791 @@
+// Domain maker: building the domains from the curve graph.
+//
+// MakeDomain cleans the graph, orders the curves around every vertex by angle,
+// then repeatedly takes the leftmost vertex not yet used, walks around the
+// outside of its piece of the graph (sharpest right turns) to get an outer
+// loop, registers that loop as a hole of an earlier domain that contains it,
+// and splits the loop along the curves inside it (sharpest left turns) until
+// every piece is a face.
+//
+// The scan restarts from the leftmost vertex after every outer loop. The fast
+// scan gives the same answers without rescanning: a vertex whose walk failed
+// is walked again only once one of the curves that walk took has been used
+// since, because the walk depends on nothing else that changes; used vertices
+// drop out for good; the clean-up passes follow the vertices whose curve count
+// changed instead of rescanning every vertex (the curves they remove do not
+// depend on the order). m_bPlainScan selects the plain form.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "zel/math/MGeomFunc.h"
+#include "zel/math/MMathFunc.h"
+#include "zel/region/MDomainMaker.h"
+#include "zel/search/MQSort.h"
+
+namespace zel::lib {
+
+namespace {
+
+using IntSet = zel::MHashMap<int, int>;
+
+// A curve leaving a boundary vertex this close to the direction of either
+// boundary chord (cosine) is never used to split a domain.
+constexpr double kParallelCos = 0.999999;
+
+bool InSet(const IntSet* s, int k) { return s && s->Contains(k); }
+
+template <class Loop>
+void ReverseArrays(Loop& loop) {
+    std::reverse(loop.VtexArray.begin(), loop.VtexArray.end());
+    std::reverse(loop.CurvArray.begin(), loop.CurvArray.end());
+    std::reverse(loop.CurvDirArray.begin(), loop.CurvDirArray.end());
+}
+
+void AssignRange(zel::MArray<int>& out, const std::vector<int>& in, size_t from) {
+    out.RemoveAll();
+    for (size_t i = from; i < in.size(); ++i) out.Add(in[i]);
+}
+
+// Removes the first k entries (all when there are fewer).
+void DropFront(zel::MArray<int>& a, int k) {
+    k = std::min(k, a.GetCount());
+    if (k > 0) a.RemoveAt(0, k);
+}
+
+// Keeps the entries whose position is not marked.
+void Compact(zel::MArray<int>& a, const std::vector<char>& drop) {
+    int out = 0;
+    for (int i = 0; i < a.GetCount(); ++i)
+        if (static_cast<size_t>(i) >= drop.size() || !drop[i]) a[out++] = a[i];
+    a.SetSize(out);
+}
+
+// Merges the pieces of one curve: an entry equal to the one before it goes,
+// with the direction and vertex entries of its position where they exist. The
+// first and last entries are not compared.
+template <class Loop>
+void MergePieces(Loop& loop) {
+    zel::MArray<int>& c = loop.CurvArray;
+    const int n = c.GetCount();
+    std::vector<char> drop(static_cast<size_t>(std::max(n, 0)), 0);
+    bool any = false;
+    for (int i = n - 1; i >= 1; --i)
+        if (c[i] == c[i - 1]) drop[i] = any = true;
+    if (!any) return;
+    // Removal runs from the last position down: a position is removed from the
+    // direction or vertex array only when it still exists at that moment.
+    auto dropFor = [&](const zel::MArray<int>& a) {
+        std::vector<char> d(static_cast<size_t>(a.GetCount()), 0);
+        int len = a.GetCount();
+        for (int i = n - 1; i >= 1; --i)
+            if (drop[i] && i < len) {
+                d[i] = 1;
+                --len;
+            }
+        return d;
+    };
+    std::vector<char> dirDrop = dropFor(loop.CurvDirArray);
+    std::vector<char> vtxDrop = dropFor(loop.VtexArray);
+    Compact(loop.CurvDirArray, dirDrop);
+    Compact(loop.VtexArray, vtxDrop);
+    Compact(c, drop);
+}
+
+struct Box {
+    double minx, miny, maxx, maxy;
+    bool valid;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+int MDomainMaker::FarEnd(int curv, int vtex) const {
+    const std::pair<int, int>& e = CurvEndArray[curv];
+    return e.first == vtex ? e.second : e.first;
+}
+
+int MDomainMaker::FromVtex(int curv, int dir) const {
+    const std::pair<int, int>& e = CurvEndArray[curv];
+    return dir == 0 ? e.first : e.second;
+}
+
+double MDomainMaker::Util_CalcAngle(double dx, double dy) {
+    double a;
+    if (dx == 0) {
+        a = dy == 0 ? 0.0 : (dy > 0 ? 90.0 : 270.0);
+    } else if (dx > 0) {
+        a = std::atan(dy / dx) * MMathFunc::m_trang;
+        if (a < 0) a += 360.0;
+    } else {
+        a = std::atan(dy / dx) * MMathFunc::m_trang + 180.0;
+    }
+    // Differences that overflow (inf / inf) give no direction: count them as 0
+    // so that the angle order stays a strict order.
+    return std::isnan(a) ? 0.0 : a;
+}
+
+void MDomainMaker::Util_GetConnectedVtexIdx(int vtex, zel::MArray<int>& out) {
+    if (vtex < 0 || vtex >= VtexCurvArray.GetCount()) return;
+    for (int c : VtexCurvArray[vtex]) out.Add(FarEnd(c, vtex));
+}
+
+// Point in a loop given by its vertices (closing vertex repeated): outside the
+// bounding box is outside; otherwise the polygon test, the boundary counting
+// as inside.
+static int PointInVtexLoop(double x, double y, const zel::MArray<int>& vtex, const zel::MArray<DM_VTEX>& coord) {
+    if (vtex.IsEmpty()) return 0;
+    zel::MArray<T_POINT2D> poly;
+    double minx = coord[vtex[0]].x, maxx = minx, miny = coord[vtex[0]].y, maxy = miny;
+    for (int v : vtex) {
+        const DM_VTEX& p = coord[v];
+        poly.Add(T_POINT2D{p.x, p.y});
+        minx = std::min(minx, p.x);
+        maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y);
+        maxy = std::max(maxy, p.y);
+    }
+    if (x < minx || x > maxx || y < miny || y > maxy) return 0;
+    return MGeomFunc::IsPointInPolygon2(T_POINT2D{x, y}, poly, 1) ? 1 : 0;
+}
+
+int MDomainMaker::Util_IsPointInSurf(double x, double y, DM_SURF_SUB& loop) {
+    return PointInVtexLoop(x, y, loop.VtexArray, VtexCoordArray);
+}
+
+int MDomainMaker::Util_IsPointInSurf(double x, double y, DM_SURF& surf) {
+    if (!PointInVtexLoop(x, y, surf.VtexArray, VtexCoordArray)) return 0;
+    for (DM_SURF_SUB& hole : surf.SubArray)
+        if (Util_IsPointInSurf(x, y, hole)) return 0;
+    return 1;
+}
+
+void MDomainMaker::Util_FillCurvDirArrayInSurf(DM_SURF& loop) {
+    zel::MArray<int>& c = loop.CurvArray;
+    zel::MArray<int>& d = loop.CurvDirArray;
+    d.RemoveAll();
+    const int n = c.GetCount();
+    if (n == 0) return;
+    auto start = [&](int i) { return CurvEndArray[c[i]].first; };
+    auto end = [&](int i) { return CurvEndArray[c[i]].second; };
+    auto touches = [&](int vtex, int i) { return vtex == start(i) || vtex == end(i); };
+    if (n == 1) {
+        d.Add(!loop.VtexArray.IsEmpty() && start(0) != loop.VtexArray[0] ? 1 : 0);
+        return;
+    }
+    if (n == 2 && ((start(0) == start(1) && end(0) == end(1)) || (start(0) == end(1) && end(0) == start(1)))) {
+        d.Add(0);
+        d.Add(start(0) == start(1) ? 1 : 0);
+        return;
+    }
+    for (int i = 0; i + 1 < n; ++i) d.Add(touches(start(i), i + 1) ? 1 : 0);
+    d.Add(touches(start(n - 1), n - 2) ? 0 : 1);
+}
+
+void MDomainMaker::Util_FillVtexArrayInSurf(DM_SURF& loop) {
+    zel::MArray<int>& v = loop.VtexArray;
+    const zel::MArray<int>& c = loop.CurvArray;
+    v.RemoveAll();
+    if (loop.CurvDirArray.GetCount() != c.GetCount()) Util_FillCurvDirArrayInSurf(loop);
+    if (loop.CurvDirArray.GetCount() != c.GetCount()) return;
+    const zel::MArray<int>& d = loop.CurvDirArray;
+    const int n = c.GetCount();
+    auto from = [&](int i) { return FromVtex(c[i], d[i]); };
+    auto to = [&](int i) { return FromVtex(c[i], d[i] == 0 ? 1 : 0); };
+    if (n == 0) return;
+    if (n == 1) {
+        v.Add(from(0));
+        v.Add(to(0));
+    } else if (n == 2) {
+        v.Add(from(0));
+        v.Add(to(0));
+        v.Add(from(0));
+    } else {
+        for (int i = 0; i < n; ++i) v.Add(from(i));
+        v.Add(to(n - 1));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Turning and walking
+
+int MDomainMaker::NextCurv(int inCurv, int atStart, bool clockwise, IntSet* excluded, int& nextVtex) const {
+    nextVtex = -1;
+    if (inCurv < 0 || inCurv >= CurvEndArray.GetCount()) return -1;
+    const int v = atStart ? CurvEndArray[inCurv].first : CurvEndArray[inCurv].second;
+    if (v < 0 || v >= VtexCurvArray.GetCount()) return -1;
+    const zel::MArray<int>& list = VtexCurvArray[v];
+    const int n = list.GetCount();
+    int p = -1;
+    for (int i = 0; i < n; ++i)
+        if (list[i] == inCurv) {
+            p = i;
+            break;
+        }
+    if (p < 0 || n == 1) return -1;
+    for (int step = 0; step < n - 1; ++step) {
+        p = clockwise ? (p + n - 1) % n : (p + 1) % n;
+        const int c = list[p];
+        if (!InSet(excluded, c)) {
+            nextVtex = FarEnd(c, v);
+            return c;
+        }
+    }
+    return -1;
+}
+
+void MDomainMaker::Sub3_FindCCWVtexIdx(int inCurv, int atStart, int& nextVtex, int& nextCurv, bool clockwise,
+                                       IntSet* excluded) {
+    nextCurv = NextCurv(inCurv, atStart, clockwise, excluded, nextVtex);
+    if (nextCurv < 0) nextVtex = -1;
+}
+
+int MDomainMaker::Sub2_FindConnectedLoop(int startCurv, int reverse, bool ccw, const DM_SURF& stop, DM_SURF& path,
+                                         DM_SURF& cycle, int& status, IntSet* excluded) {
+    return Walk(startCurv, reverse, ccw, &stop, path, cycle, status, excluded, nullptr);
+}
+
+int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop, DM_SURF& path, DM_SURF& cycle,
+                       int& status, IntSet* excluded, std::vector<int>* taken) {
+    if (startCurv < 0 || startCurv >= CurvEndArray.GetCount()) return 0;
+    const size_t nv = static_cast<size_t>(VtexCoordArray.GetCount());
+    if (m_stopMark.size() < nv) {
+        m_stopMark.resize(nv, 0);
+        m_visitMark.resize(nv, 0);
+    }
+    if (++m_stamp == 0) {  // wrapped: clear the old marks
+        std::fill(m_stopMark.begin(), m_stopMark.end(), 0);
+        std::fill(m_visitMark.begin(), m_visitMark.end(), 0);
+        m_stamp = 1;
+    }
+    const uint32_t stamp = m_stamp;
+    auto valid = [&](int v) { return v >= 0 && static_cast<size_t>(v) < nv; };
+    if (stop)
+        for (int v : stop->VtexArray)
+            if (valid(v)) m_stopMark[v] = stamp;
+    auto isStop = [&](int v) { return m_stopMark[v] == stamp; };
+    auto isVisited = [&](int v) { return m_visitMark[v] == stamp; };
+
+    int a = CurvEndArray[startCurv].first, b = CurvEndArray[startCurv].second;
+    if (reverse) std::swap(a, b);
+    if (!valid(a) || !valid(b)) return 0;
+    std::vector<int> V{a, b};
+    std::vector<int> C{startCurv};
+    m_visitMark[a] = m_visitMark[b] = stamp;
+
+    auto emit = [&](DM_SURF& out, size_t from) {
+        AssignRange(out.VtexArray, V, from);
+        AssignRange(out.CurvArray, C, from);
+        out.CurvDirArray.RemoveAll();
+        out.SubArray.RemoveAll();
+    };
+    auto clear = [](DM_SURF& out) {
+        out.VtexArray.RemoveAll();
+        out.CurvArray.RemoveAll();
+        out.CurvDirArray.RemoveAll();
+        out.SubArray.RemoveAll();
+    };
+    if (isStop(b)) {
+        status = 1;
+        emit(path, 0);
+        clear(cycle);
+        return 1;
+    }
+    for (;;) {
+        const int prev = V[V.size() - 2];
+        const int cur = C.back();
+        // The current vertex is the far end of cur from prev.
+        const int atStart = CurvEndArray[cur].first != prev ? 1 : 0;
+        int w = -1;
+        const int next = NextCurv(cur, atStart, !ccw, excluded, w);
+        if (taken && next >= 0) taken->push_back(next);
+        if (next < 0 || w == prev) return 0;
+        const bool visited = isVisited(w);
+        const bool atStop = isStop(w);
+        if (visited || atStop) {
+            C.push_back(next);
+            V.push_back(w);
+            if (atStop) status = visited ? 2 : 1;
+            emit(path, 0);
+            if (!visited) {
+                clear(cycle);
+            } else {
+                const size_t i = static_cast<size_t>(std::find(V.begin(), V.end(), w) - V.begin());
+                AssignRange(cycle.VtexArray, V, i);
+                AssignRange(cycle.CurvArray, C, i);
+                cycle.CurvDirArray.RemoveAll();
+                cycle.SubArray.RemoveAll();
+            }
+            return 1;
+        }
+        V.push_back(w);
+        C.push_back(next);
+        m_visitMark[w] = stamp;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Splitting
+
+int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
+    IntSet U;
+    for (const DM_SURF_SUB& h : S.SubArray)
+        for (int c : h.CurvArray) U.SetAt(c, 1);
+    if (S.VtexArray.GetCount() < 2) return 0;
+    const int n = S.CurvArray.GetCount();
+    const int positions = std::min(n, S.VtexArray.GetCount() - 1);
+    auto unitTowards = [&](int from, int to, double& ux, double& uy) {
+        MMathFunc::mathNormalize(VtexCoordArray[to].x - VtexCoordArray[from].x,
+                                 VtexCoordArray[to].y - VtexCoordArray[from].y, ux, uy);
+    };
+
+    for (int i = 0; i < positions; ++i) {
+        const int a = S.VtexArray[i];
+        const int b = S.VtexArray[i + 1];
+        const int c1 = S.CurvArray[i];
+        const int c2 = S.CurvArray[(i + 1) % n];
+        const zel::MArray<int>& list = VtexCurvArray[b];
+
+        int free = 0;
+        for (int c : list)
+            if (!U.Contains(c)) ++free;
+        if (free <= 2) continue;
+
+        // Curves leaving b along either boundary chord never split.
+        double ax, ay, cx, cy;
+        unitTowards(b, a, ax, ay);
+        unitTowards(b, FarEnd(c2, b), cx, cy);
+        for (int u : list) {
+            if (u == c1 || u == c2 || U.Contains(u)) continue;
+            double ux, uy;
+            unitTowards(b, FarEnd(u, b), ux, uy);
+            if (ux * ax + uy * ay >= kParallelCos || ux * cx + uy * cy >= kParallelCos) U.SetAt(u, 1);
+        }
+
+        // Sharpest left turn at b: into the domain.
+        int w = -1;
+        const int inner = NextCurv(c1, CurvEndArray[c1].first != a ? 1 : 0, true, &U, w);
+        if (inner < 0 || inner == c2) continue;
+
+        DM_SURF P, cycle;
+        int status = 0;
+        if (!Walk(inner, CurvEndArray[inner].first != b ? 1 : 0, false, &S, P, cycle, status, &U, nullptr)) return 0;
+
+        if (status == 1) {
+            // The path P runs through the domain from b to another boundary vertex.
+            Util_FillCurvDirArrayInSurf(S);
+            Util_FillCurvDirArrayInSurf(P);
+            const int s = P.VtexArray[0];
+            const int e = P.VtexArray[P.VtexArray.GetCount() - 1];
+            int iS = -1, iE = -1;
+            for (int k = 0; k < n && k < S.CurvDirArray.GetCount(); ++k) {
+                const int from = FromVtex(S.CurvArray[k], S.CurvDirArray[k]);
+                if (from == s) iS = k;
+                if (from == e) iE = k;
+            }
+            if (iS < 0 || iE < 0) return 0;
+            A = DM_SURF();
+            B = DM_SURF();
+            for (int k = iS; k != iE; k = (k + 1) % n) A.CurvArray.Add(S.CurvArray[k]);
+            for (int j = P.CurvArray.GetCount() - 1; j >= 0; --j) A.CurvArray.Add(P.CurvArray[j]);
+            for (int k = iE; k != iS; k = (k + 1) % n) B.CurvArray.Add(S.CurvArray[k]);
+            for (int c : P.CurvArray) B.CurvArray.Add(c);
+            Util_FillCurvDirArrayInSurf(A);
+            Util_FillVtexArrayInSurf(A);
+            Util_FillCurvDirArrayInSurf(B);
+            Util_FillVtexArrayInSurf(B);
+            for (DM_SURF_SUB& h : S.SubArray) {
+                const int k = h.VtexArray.GetCount();
+                bool inA = false;
+                if (k > 0) {
+                    const DM_VTEX& p = VtexCoordArray[h.VtexArray[k / 2]];
+                    inA = PointInVtexLoop(p.x, p.y, A.VtexArray, VtexCoordArray) != 0;
+                }
+                (inA ? A : B).SubArray.Add(h);
+            }
+            return 1;
+        }
+
+        // Status 0 or 2: P ends in a cycle hanging inside S on a path from b.
+        // The cycle becomes a domain of its own and, with the end of the path
+        // that leads to it, a hole of S.
+        Util_FillCurvDirArrayInSurf(P);
+        const int t = P.CurvArray.GetCount() - cycle.CurvArray.GetCount();
+        int steps = 0;
+        for (int j = t - 1; j >= 0; --j) {
+            const int from = FromVtex(P.CurvArray[j], P.CurvDirArray[j]);
+            int free2 = 0;
+            for (int c : VtexCurvArray[from])
+                if (!U.Contains(c)) ++free2;
+            ++steps;
+            if (free2 > 2) break;
+        }
+        const int cut = t - steps;
+        DropFront(P.CurvArray, cut);
+        DropFront(P.VtexArray, cut);
+        DropFront(P.CurvDirArray, cut);
+        A = S;
+        DM_SURF_SUB hole;
+        hole.VtexArray = P.VtexArray;
+        hole.CurvArray = P.CurvArray;
+        hole.CurvDirArray = P.CurvDirArray;
+        A.SubArray.Add(hole);
+        B = DM_SURF();
+        B.VtexArray = cycle.VtexArray;
+        B.CurvArray = cycle.CurvArray;
+        B.CurvDirArray = cycle.CurvDirArray;
+        ReverseArrays(B);
+        return 1;
+    }
+    return 0;
+}
+
+void MDomainMaker::DivideLoop(DM_SURF& outer, std::vector<DM_SURF>& faces) {
+    faces.clear();
+    const long long cap = 10LL * CurvIdArray.GetCount();
+    long long counter = 0;
+    std::vector<DM_SURF> work;
+    work.push_back(outer);
+    for (;;) {
+        std::vector<DM_SURF> next;
+        std::vector<char> kept(work.size(), 0);
+        bool split = false;
+        for (size_t i = 0; i < work.size(); ++i) {
+            if (++counter > cap) {
+                // Past the bound the division may never end: the loop stays
+                // whole, and the curves inside it are left to the scan.
+                faces.clear();
+                faces.push_back(outer);
+                return;
+            }
+            DM_SURF a, b;
+            if (Sub1_DivideDomain(work[i], a, b)) {
+                next.push_back(std::move(a));
+                next.push_back(std::move(b));
+                split = true;
+            } else {
+                kept[i] = 1;
+            }
+        }
+        for (size_t i = 0; i < work.size(); ++i)
+            if (kept[i]) faces.push_back(std::move(work[i]));
+        if (!split) return;
+        work = std::move(next);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Graph clean-up and ordering
+
+void MDomainMaker::CleanGraph() {
+    const int nv = VtexCurvArray.GetCount();
+    auto sameEnds = [&](int p, int q) {
+        const std::pair<int, int>& a = CurvEndArray[p];
+        const std::pair<int, int>& b = CurvEndArray[q];
+        return (a.first == b.first && a.second == b.second) || (a.first == b.second && a.second == b.first);
+    };
+
+    // Duplicates: of the curves joining the same two vertices only the one
+    // listed first takes part (a curve from a vertex to itself is listed
+    // twice there and so goes as well).
+    IntSet dup;
+    for (int v = 0; v < nv; ++v) {
+        const zel::MArray<int>& list = VtexCurvArray[v];
+        for (int i = 0; i < list.GetCount(); ++i) {
+            if (dup.Contains(list[i])) continue;
+            for (int j = i + 1; j < list.GetCount(); ++j)
+                if (sameEnds(list[i], list[j])) dup.SetAt(list[j], 1);
+        }
+    }
+    if (dup.GetCount() > 0)
+        for (int v = 0; v < nv; ++v) {
+            zel::MArray<int>& list = VtexCurvArray[v];
+            std::vector<char> drop(static_cast<size_t>(list.GetCount()), 0);
+            for (int i = 0; i < list.GetCount(); ++i) drop[i] = dup.Contains(list[i]);
+            Compact(list, drop);
+        }
+
+    // Dangling curves: a vertex with one curve loses it, repeatedly. The
+    // curves removed are the same in any order, so the fast form follows the
+    // vertices whose count just dropped to one.
+    auto removeLast = [](zel::MArray<int>& list, int c) {
+        for (int i = list.GetCount() - 1; i >= 0; --i)
+            if (list[i] == c) {
+                list.RemoveAt(i);
+                return;
+            }
+    };
+    auto prune = [&](int v) {
+        const int c = VtexCurvArray[v][0];
+        const int u = FarEnd(c, v);
+        removeLast(VtexCurvArray[v], c);
+        removeLast(VtexCurvArray[u], c);
+        CurvIdArray[c] = 0;
+        return u;
+    };
+    if (m_bPlainScan) {
+        for (bool removed = true; removed;) {
+            removed = false;
+            for (int v = 0; v < nv; ++v)
+                if (VtexCurvArray[v].GetCount() == 1) {
+                    prune(v);
+                    removed = true;
+                }
+        }
+    } else {
+        std::vector<int> stack;
+        for (int v = nv - 1; v >= 0; --v)
+            if (VtexCurvArray[v].GetCount() == 1) stack.push_back(v);
+        while (!stack.empty()) {
+            const int v = stack.back();
+            stack.pop_back();
+            if (VtexCurvArray[v].GetCount() != 1) continue;
+            const int u = prune(v);
+            if (VtexCurvArray[u].GetCount() == 1) stack.push_back(u);
+        }
+    }
+
+    for (int v = 0; v < nv; ++v)
+        if (VtexCurvArray[v].IsEmpty()) IsolatedVtexSet.SetAt(v, 1);
+}
+
+void MDomainMaker::SortByAngle() {
+    std::vector<double> angles;
+    for (int v = 0; v < VtexCurvArray.GetCount(); ++v) {
+        zel::MArray<int>& list = VtexCurvArray[v];
+        if (list.GetCount() <= 2) continue;
+        angles.clear();
+        const DM_VTEX& p = VtexCoordArray[v];
+        for (int c : list) {
+            const DM_VTEX& q = VtexCoordArray[FarEnd(c, v)];
+            angles.push_back(Util_CalcAngle(q.x - p.x, q.y - p.y));
+        }
+        MQSort::QSortDblWithIndex(list.GetData(), angles.data(), list.GetCount());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The scan
+
+void MDomainMaker::MakeDomain() {
+    const int nv = VtexCoordArray.GetCount();
+    if (VtexCurvArray.GetCount() < nv) VtexCurvArray.SetSize(nv);
+    const int nc = CurvIdArray.GetCount();
+    const int firstSurf = ResultSurfArray.GetCount();
+    std::vector<int> holeCounts;
+    for (int d = 0; d < firstSurf; ++d) holeCounts.push_back(ResultSurfArray[d].SubArray.GetCount());
+
+    CleanGraph();
+    SortByAngle();
+
+    // Start order: the vertices that keep curves, by x.
+    std::vector<int> order;
+    std::vector<double> xs;
+    for (int v = 0; v < VtexCurvArray.GetCount(); ++v)
+        if (!IsolatedVtexSet.Contains(v)) {
+            order.push_back(v);
+            xs.push_back(VtexCoordArray[v].x);
+        }
+    if (!order.empty()) MQSort::QSortDblWithIndex(order.data(), xs.data(), static_cast<int>(order.size()));
+
+    IntSet usedVtex, usedCurv;
+
+    // Bounding boxes of the outer loops of the results, for the hole test.
+    std::vector<Box> boxes;
+    auto boxOf = [&](const DM_SURF& s) {
+        Box b{0, 0, 0, 0, false};
+        for (int v : s.VtexArray) {
+            const DM_VTEX& p = VtexCoordArray[v];
+            if (!b.valid) {
+                b = Box{p.x, p.y, p.x, p.y, true};
+            } else {
+                b.minx = std::min(b.minx, p.x);
+                b.maxx = std::max(b.maxx, p.x);
+                b.miny = std::min(b.miny, p.y);
+                b.maxy = std::max(b.maxy, p.y);
+            }
+        }
+        return b;
+    };
+    for (int d = 0; d < firstSurf; ++d) boxes.push_back(boxOf(ResultSurfArray[d]));
+
+    // Per vertex, the number of its curves not yet used; a curve lies in the
+    // lists of both its vertices once it survived the clean-up.
+    std::vector<int> freeCount(static_cast<size_t>(VtexCurvArray.GetCount()), 0);
+    std::vector<char> listed(static_cast<size_t>(nc), 0);
+    for (int v = 0; v < VtexCurvArray.GetCount(); ++v) {
+        freeCount[v] = VtexCurvArray[v].GetCount();
+        for (int c : VtexCurvArray[v]) listed[c] = 1;
+    }
+    std::vector<std::vector<int>> watchers(static_cast<size_t>(nc));  // failed start positions per curve
+    std::set<int> pending;                                            // start positions to try
+    std::vector<int> lonely;                                          // vertices with one free curve
+    for (size_t p = 0; p < order.size(); ++p) pending.insert(static_cast<int>(p));
+
+    auto useCurv = [&](int c) {
+        if (usedCurv.Contains(c)) return;
+        usedCurv.SetAt(c, 1);
+        if (m_bPlainScan) return;
+        if (listed[c])
+            for (int e : {CurvEndArray[c].first, CurvEndArray[c].second})
+                if (--freeCount[e] == 1) lonely.push_back(e);
+        for (int p : watchers[c])
+            if (!usedVtex.Contains(order[p])) pending.insert(p);
+        watchers[c].clear();
+        watchers[c].shrink_to_fit();
+    };
+
+    // A single free curve at a vertex can no longer close a loop: it is used.
+    auto propagate = [&]() {
+        if (m_bPlainScan) {
+            for (bool changed = true; changed;) {
+                changed = false;
+                for (int v = 0; v < VtexCurvArray.GetCount(); ++v) {
+                    if (IsolatedVtexSet.Contains(v)) continue;
+                    int count = 0, last = -1;
+                    for (int c : VtexCurvArray[v])
+                        if (!usedCurv.Contains(c)) {
+                            ++count;
+                            last = c;
+                        }
+                    if (count == 1) {
+                        useCurv(last);
+                        changed = true;
+                    }
+                }
+            }
+            return;
+        }
+        while (!lonely.empty()) {
+            const int v = lonely.back();
+            lonely.pop_back();
+            if (freeCount[v] != 1) continue;
+            for (int c : VtexCurvArray[v])
+                if (!usedCurv.Contains(c)) {
+                    useCurv(c);
+                    break;
+                }
+        }
+    };
+
+    // Walks from v around the outside of its piece: the start curve is the
+    // chord that points most steeply downward, then sharpest right turns.
+    auto walkFrom = [&](int v, DM_SURF& cycle, std::vector<int>* taken) {
+        const zel::MArray<int>& list = VtexCurvArray[v];
+        if (list.IsEmpty()) return 0;
+        const DM_VTEX& pv = VtexCoordArray[v];
+        int best = -1;
+        double bestSlope = 0;
+        for (int c : list) {
+            const DM_VTEX& pu = VtexCoordArray[FarEnd(c, v)];
+            const double dist = MMathFunc::mathLength(pv.x, pv.y, pu.x, pu.y);
+            const double slope = dist == 0 ? pu.y - pv.y : (pu.y - pv.y) / dist;
+            if (best < 0 || slope < bestSlope) {
+                best = c;
+                bestSlope = slope;
+            }
+        }
+        DM_SURF path;
+        int status = 0;
+        return Walk(best, CurvEndArray[best].first != v ? 1 : 0, true, nullptr, path, cycle, status, &usedCurv,
+                    taken);
+    };
+
+    auto takeLoop = [&](DM_SURF& outer) {
+        // A loop inside an earlier domain is a hole of it.
+        const int k = outer.VtexArray.GetCount();
+        const DM_VTEX& probe = VtexCoordArray[outer.VtexArray[k / 2]];
+        for (int d = 0; d < ResultSurfArray.GetCount(); ++d) {
+            const Box& b = boxes[d];
+            if (!b.valid || probe.x < b.minx || probe.x > b.maxx || probe.y < b.miny || probe.y > b.maxy) continue;
+            if (!Util_IsPointInSurf(probe.x, probe.y, ResultSurfArray[d])) continue;
+            DM_SURF_SUB hole;
+            hole.VtexArray = outer.VtexArray;
+            hole.CurvArray = outer.CurvArray;
+            hole.CurvDirArray = outer.CurvDirArray;
+            ReverseArrays(hole);
+            ResultSurfArray[d].SubArray.Add(hole);
+            break;
+        }
+
+        std::vector<DM_SURF> faces;
+        DivideLoop(outer, faces);
+        for (DM_SURF& f : faces) {
+            for (int v : f.VtexArray) usedVtex.SetAt(v, 1);
+            for (int c : f.CurvArray) useCurv(c);
+            for (const DM_SURF_SUB& h : f.SubArray) {
+                for (int v : h.VtexArray) usedVtex.SetAt(v, 1);
+                for (int c : h.CurvArray) useCurv(c);
+            }
+            boxes.push_back(boxOf(f));
+            ResultSurfArray.Add(f);
+        }
+        propagate();
+    };
+
+    if (m_bPlainScan) {
+        for (bool found = true; found;) {
+            found = false;
+            for (int v : order) {
+                if (usedVtex.Contains(v)) continue;
+                DM_SURF cycle;
+                if (!walkFrom(v, cycle, nullptr)) continue;
+                takeLoop(cycle);
+                found = true;
+                break;  // restart from the leftmost vertex
+            }
+        }
+    } else {
+        std::vector<int> taken;
+        while (!pending.empty()) {
+            const int p = *pending.begin();
+            pending.erase(pending.begin());
+            const int v = order[p];
+            if (usedVtex.Contains(v)) continue;
+            DM_SURF cycle;
+            taken.clear();
+            if (!walkFrom(v, cycle, &taken)) {
+                // Fails the same way until one of the curves it took is used.
+                for (int c : taken) watchers[c].push_back(p);
+                continue;
+            }
+            takeLoop(cycle);
+            if (!usedVtex.Contains(v)) pending.insert(p);  // the restart tries v again
+        }
+    }
+
+    ConvertResults(firstSurf, holeCounts);
+}
+
+void MDomainMaker::ConvertResults(int firstSurf, const std::vector<int>& holeCounts) {
+    auto toIds = [&](zel::MArray<int>& curves) {
+        for (int& c : curves)
+            if (c >= 0 && c < CurvIdArray.GetCount()) c = static_cast<int>(CurvIdArray[c]);
+    };
+    for (int d = 0; d < ResultSurfArray.GetCount(); ++d) {
+        DM_SURF& s = ResultSurfArray[d];
+        const bool added = d >= firstSurf;
+        if (added) {
+            toIds(s.CurvArray);
+            MergePieces(s);
+        }
+        for (int h = added ? 0 : holeCounts[d]; h < s.SubArray.GetCount(); ++h) {
+            DM_SURF_SUB& hole = s.SubArray[h];
+            // Drop a leading path that joined the hole to the outer boundary.
+            if (!hole.VtexArray.IsEmpty()) {
+                const int last = hole.VtexArray[hole.VtexArray.GetCount() - 1];
+                int k = 0;
+                while (hole.VtexArray[k] != last) ++k;
+                DropFront(hole.VtexArray, k);
+                DropFront(hole.CurvArray, k);
+                DropFront(hole.CurvDirArray, k);
+            }
+            toIds(hole.CurvArray);
+            MergePieces(hole);
+        }
+    }
+}
+
+}  // namespace zel::lib
