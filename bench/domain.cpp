@@ -1,0 +1,183 @@
+// Domain maker: MakeDomain on an n x n grid of unit squares (n = 10, 50, 100,
+// 200) and on random planar subdivisions (jittered grids with sides removed,
+// diagonals and islands), with the plain scan (restart from the leftmost
+// vertex, rescan everything) as the peer on the smaller sizes. After the runs
+// the program prints, per family, the time ratio between a drawing of 4N
+// curves and one of N curves: 4 means linear, 16 quadratic. When the GEOS C
+// library is found at build time it also polygonizes the same segments.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "zel/region/MDomainMaker.h"
+
+#if defined(ZEL_BENCH_GEOS) && __has_include(<geos_c.h>)
+#include <geos_c.h>
+#define ZEL_BENCH_HAVE_GEOS 1
+#endif
+
+namespace {
+
+using zel::lib::DM_VTEX;
+
+struct Seg {
+    DM_VTEX a, b;
+};
+
+class Maker : public zel::lib::MDomainMaker {
+public:
+    explicit Maker(bool plain) { m_bPlainScan = plain; }
+};
+
+// n x n unit squares: 2n(n + 1) curves.
+const std::vector<Seg>& Grid(int n) {
+    static std::map<int, std::vector<Seg>> cache;
+    std::vector<Seg>& s = cache[n];
+    if (!s.empty()) return s;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            if (i < n) s.push_back({{double(i), double(j)}, {double(i + 1), double(j)}});
+            if (j < n) s.push_back({{double(i), double(j)}, {double(i), double(j + 1)}});
+        }
+    return s;
+}
+
+// k x k jittered cells, a fifth of the inner sides removed, one cell in ten
+// cut by a diagonal and one in ten holding a small square island; the curves
+// come in random order and direction.
+const std::vector<Seg>& Subdivision(int k) {
+    static std::map<int, std::vector<Seg>> cache;
+    std::vector<Seg>& s = cache[k];
+    if (!s.empty()) return s;
+    std::mt19937 rng(static_cast<unsigned>(k));
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<DM_VTEX> p(static_cast<size_t>((k + 1) * (k + 1)));
+    auto at = [&](int i, int j) -> DM_VTEX& { return p[static_cast<size_t>(j * (k + 1) + i)]; };
+    for (int j = 0; j <= k; ++j)
+        for (int i = 0; i <= k; ++i) {
+            const bool inner = i > 0 && j > 0 && i < k && j < k;
+            at(i, j) = {i + (inner ? 0.3 * (unit(rng) - 0.5) : 0.0), j + (inner ? 0.3 * (unit(rng) - 0.5) : 0.0)};
+        }
+    for (int j = 0; j <= k; ++j)
+        for (int i = 0; i <= k; ++i) {
+            if (i < k && (j == 0 || j == k || unit(rng) >= 0.2)) s.push_back({at(i, j), at(i + 1, j)});
+            if (j < k && (i == 0 || i == k || unit(rng) >= 0.2)) s.push_back({at(i, j), at(i, j + 1)});
+        }
+    for (int j = 0; j < k; ++j)
+        for (int i = 0; i < k; ++i) {
+            const double r = unit(rng);
+            if (r < 0.1) {
+                s.push_back({at(i, j), at(i + 1, j + 1)});
+            } else if (r < 0.2) {
+                const double cx = i + 0.5, cy = j + 0.5, h = 0.08;
+                DM_VTEX q[4] = {{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}};
+                for (int e = 0; e < 4; ++e) s.push_back({q[e], q[(e + 1) % 4]});
+            }
+        }
+    std::shuffle(s.begin(), s.end(), rng);
+    for (Seg& e : s)
+        if (rng() % 2) std::swap(e.a, e.b);
+    return s;
+}
+
+void Run(benchmark::State& state, const std::vector<Seg>& segs, bool plain) {
+    int faces = 0;
+    for (auto _ : state) {
+        Maker m(plain);
+        for (size_t i = 0; i < segs.size(); ++i) m.AddCurv(static_cast<uint32_t>(i + 1), segs[i].a, segs[i].b);
+        m.MakeDomain();
+        faces = m.GetResultSurf().GetCount();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.counters["curves"] = static_cast<double>(segs.size());
+    state.counters["faces"] = faces;
+}
+
+void BM_Grid(benchmark::State& s) { Run(s, Grid(static_cast<int>(s.range(0))), false); }
+void BM_GridPlainScan(benchmark::State& s) { Run(s, Grid(static_cast<int>(s.range(0))), true); }
+void BM_Subdivision(benchmark::State& s) { Run(s, Subdivision(static_cast<int>(s.range(0))), false); }
+void BM_SubdivisionPlainScan(benchmark::State& s) { Run(s, Subdivision(static_cast<int>(s.range(0))), true); }
+
+BENCHMARK(BM_Grid)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPlainScan)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Subdivision)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubdivisionPlainScan)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+#ifdef ZEL_BENCH_HAVE_GEOS
+void RunGeos(benchmark::State& state, const std::vector<Seg>& segs) {
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    int faces = 0;
+    for (auto _ : state) {
+        std::vector<GEOSGeometry*> lines;
+        lines.reserve(segs.size());
+        for (const Seg& e : segs) {
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, 2, 2);
+            GEOSCoordSeq_setX_r(ctx, seq, 0, e.a.x);
+            GEOSCoordSeq_setY_r(ctx, seq, 0, e.a.y);
+            GEOSCoordSeq_setX_r(ctx, seq, 1, e.b.x);
+            GEOSCoordSeq_setY_r(ctx, seq, 1, e.b.y);
+            lines.push_back(GEOSGeom_createLineString_r(ctx, seq));
+        }
+        GEOSGeometry* polys = GEOSPolygonize_r(ctx, lines.data(), static_cast<unsigned>(lines.size()));
+        faces = polys ? GEOSGetNumGeometries_r(ctx, polys) : 0;
+        if (polys) GEOSGeom_destroy_r(ctx, polys);
+        for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(ctx, g);
+    }
+    GEOS_finish_r(ctx);
+    state.counters["curves"] = static_cast<double>(segs.size());
+    state.counters["faces"] = faces;
+}
+void BM_GridGeos(benchmark::State& s) { RunGeos(s, Grid(static_cast<int>(s.range(0)))); }
+void BM_SubdivisionGeos(benchmark::State& s) { RunGeos(s, Subdivision(static_cast<int>(s.range(0)))); }
+BENCHMARK(BM_GridGeos)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubdivisionGeos)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+#endif
+
+// Keeps the processor time per iteration of every run for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.iterations > 0) ms[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    // Doubling n gives about four times the curves.
+    std::printf("\nTime ratio for 4N against N curves (4 = linear, 16 = quadratic):\n");
+    const char* families[] = {"BM_Grid", "BM_GridPlainScan", "BM_Subdivision", "BM_SubdivisionPlainScan",
+                              "BM_GridGeos", "BM_SubdivisionGeos"};
+    for (const char* f : families)
+        for (int n : {10, 50, 100}) {
+            const std::string a = std::string(f) + "/" + std::to_string(n);
+            const std::string b = std::string(f) + "/" + std::to_string(2 * n);
+            if (!reporter.ms.count(a) || !reporter.ms.count(b)) continue;
+            std::printf("  %-24s n %3d -> %3d: %6.2f\n", f, n, 2 * n, reporter.ms[b] / reporter.ms[a]);
+        }
+    const char* pairs[][2] = {{"BM_Grid", "BM_GridPlainScan"}, {"BM_Subdivision", "BM_SubdivisionPlainScan"},
+                              {"BM_Grid", "BM_GridGeos"}, {"BM_Subdivision", "BM_SubdivisionGeos"}};
+    std::printf("Time against the peer (peer / maker):\n");
+    for (auto& p : pairs)
+        for (int n : {10, 50, 100, 200}) {
+            const std::string a = std::string(p[0]) + "/" + std::to_string(n);
+            const std::string b = std::string(p[1]) + "/" + std::to_string(n);
+            if (!reporter.ms.count(a) || !reporter.ms.count(b)) continue;
+            std::printf("  %-24s n %3d: %6.2f\n", p[1], n, reporter.ms[b] / reporter.ms[a]);
+        }
+    return 0;
+}
