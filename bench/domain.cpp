@@ -61,12 +61,15 @@ const std::vector<Seg>& Subdivision(int k) {
     for (int j = 0; j <= k; ++j)
         for (int i = 0; i <= k; ++i) {
             const bool inner = i > 0 && j > 0 && i < k && j < k;
-            at(i, j) = {i + (inner ? 0.3 * (unit(rng) - 0.5) : 0.0), j + (inner ? 0.3 * (unit(rng) - 0.5) : 0.0)};
+            at(i, j) = {i + (inner ? 0.3 * (unit(rng) - 0.5) : 0.0),
+                        j + (inner ? 0.3 * (unit(rng) - 0.5) : 0.0)};
         }
     for (int j = 0; j <= k; ++j)
         for (int i = 0; i <= k; ++i) {
-            if (i < k && (j == 0 || j == k || unit(rng) >= 0.2)) s.push_back({at(i, j), at(i + 1, j)});
-            if (j < k && (i == 0 || i == k || unit(rng) >= 0.2)) s.push_back({at(i, j), at(i, j + 1)});
+            if (i < k && (j == 0 || j == k || unit(rng) >= 0.2))
+                s.push_back({at(i, j), at(i + 1, j)});
+            if (j < k && (i == 0 || i == k || unit(rng) >= 0.2))
+                s.push_back({at(i, j), at(i, j + 1)});
         }
     for (int j = 0; j < k; ++j)
         for (int i = 0; i < k; ++i) {
@@ -75,7 +78,8 @@ const std::vector<Seg>& Subdivision(int k) {
                 s.push_back({at(i, j), at(i + 1, j + 1)});
             } else if (r < 0.2) {
                 const double cx = i + 0.5, cy = j + 0.5, h = 0.08;
-                DM_VTEX q[4] = {{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}};
+                DM_VTEX q[4] = {
+                    {cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}};
                 for (int e = 0; e < 4; ++e) s.push_back({q[e], q[(e + 1) % 4]});
             }
         }
@@ -89,7 +93,8 @@ void Run(benchmark::State& state, const std::vector<Seg>& segs, bool plain) {
     int faces = 0;
     for (auto _ : state) {
         Maker m(plain);
-        for (size_t i = 0; i < segs.size(); ++i) m.AddCurv(static_cast<uint32_t>(i + 1), segs[i].a, segs[i].b);
+        for (size_t i = 0; i < segs.size(); ++i)
+            m.AddCurv(static_cast<uint32_t>(i + 1), segs[i].a, segs[i].b);
         m.MakeDomain();
         faces = m.GetResultSurf().GetCount();
         benchmark::DoNotOptimize(faces);
@@ -100,8 +105,12 @@ void Run(benchmark::State& state, const std::vector<Seg>& segs, bool plain) {
 
 void BM_Grid(benchmark::State& s) { Run(s, Grid(static_cast<int>(s.range(0))), false); }
 void BM_GridPlainScan(benchmark::State& s) { Run(s, Grid(static_cast<int>(s.range(0))), true); }
-void BM_Subdivision(benchmark::State& s) { Run(s, Subdivision(static_cast<int>(s.range(0))), false); }
-void BM_SubdivisionPlainScan(benchmark::State& s) { Run(s, Subdivision(static_cast<int>(s.range(0))), true); }
+void BM_Subdivision(benchmark::State& s) {
+    Run(s, Subdivision(static_cast<int>(s.range(0))), false);
+}
+void BM_SubdivisionPlainScan(benchmark::State& s) {
+    Run(s, Subdivision(static_cast<int>(s.range(0))), true);
+}
 
 BENCHMARK(BM_Grid)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridPlainScan)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -123,7 +132,8 @@ void RunGeos(benchmark::State& state, const std::vector<Seg>& segs) {
             GEOSCoordSeq_setY_r(ctx, seq, 1, e.b.y);
             lines.push_back(GEOSGeom_createLineString_r(ctx, seq));
         }
-        GEOSGeometry* polys = GEOSPolygonize_r(ctx, lines.data(), static_cast<unsigned>(lines.size()));
+        GEOSGeometry* polys =
+            GEOSPolygonize_r(ctx, lines.data(), static_cast<unsigned>(lines.size()));
         faces = polys ? GEOSGetNumGeometries_r(ctx, polys) : 0;
         if (polys) GEOSGeom_destroy_r(ctx, polys);
         for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(ctx, g);
@@ -133,7 +143,9 @@ void RunGeos(benchmark::State& state, const std::vector<Seg>& segs) {
     state.counters["faces"] = faces;
 }
 void BM_GridGeos(benchmark::State& s) { RunGeos(s, Grid(static_cast<int>(s.range(0)))); }
-void BM_SubdivisionGeos(benchmark::State& s) { RunGeos(s, Subdivision(static_cast<int>(s.range(0)))); }
+void BM_SubdivisionGeos(benchmark::State& s) {
+    RunGeos(s, Subdivision(static_cast<int>(s.range(0))));
+}
 BENCHMARK(BM_GridGeos)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubdivisionGeos)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 #endif
@@ -160,17 +172,21 @@ int main(int argc, char** argv) {
 
     // Doubling n gives about four times the curves.
     std::printf("\nTime ratio for 4N against N curves (4 = linear, 16 = quadratic):\n");
-    const char* families[] = {"BM_Grid", "BM_GridPlainScan", "BM_Subdivision", "BM_SubdivisionPlainScan",
-                              "BM_GridGeos", "BM_SubdivisionGeos"};
+    const char* families[] = {"BM_Grid",        "BM_GridPlainScan",
+                              "BM_Subdivision", "BM_SubdivisionPlainScan",
+                              "BM_GridGeos",    "BM_SubdivisionGeos"};
     for (const char* f : families)
         for (int n : {10, 50, 100}) {
             const std::string a = std::string(f) + "/" + std::to_string(n);
             const std::string b = std::string(f) + "/" + std::to_string(2 * n);
             if (!reporter.ms.count(a) || !reporter.ms.count(b)) continue;
-            std::printf("  %-24s n %3d -> %3d: %6.2f\n", f, n, 2 * n, reporter.ms[b] / reporter.ms[a]);
+            std::printf("  %-24s n %3d -> %3d: %6.2f\n", f, n, 2 * n,
+                        reporter.ms[b] / reporter.ms[a]);
         }
-    const char* pairs[][2] = {{"BM_Grid", "BM_GridPlainScan"}, {"BM_Subdivision", "BM_SubdivisionPlainScan"},
-                              {"BM_Grid", "BM_GridGeos"}, {"BM_Subdivision", "BM_SubdivisionGeos"}};
+    const char* pairs[][2] = {{"BM_Grid", "BM_GridPlainScan"},
+                              {"BM_Subdivision", "BM_SubdivisionPlainScan"},
+                              {"BM_Grid", "BM_GridGeos"},
+                              {"BM_Subdivision", "BM_SubdivisionGeos"}};
     std::printf("Time against the peer (peer / maker):\n");
     for (auto& p : pairs)
         for (int n : {10, 50, 100, 200}) {

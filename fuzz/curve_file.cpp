@@ -1,13 +1,14 @@
 // Curve files: any text either reads into curves or is refused with a line
 // number; what reads is built into domains whose loops hold only ids of the
 // file and vertex indices of the maker.
+#include "zel/region/curve_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string_view>
 
 #include "zel/region/MDomainMaker.h"
-#include "zel/region/curve_file.h"
 
 using zel::MArray;
 using zel::lib::DM_CURVE;

@@ -76,3 +76,6 @@
 #include "zel/message/modules.h"
 #include "zel/message/translate_request.h"
 #include "zel/message/TranslateUtil.h"
+#include "zel/region/domain_records.h"
+#include "zel/region/MDomainMaker.h"
+#include "zel/region/curve_file.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "zel/region/MDomainMaker.h"
+#include "region/domain_probe.h"
 
 namespace {
 
@@ -15,13 +15,8 @@ using zel::MArray;
 using zel::lib::DM_SURF;
 using zel::lib::DM_SURF_SUB;
 using zel::lib::DM_VTEX;
-using zel::lib::MDomainMaker;
 
-class Maker : public MDomainMaker {
-public:
-    using MDomainMaker::CurvIdArray;
-    using MDomainMaker::m_bPlainScan;
-};
+using Maker = zel_test::DomainProbe;
 
 struct Seg {
     DM_VTEX a, b;
@@ -47,12 +42,15 @@ Drawing RandomSubdivision(std::mt19937& rng) {
     for (int j = 0; j <= k; ++j)
         for (int i = 0; i <= k; ++i) {
             bool inner = i > 0 && j > 0 && i < k && j < k;
-            at(i, j) = {i + (inner ? 0.3 * (unit(rng) - 0.5) : 0), j + (inner ? 0.3 * (unit(rng) - 0.5) : 0)};
+            at(i, j) = {i + (inner ? 0.3 * (unit(rng) - 0.5) : 0),
+                        j + (inner ? 0.3 * (unit(rng) - 0.5) : 0)};
         }
     for (int j = 0; j <= k; ++j)
         for (int i = 0; i <= k; ++i) {
-            if (i < k && ((j != 0 && j != k) ? unit(rng) >= removeP : true)) d.segs.push_back({at(i, j), at(i + 1, j)});
-            if (j < k && ((i != 0 && i != k) ? unit(rng) >= removeP : true)) d.segs.push_back({at(i, j), at(i, j + 1)});
+            if (i < k && ((j != 0 && j != k) ? unit(rng) >= removeP : true))
+                d.segs.push_back({at(i, j), at(i + 1, j)});
+            if (j < k && ((i != 0 && i != k) ? unit(rng) >= removeP : true))
+                d.segs.push_back({at(i, j), at(i, j + 1)});
         }
     for (int j = 0; j < k; ++j)
         for (int i = 0; i < k; ++i) {
@@ -62,7 +60,8 @@ Drawing RandomSubdivision(std::mt19937& rng) {
                 d.segs.push_back({at(i, j), at(i + 1, j + 1)});
             } else if (r < 0.3) {  // island, maybe joined to the cell's lower left corner
                 const double h = 0.08;
-                DM_VTEX q[4] = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}};
+                DM_VTEX q[4] = {
+                    {c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}};
                 for (int s = 0; s < 4; ++s) d.segs.push_back({q[s], q[(s + 1) % 4]});
                 if (r < 0.22) d.segs.push_back({at(i, j), q[0]});
             }
@@ -81,7 +80,8 @@ double SignedArea(const MArray<int>& loop, const MArray<DM_VTEX>& v) {
 }
 
 void Feed(Maker& m, const std::vector<Seg>& segs) {
-    for (size_t i = 0; i < segs.size(); ++i) m.AddCurv(static_cast<uint32_t>(i + 1), segs[i].a, segs[i].b);
+    for (size_t i = 0; i < segs.size(); ++i)
+        m.AddCurv(static_cast<uint32_t>(i + 1), segs[i].a, segs[i].b);
 }
 
 TEST(DomainMakerRandom, FacesPartitionTheDrawing) {
@@ -124,7 +124,8 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
             return std::vector<int>(x.begin(), x.end()) == std::vector<int>(y.begin(), y.end());
         };
         for (int i = 0; i < a.GetCount(); ++i) {
-            EXPECT_TRUE(same(a[i].CurvArray, b[i].CurvArray) && same(a[i].VtexArray, b[i].VtexArray) &&
+            EXPECT_TRUE(same(a[i].CurvArray, b[i].CurvArray) &&
+                        same(a[i].VtexArray, b[i].VtexArray) &&
                         same(a[i].CurvDirArray, b[i].CurvDirArray))
                 << round << " domain " << i;
             ASSERT_EQ(a[i].SubArray.GetCount(), b[i].SubArray.GetCount()) << round;
@@ -133,7 +134,8 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
                             same(a[i].SubArray[h].VtexArray, b[i].SubArray[h].VtexArray))
                     << round << " domain " << i << " hole " << h;
         }
-        for (int c = 0; c < fast.CurvIdArray.GetCount(); ++c) EXPECT_EQ(fast.CurvIdArray[c], plain.CurvIdArray[c]);
+        for (int c = 0; c < fast.CurvIdArray.GetCount(); ++c)
+            EXPECT_EQ(fast.CurvIdArray[c], plain.CurvIdArray[c]);
     };
     for (int round = 0; round < 400; ++round) {
         Maker fast, plain;

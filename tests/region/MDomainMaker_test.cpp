@@ -1,7 +1,5 @@
 // Domain maker: vertex merging, mid points, the clean-up of the curve graph,
 // the faces found for small drawings, and properties over random drawings.
-#include "zel/region/MDomainMaker.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,52 +8,16 @@
 #include <set>
 #include <vector>
 
+#include "region/domain_probe.h"
+
 namespace {
 
 using zel::MArray;
 using zel::lib::DM_SURF;
 using zel::lib::DM_SURF_SUB;
 using zel::lib::DM_VTEX;
-using zel::lib::MDomainMaker;
 
-// Opens the maker's state to the tests.
-class Maker : public MDomainMaker {
-public:
-    using MDomainMaker::CurvEndArray;
-    using MDomainMaker::CurvIdArray;
-    using MDomainMaker::IsolatedVtexSet;
-    using MDomainMaker::m_bPlainScan;
-    using MDomainMaker::Util_CalcAngle;
-    using MDomainMaker::VtexCurvArray;
-
-    void Line(uint32_t id, double x1, double y1, double x2, double y2) { AddCurv(id, {x1, y1}, {x2, y2}); }
-    void Curve(uint32_t id, std::vector<DM_VTEX> pts) {
-        MArray<DM_VTEX> a;
-        for (const DM_VTEX& p : pts) a.Add(p);
-        AddCurvedCurvOnce(id, a);
-    }
-    // Axis-aligned square with corners (x, y) and (x + s, y + s); ids id .. id + 3
-    // for the bottom, right, top and left sides.
-    void Square(uint32_t id, double x, double y, double s) {
-        Line(id, x, y, x + s, y);
-        Line(id + 1, x + s, y, x + s, y + s);
-        Line(id + 2, x + s, y + s, x, y + s);
-        Line(id + 3, x, y + s, x, y);
-    }
-    int VertexCount() {
-        MArray<DM_VTEX> v;
-        GetResultVtexCoord(v);
-        return v.GetCount();
-    }
-    double SignedArea(const MArray<int>& loop) {
-        MArray<DM_VTEX> v;
-        GetResultVtexCoord(v);
-        double a = 0;
-        for (int i = 0; i + 1 < loop.GetCount(); ++i)
-            a += v[loop[i]].x * v[loop[i + 1]].y - v[loop[i + 1]].x * v[loop[i]].y;
-        return a / 2;
-    }
-};
+using Maker = zel_test::DomainProbe;
 
 std::vector<int> Vec(const MArray<int>& a) { return std::vector<int>(a.begin(), a.end()); }
 
@@ -76,8 +38,8 @@ TEST(DomainMakerInput, EndPointsMergeInsideTheSquareWindowOnly) {
         double dx, dy;
         int vertices;  // after two curves sharing one end point, offset by (dx, dy)
     } cases[] = {
-        {5e-9, 5e-9, 3},  {1e-8, 0, 4},  {0, 1e-8, 4},    {-5e-9, 9e-9, 3},
-        {1.5e-8, 0, 4},   {9e-9, 9e-9, 3},  // a square window: the corner still merges
+        {5e-9, 5e-9, 3}, {1e-8, 0, 4},    {0, 1e-8, 4}, {-5e-9, 9e-9, 3},
+        {1.5e-8, 0, 4},  {9e-9, 9e-9, 3},  // a square window: the corner still merges
     };
     for (const Case& c : cases) {
         Maker m;
@@ -89,7 +51,7 @@ TEST(DomainMakerInput, EndPointsMergeInsideTheSquareWindowOnly) {
 
 TEST(DomainMakerInput, MergeTakesTheFirstCandidateInKeyOrder) {
     Maker m;
-    m.Line(1, 0, 0, 5, 5);      // vertex 0 at x = 0
+    m.Line(1, 0, 0, 5, 5);       // vertex 0 at x = 0
     m.Line(2, 1.5e-8, 0, 5, 6);  // vertex 2: too far from vertex 0
     m.Line(3, 0.8e-8, 0, 7, 7);  // within the window of both: the lower x wins
     EXPECT_EQ(m.CurvEndArray[2].first, 0);
@@ -183,7 +145,8 @@ TEST(DomainMakerFaces, UnitSquareIsOneCounterClockwiseDomain) {
     MArray<DM_VTEX> coord;
     m.GetResultVtexCoord(coord);
     const bool fromOrigin = coord[out[0].VtexArray[0]].y == 0;
-    EXPECT_EQ(Vec(out[0].CurvArray), fromOrigin ? (std::vector<int>{1, 2, 3, 4}) : (std::vector<int>{4, 1, 2, 3}));
+    EXPECT_EQ(Vec(out[0].CurvArray),
+              fromOrigin ? (std::vector<int>{1, 2, 3, 4}) : (std::vector<int>{4, 1, 2, 3}));
     EXPECT_EQ(out[0].VtexArray.GetCount(), 5);
     EXPECT_EQ(out[0].VtexArray[0], out[0].VtexArray[4]);
     EXPECT_TRUE(out[0].CurvDirArray.IsEmpty());
@@ -239,10 +202,12 @@ TEST(DomainMakerFaces, CleanUpDropsDanglingAndDuplicateCurves) {
         std::vector<uint32_t> zeroed;  // ids cleared as dangling
     } cases[] = {
         {"dangling from a corner", [](Maker& m) { m.Line(5, 0, 0, 0.4, 0.3); }, {5}},
-        {"dangling chain", [](Maker& m) {
+        {"dangling chain",
+         [](Maker& m) {
              m.Line(5, 1, 1, 0.5, 0.6);
              m.Line(6, 0.5, 0.6, 0.3, 0.2);
-         }, {5, 6}},
+         },
+         {5, 6}},
         {"duplicate side", [](Maker& m) { m.Line(5, 1, 0, 0, 0); }, {}},
         {"separate segment", [](Maker& m) { m.Line(5, 3, 3, 4, 4); }, {5}},
     };
@@ -300,7 +265,8 @@ TEST(DomainMakerFaces, IslandJoinedByOneCurveIsAHoleAndADomain) {
     EXPECT_EQ(Cyclic(outer->CurvArray), (std::vector<int>{1, 2, 3, 4}));
     ASSERT_EQ(outer->SubArray.GetCount(), 1);
     DM_SURF_SUB& hole = outer->SubArray[0];
-    EXPECT_EQ(Cyclic(hole.CurvArray), (std::vector<int>{11, 14, 13, 12}));  // the joining curve is cut off
+    EXPECT_EQ(Cyclic(hole.CurvArray),
+              (std::vector<int>{11, 14, 13, 12}));  // the joining curve is cut off
     EXPECT_EQ(hole.VtexArray.GetCount(), 5);
     EXPECT_EQ(hole.CurvDirArray.GetCount(), 4);
     EXPECT_LT(m.SignedArea(hole.VtexArray), 0);
@@ -333,9 +299,10 @@ TEST(DomainMakerFaces, AngleIsInDegreesCounterClockwiseFromX) {
     Maker m;
     struct Case {
         double dx, dy, angle;
-    } cases[] = {{0, 0, 0},   {1, 0, 0},    {0, 2, 90},   {-1, 0, 180}, {0, -3, 270},
-                 {1, 1, 45},  {-1, 1, 135}, {-1, -1, 225}, {1, -1, 315}, {INFINITY, INFINITY, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(m.Util_CalcAngle(c.dx, c.dy), c.angle, 1e-12) << c.dx << " " << c.dy;
+    } cases[] = {{0, 0, 0},  {1, 0, 0},    {0, 2, 90},    {-1, 0, 180}, {0, -3, 270},
+                 {1, 1, 45}, {-1, 1, 135}, {-1, -1, 225}, {1, -1, 315}, {INFINITY, INFINITY, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(m.Util_CalcAngle(c.dx, c.dy), c.angle, 1e-12) << c.dx << " " << c.dy;
 }
 
 }  // namespace

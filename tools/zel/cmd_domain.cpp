@@ -106,7 +106,8 @@ struct Loop {
 };
 
 Loop Describe(const MArray<int>& vtex, const MArray<int>& curv, const MArray<int>& dirs,
-              const MArray<DM_VTEX>& coord, const std::map<uint32_t, const DM_CURVE*>& byId, bool ccw) {
+              const MArray<DM_VTEX>& coord, const std::map<uint32_t, const DM_CURVE*>& byId,
+              bool ccw) {
     Loop l;
     for (int i = 0; i < curv.GetCount() && i + 1 < vtex.GetCount(); ++i) {
         const uint32_t id = static_cast<uint32_t>(curv[i]);
@@ -114,10 +115,12 @@ Loop Describe(const MArray<int>& vtex, const MArray<int>& curv, const MArray<int
         const DM_VTEX& p = coord[vtex[i]];
         const DM_VTEX& q = coord[vtex[i + 1]];
         const int dir = dirs.GetCount() == curv.GetCount() ? dirs[i] : -1;
-        Stretch s = it != byId.end() ? StretchOf(*it->second, p, q, dir, ccw) : Stretch{true, {p, q}};
+        Stretch s =
+            it != byId.end() ? StretchOf(*it->second, p, q, dir, ccw) : Stretch{true, {p, q}};
         l.ids.push_back(static_cast<int>(id));
         l.forward.push_back(s.forward);
-        for (size_t k = l.ring.empty() ? 0 : 1; k < s.points.size(); ++k) l.ring.push_back(s.points[k]);
+        for (size_t k = l.ring.empty() ? 0 : 1; k < s.points.size(); ++k)
+            l.ring.push_back(s.points[k]);
     }
     return l;
 }
@@ -126,7 +129,8 @@ std::string Text(const Loop& l) {
     std::string s;
     for (size_t i = 0; i < l.ids.size(); ++i) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%s%u%c", i ? " " : "", static_cast<uint32_t>(l.ids[i]), l.forward[i] ? '+' : '-');
+        std::snprintf(buf, sizeof buf, "%s%u%c", i ? " " : "", static_cast<uint32_t>(l.ids[i]),
+                      l.forward[i] ? '+' : '-');
         s += buf;
     }
     return s;
@@ -138,8 +142,8 @@ struct Frame {
     double Y(double y) const { return margin + (maxy - y) * scale; }
 };
 
-bool WriteSvg(const char* path, const MArray<DM_CURVE>& curves, const std::vector<std::vector<Loop>>& domains,
-              const std::set<uint32_t>& used) {
+bool WriteSvg(const char* path, const MArray<DM_CURVE>& curves,
+              const std::vector<std::vector<Loop>>& domains, const std::set<uint32_t>& used) {
     double minx = INFINITY, miny = INFINITY, maxx = -INFINITY, maxy = -INFINITY;
     for (const DM_CURVE& c : curves)
         for (const DM_VTEX& p : c.points) {
@@ -151,30 +155,35 @@ bool WriteSvg(const char* path, const MArray<DM_CURVE>& curves, const std::vecto
     if (curves.IsEmpty()) minx = miny = 0, maxx = maxy = 1;
     const double span = std::max({maxx - minx, maxy - miny, 1e-12});
     const Frame fr{minx, maxy, 760.0 / span, 20.0};
-    const double w = (maxx - minx) * fr.scale + 2 * fr.margin, h = (maxy - miny) * fr.scale + 2 * fr.margin;
+    const double w = (maxx - minx) * fr.scale + 2 * fr.margin,
+                 h = (maxy - miny) * fr.scale + 2 * fr.margin;
 
     FILE* f = std::fopen(path, "w");
     if (!f) return false;
     std::fprintf(f,
-                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\">\n"
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+                 "viewBox=\"0 0 %.0f %.0f\">\n"
                  "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
                  w, h, w, h);
     zel::MColorGenerator colours(12345);
     for (const std::vector<Loop>& d : domains) {
         const uint32_t c = colours.GetNextColor();
-        std::fprintf(f, "<path fill=\"#%02x%02x%02x\" fill-opacity=\"0.55\" fill-rule=\"evenodd\" stroke=\"none\" d=\"",
+        std::fprintf(f,
+                     "<path fill=\"#%02x%02x%02x\" fill-opacity=\"0.55\" fill-rule=\"evenodd\" "
+                     "stroke=\"none\" d=\"",
                      c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
         for (const Loop& l : d) {
             for (size_t k = 0; k < l.ring.size(); ++k)
-                std::fprintf(f, "%s%.3f %.3f ", k ? "L" : "M", fr.X(l.ring[k].x), fr.Y(l.ring[k].y));
+                std::fprintf(f, "%s%.3f %.3f ", k ? "L" : "M", fr.X(l.ring[k].x),
+                             fr.Y(l.ring[k].y));
             std::fprintf(f, "Z ");
         }
         std::fprintf(f, "\"/>\n");
     }
     for (const DM_CURVE& c : curves) {
         const bool in = used.count(c.id) != 0;
-        std::fprintf(f, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\"%s points=\"", in ? "black" : "#888",
-                     in ? "" : " stroke-dasharray=\"5 4\"");
+        std::fprintf(f, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\"%s points=\"",
+                     in ? "black" : "#888", in ? "" : " stroke-dasharray=\"5 4\"");
         for (const DM_VTEX& p : c.points) std::fprintf(f, "%.3f,%.3f ", fr.X(p.x), fr.Y(p.y));
         std::fprintf(f, "\"/>\n");
     }
@@ -182,21 +191,25 @@ bool WriteSvg(const char* path, const MArray<DM_CURVE>& curves, const std::vecto
         // Label at the middle of the curve's length.
         const MArray<DM_VTEX>& p = c.points;
         double len = 0;
-        for (int k = 1; k < p.GetCount(); ++k) len += std::hypot(p[k].x - p[k - 1].x, p[k].y - p[k - 1].y);
+        for (int k = 1; k < p.GetCount(); ++k)
+            len += std::hypot(p[k].x - p[k - 1].x, p[k].y - p[k - 1].y);
         DM_VTEX at = p[0];
         double walked = 0;
         for (int k = 1; k < p.GetCount(); ++k) {
             const double seg = std::hypot(p[k].x - p[k - 1].x, p[k].y - p[k - 1].y);
             if (walked + seg >= len / 2 && seg > 0) {
                 const double t = (len / 2 - walked) / seg;
-                at = {p[k - 1].x + t * (p[k].x - p[k - 1].x), p[k - 1].y + t * (p[k].y - p[k - 1].y)};
+                at = {p[k - 1].x + t * (p[k].x - p[k - 1].x),
+                      p[k - 1].y + t * (p[k].y - p[k - 1].y)};
                 break;
             }
             walked += seg;
         }
         std::fprintf(f,
-                     "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"13\" text-anchor=\"middle\" "
-                     "dominant-baseline=\"middle\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">%u</text>\n",
+                     "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"13\" "
+                     "text-anchor=\"middle\" "
+                     "dominant-baseline=\"middle\" stroke=\"white\" stroke-width=\"3\" "
+                     "paint-order=\"stroke\">%u</text>\n",
                      fr.X(at.x), fr.Y(at.y), c.id);
     }
     std::fprintf(f, "</svg>\n");
@@ -209,7 +222,8 @@ int Run(const std::vector<std::string>& args) {
     bool haveSvg = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--svg") {
-            if (i + 1 >= args.size()) return zel::tool::UsageError("domain", "--svg needs an output file");
+            if (i + 1 >= args.size())
+                return zel::tool::UsageError("domain", "--svg needs an output file");
             if (haveSvg) return zel::tool::UsageError("domain", "--svg given twice");
             svg = args[++i];
             haveSvg = true;
@@ -218,7 +232,8 @@ int Run(const std::vector<std::string>& args) {
         } else if (file.empty()) {
             file = args[i];
         } else {
-            return zel::tool::UsageError("domain", "takes one curve file, not also '" + args[i] + "'");
+            return zel::tool::UsageError("domain",
+                                         "takes one curve file, not also '" + args[i] + "'");
         }
     }
     if (file.empty()) return zel::tool::UsageError("domain", "missing curve file");
@@ -244,7 +259,8 @@ int Run(const std::vector<std::string>& args) {
     for (DM_SURF& s : result) {
         std::vector<Loop> d;
         d.push_back(Describe(s.VtexArray, s.CurvArray, s.CurvDirArray, coord, byId, true));
-        for (DM_SURF_SUB& h : s.SubArray) d.push_back(Describe(h.VtexArray, h.CurvArray, h.CurvDirArray, coord, byId, false));
+        for (DM_SURF_SUB& h : s.SubArray)
+            d.push_back(Describe(h.VtexArray, h.CurvArray, h.CurvDirArray, coord, byId, false));
         for (const Loop& l : d)
             for (int id : l.ids) used.insert(static_cast<uint32_t>(id));
         domains.push_back(std::move(d));
@@ -253,7 +269,8 @@ int Run(const std::vector<std::string>& args) {
     std::printf("%d curves, %zu domains\n", curves.GetCount(), domains.size());
     for (size_t i = 0; i < domains.size(); ++i) {
         std::printf("domain %zu: %s\n", i + 1, Text(domains[i][0]).c_str());
-        for (size_t h = 1; h < domains[i].size(); ++h) std::printf("  hole %zu: %s\n", h, Text(domains[i][h]).c_str());
+        for (size_t h = 1; h < domains[i].size(); ++h)
+            std::printf("  hole %zu: %s\n", h, Text(domains[i][h]).c_str());
     }
     if (used.size() < byId.size()) {
         std::printf("in no domain:");
@@ -268,6 +285,7 @@ int Run(const std::vector<std::string>& args) {
     return 0;
 }
 
-zel::tool::Command::Registrar reg{{"domain", "closed domains of a drawing read from a curve file", kUsage, Run}};
+zel::tool::Command::Registrar reg{
+    {"domain", "closed domains of a drawing read from a curve file", kUsage, Run}};
 
 }  // namespace

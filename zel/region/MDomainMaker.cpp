@@ -86,7 +86,8 @@ void MDomainMaker::AddCurvMidPoint(uint32_t id, zel::MArray<DM_VTEX>& points) {
     // Mid points become vertices of their own: never merged, never indexed.
     const int first = VtexCoordArray.GetCount();
     for (const DM_VTEX& p : points) VtexCoordArray.Add(p);
-    if (VtexCurvArray.GetCount() < VtexCoordArray.GetCount()) VtexCurvArray.SetSize(VtexCoordArray.GetCount());
+    if (VtexCurvArray.GetCount() < VtexCoordArray.GetCount())
+        VtexCurvArray.SetSize(VtexCoordArray.GetCount());
 
     // Curve k now ends at the first mid point; new pieces with the same id
     // run from mid point to mid point and from the last one to the old end.

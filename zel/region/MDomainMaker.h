@@ -64,13 +64,13 @@ public:
 
 protected:
     // ---- state ----
-    zel::MArray<DM_VTEX> VtexCoordArray;           // vertex positions; index = vertex
-    std::multimap<double, int> VtexXIndex;         // x -> vertex, end-point vertices only
-    zel::MArray<uint32_t> CurvIdArray;             // host id per internal curve
+    zel::MArray<DM_VTEX> VtexCoordArray;            // vertex positions; index = vertex
+    std::multimap<double, int> VtexXIndex;          // x -> vertex, end-point vertices only
+    zel::MArray<uint32_t> CurvIdArray;              // host id per internal curve
     zel::MArray<std::pair<int, int>> CurvEndArray;  // (start vertex, end vertex) per curve
-    zel::MArray<zel::MArray<int>> VtexCurvArray;   // curves meeting at each vertex
-    zel::MHashMap<int, int> IsolatedVtexSet;       // vertices left without curves
-    zel::MArray<DM_SURF> ResultSurfArray;          // the domains found
+    zel::MArray<zel::MArray<int>> VtexCurvArray;    // curves meeting at each vertex
+    zel::MHashMap<int, int> IsolatedVtexSet;        // vertices left without curves
+    zel::MArray<DM_SURF> ResultSurfArray;           // the domains found
 
     // When set, MakeDomain runs its scan the plain way: every restart walks
     // the start order from its beginning and re-walks every vertex, and the
@@ -83,8 +83,9 @@ protected:
     int Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B);
     // Walks from a start curve, turning at every vertex by the turning rule,
     // until it reaches a vertex of the stop loop or one it visited already.
-    int Sub2_FindConnectedLoop(int startCurv, int reverse, bool ccw, const DM_SURF& stop, DM_SURF& path,
-                               DM_SURF& cycle, int& status, zel::MHashMap<int, int>* excluded);
+    int Sub2_FindConnectedLoop(int startCurv, int reverse, bool ccw, const DM_SURF& stop,
+                               DM_SURF& path, DM_SURF& cycle, int& status,
+                               zel::MHashMap<int, int>* excluded);
     // The curve after inCurv at its start (atStart != 0) or end vertex: the
     // counter-clockwise neighbour in the angle order, or the clockwise one.
     void Sub3_FindCCWVtexIdx(int inCurv, int atStart, int& nextVtex, int& nextCurv, bool clockwise,
@@ -102,9 +103,11 @@ private:
     int FindOrCreateVtex(const DM_VTEX& p);
     int FarEnd(int curv, int vtex) const;
     int FromVtex(int curv, int dir) const;
-    int NextCurv(int inCurv, int atStart, bool clockwise, zel::MHashMap<int, int>* excluded, int& nextVtex) const;
-    int Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop, DM_SURF& path, DM_SURF& cycle, int& status,
-             zel::MHashMap<int, int>* excluded, std::vector<int>* taken);
+    int NextCurv(int inCurv, int atStart, bool clockwise, zel::MHashMap<int, int>* excluded,
+                 int& nextVtex) const;
+    int Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop, DM_SURF& path,
+             DM_SURF& cycle, int& status, zel::MHashMap<int, int>* excluded,
+             std::vector<int>* taken);
     void CleanGraph();
     void SortByAngle();
     void DivideLoop(DM_SURF& outer, std::vector<DM_SURF>& faces);

@@ -135,7 +135,8 @@ void MDomainMaker::Util_GetConnectedVtexIdx(int vtex, zel::MArray<int>& out) {
 // Point in a loop given by its vertices (closing vertex repeated): outside the
 // bounding box is outside; otherwise the polygon test, the boundary counting
 // as inside.
-static int PointInVtexLoop(double x, double y, const zel::MArray<int>& vtex, const zel::MArray<DM_VTEX>& coord) {
+static int PointInVtexLoop(double x, double y, const zel::MArray<int>& vtex,
+                           const zel::MArray<DM_VTEX>& coord) {
     if (vtex.IsEmpty()) return 0;
     zel::MArray<T_POINT2D> poly;
     double minx = coord[vtex[0]].x, maxx = minx, miny = coord[vtex[0]].y, maxy = miny;
@@ -175,7 +176,8 @@ void MDomainMaker::Util_FillCurvDirArrayInSurf(DM_SURF& loop) {
         d.Add(!loop.VtexArray.IsEmpty() && start(0) != loop.VtexArray[0] ? 1 : 0);
         return;
     }
-    if (n == 2 && ((start(0) == start(1) && end(0) == end(1)) || (start(0) == end(1) && end(0) == start(1)))) {
+    if (n == 2 && ((start(0) == start(1) && end(0) == end(1)) ||
+                   (start(0) == end(1) && end(0) == start(1)))) {
         d.Add(0);
         d.Add(start(0) == start(1) ? 1 : 0);
         return;
@@ -211,7 +213,8 @@ void MDomainMaker::Util_FillVtexArrayInSurf(DM_SURF& loop) {
 // ---------------------------------------------------------------------------
 // Turning and walking
 
-int MDomainMaker::NextCurv(int inCurv, int atStart, bool clockwise, IntSet* excluded, int& nextVtex) const {
+int MDomainMaker::NextCurv(int inCurv, int atStart, bool clockwise, IntSet* excluded,
+                           int& nextVtex) const {
     nextVtex = -1;
     if (inCurv < 0 || inCurv >= CurvEndArray.GetCount()) return -1;
     const int v = atStart ? CurvEndArray[inCurv].first : CurvEndArray[inCurv].second;
@@ -236,19 +239,20 @@ int MDomainMaker::NextCurv(int inCurv, int atStart, bool clockwise, IntSet* excl
     return -1;
 }
 
-void MDomainMaker::Sub3_FindCCWVtexIdx(int inCurv, int atStart, int& nextVtex, int& nextCurv, bool clockwise,
-                                       IntSet* excluded) {
+void MDomainMaker::Sub3_FindCCWVtexIdx(int inCurv, int atStart, int& nextVtex, int& nextCurv,
+                                       bool clockwise, IntSet* excluded) {
     nextCurv = NextCurv(inCurv, atStart, clockwise, excluded, nextVtex);
     if (nextCurv < 0) nextVtex = -1;
 }
 
-int MDomainMaker::Sub2_FindConnectedLoop(int startCurv, int reverse, bool ccw, const DM_SURF& stop, DM_SURF& path,
-                                         DM_SURF& cycle, int& status, IntSet* excluded) {
+int MDomainMaker::Sub2_FindConnectedLoop(int startCurv, int reverse, bool ccw, const DM_SURF& stop,
+                                         DM_SURF& path, DM_SURF& cycle, int& status,
+                                         IntSet* excluded) {
     return Walk(startCurv, reverse, ccw, &stop, path, cycle, status, excluded, nullptr);
 }
 
-int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop, DM_SURF& path, DM_SURF& cycle,
-                       int& status, IntSet* excluded, std::vector<int>* taken) {
+int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop, DM_SURF& path,
+                       DM_SURF& cycle, int& status, IntSet* excluded, std::vector<int>* taken) {
     if (startCurv < 0 || startCurv >= CurvEndArray.GetCount()) return 0;
     const size_t nv = static_cast<size_t>(VtexCoordArray.GetCount());
     if (m_stopMark.size() < nv) {
@@ -361,7 +365,8 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
             if (u == c1 || u == c2 || U.Contains(u)) continue;
             double ux, uy;
             unitTowards(b, FarEnd(u, b), ux, uy);
-            if (ux * ax + uy * ay >= kParallelCos || ux * cx + uy * cy >= kParallelCos) U.SetAt(u, 1);
+            if (ux * ax + uy * ay >= kParallelCos || ux * cx + uy * cy >= kParallelCos)
+                U.SetAt(u, 1);
         }
 
         // Sharpest left turn at b: into the domain.
@@ -371,7 +376,9 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
 
         DM_SURF P, cycle;
         int status = 0;
-        if (!Walk(inner, CurvEndArray[inner].first != b ? 1 : 0, false, &S, P, cycle, status, &U, nullptr)) return 0;
+        if (!Walk(inner, CurvEndArray[inner].first != b ? 1 : 0, false, &S, P, cycle, status, &U,
+                  nullptr))
+            return 0;
 
         if (status == 1) {
             // The path P runs through the domain from b to another boundary vertex.
@@ -484,7 +491,8 @@ void MDomainMaker::CleanGraph() {
     auto sameEnds = [&](int p, int q) {
         const std::pair<int, int>& a = CurvEndArray[p];
         const std::pair<int, int>& b = CurvEndArray[q];
-        return (a.first == b.first && a.second == b.second) || (a.first == b.second && a.second == b.first);
+        return (a.first == b.first && a.second == b.second) ||
+               (a.first == b.second && a.second == b.first);
     };
 
     // Duplicates: of the curves joining the same two vertices only the one
@@ -575,7 +583,8 @@ void MDomainMaker::MakeDomain() {
     const int nc = CurvIdArray.GetCount();
     const int firstSurf = ResultSurfArray.GetCount();
     std::vector<int> holeCounts;
-    for (int d = 0; d < firstSurf; ++d) holeCounts.push_back(ResultSurfArray[d].SubArray.GetCount());
+    for (int d = 0; d < firstSurf; ++d)
+        holeCounts.push_back(ResultSurfArray[d].SubArray.GetCount());
 
     CleanGraph();
     SortByAngle();
@@ -588,7 +597,8 @@ void MDomainMaker::MakeDomain() {
             order.push_back(v);
             xs.push_back(VtexCoordArray[v].x);
         }
-    if (!order.empty()) MQSort::QSortDblWithIndex(order.data(), xs.data(), static_cast<int>(order.size()));
+    if (!order.empty())
+        MQSort::QSortDblWithIndex(order.data(), xs.data(), static_cast<int>(order.size()));
 
     IntSet usedVtex, usedCurv;
 
@@ -619,9 +629,10 @@ void MDomainMaker::MakeDomain() {
         freeCount[v] = VtexCurvArray[v].GetCount();
         for (int c : VtexCurvArray[v]) listed[c] = 1;
     }
-    std::vector<std::vector<int>> watchers(static_cast<size_t>(nc));  // failed start positions per curve
-    std::set<int> pending;                                            // start positions to try
-    std::vector<int> lonely;                                          // vertices with one free curve
+    std::vector<std::vector<int>> watchers(
+        static_cast<size_t>(nc));  // failed start positions per curve
+    std::set<int> pending;         // start positions to try
+    std::vector<int> lonely;       // vertices with one free curve
     for (size_t p = 0; p < order.size(); ++p) pending.insert(static_cast<int>(p));
 
     auto useCurv = [&](int c) {
@@ -689,8 +700,8 @@ void MDomainMaker::MakeDomain() {
         }
         DM_SURF path;
         int status = 0;
-        return Walk(best, CurvEndArray[best].first != v ? 1 : 0, true, nullptr, path, cycle, status, &usedCurv,
-                    taken);
+        return Walk(best, CurvEndArray[best].first != v ? 1 : 0, true, nullptr, path, cycle, status,
+                    &usedCurv, taken);
     };
 
     auto takeLoop = [&](DM_SURF& outer) {
@@ -699,7 +710,9 @@ void MDomainMaker::MakeDomain() {
         const DM_VTEX& probe = VtexCoordArray[outer.VtexArray[k / 2]];
         for (int d = 0; d < ResultSurfArray.GetCount(); ++d) {
             const Box& b = boxes[d];
-            if (!b.valid || probe.x < b.minx || probe.x > b.maxx || probe.y < b.miny || probe.y > b.maxy) continue;
+            if (!b.valid || probe.x < b.minx || probe.x > b.maxx || probe.y < b.miny ||
+                probe.y > b.maxy)
+                continue;
             if (!Util_IsPointInSurf(probe.x, probe.y, ResultSurfArray[d])) continue;
             DM_SURF_SUB hole;
             hole.VtexArray = outer.VtexArray;

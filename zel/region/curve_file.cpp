@@ -46,7 +46,8 @@ bool ParseId(std::string_view f, uint32_t& id) {
 bool ParseCoord(std::string_view f, double& x) {
     if (f.empty()) return false;
     for (char c : f)
-        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E')) return false;
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
+            return false;
     std::string_view body = f[0] == '+' ? f.substr(1) : f;
     if (body.empty() || body[0] == '+' || (f[0] == '+' && body[0] == '-')) return false;
     auto r = std::from_chars(body.data(), body.data() + body.size(), x, std::chars_format::general);
@@ -75,7 +76,8 @@ int read_curve_text(std::string_view text, zel::MArray<DM_CURVE>& curves, zel::C
     };
     while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        std::string_view line =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = nl == std::string_view::npos ? text.size() : nl + 1;
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -83,16 +85,22 @@ int read_curve_text(std::string_view text, zel::MArray<DM_CURVE>& curves, zel::C
         std::vector<std::string_view> f = Fields(line);
         if (f.empty()) continue;
         DM_CURVE c{0, lineNo, {}};
-        if (!ParseId(f[0], c.id)) return fail("the id '" + Quote(f[0]) + "' is not a whole number from 1 to 4294967295");
+        if (!ParseId(f[0], c.id))
+            return fail("the id '" + Quote(f[0]) + "' is not a whole number from 1 to 4294967295");
         auto [it, fresh] = seen.emplace(c.id, lineNo);
-        if (!fresh) return fail("the id " + std::to_string(c.id) + " is already used on line " + std::to_string(it->second));
+        if (!fresh)
+            return fail("the id " + std::to_string(c.id) + " is already used on line " +
+                        std::to_string(it->second));
         const size_t coords = f.size() - 1;
-        if (coords % 2 != 0) return fail("odd number of coordinates (" + std::to_string(coords) + ")");
+        if (coords % 2 != 0)
+            return fail("odd number of coordinates (" + std::to_string(coords) + ")");
         if (coords < 4) return fail("a curve needs two points (id, then x y x y ...)");
         for (size_t k = 1; k < f.size(); k += 2) {
             DM_VTEX p;
-            if (!ParseCoord(f[k], p.x)) return fail("'" + Quote(f[k]) + "' is not a finite decimal number");
-            if (!ParseCoord(f[k + 1], p.y)) return fail("'" + Quote(f[k + 1]) + "' is not a finite decimal number");
+            if (!ParseCoord(f[k], p.x))
+                return fail("'" + Quote(f[k]) + "' is not a finite decimal number");
+            if (!ParseCoord(f[k + 1], p.y))
+                return fail("'" + Quote(f[k + 1]) + "' is not a finite decimal number");
             c.points.Add(p);
         }
         curves.Add(c);

@@ -32,7 +32,8 @@ struct DM_CURVE {
 
 // Parses curve-file text into curves (replacing their contents). 1 on
 // success; 0 with the curves emptied and a message on the first error.
-ZEL_API int read_curve_text(std::string_view text, zel::MArray<DM_CURVE>& curves, zel::CString& error);
+ZEL_API int read_curve_text(std::string_view text, zel::MArray<DM_CURVE>& curves,
+                            zel::CString& error);
 // Reads and parses a curve file; 0 also when the file cannot be read.
 ZEL_API int read_curve_file(const char* path, zel::MArray<DM_CURVE>& curves, zel::CString& error);
 // Adds the curves to a maker: two points as a straight curve, more as a curve
