@@ -1,3 +1,5 @@
+#include "zel/message/msgout.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "zel/message/IMSGPrinter.h"
-#include "zel/message/msgout.h"
 #include "zel/platform/msgbox.h"
 
 namespace {
@@ -67,16 +68,23 @@ TEST(MsgOut, EveryFunctionReachesItsSlot) {
         {"nsMsgOutSampPosWarning", [] { nsMsgOutSampPosWarning("l"); }, 9, nullptr, "l"},
         {"nsMsgOutFormat doc", [] { nsMsgOutFormat(&g_doc, "n=%d", 3); }, 4, &g_doc, "n=3"},
         {"nsMsgOutFormat", [] { nsMsgOutFormat("n=%d", 3); }, 4, nullptr, "n=3"},
-        {"nsMsgOutFormatError doc", [] { nsMsgOutFormatError(&g_doc, "%s!", "x"); }, 6, &g_doc, "x!"},
+        {"nsMsgOutFormatError doc", [] { nsMsgOutFormatError(&g_doc, "%s!", "x"); }, 6, &g_doc,
+         "x!"},
         {"nsMsgOutFormatError", [] { nsMsgOutFormatError("%.2f", 1.5); }, 6, nullptr, "1.50"},
-        {"nsMsgOutFormatWarning doc", [] { nsMsgOutFormatWarning(&g_doc, "%c", 'w'); }, 8, &g_doc, "w"},
+        {"nsMsgOutFormatWarning doc", [] { nsMsgOutFormatWarning(&g_doc, "%c", 'w'); }, 8, &g_doc,
+         "w"},
         {"nsMsgOutFormatWarning", [] { nsMsgOutFormatWarning("%05d", 42); }, 8, nullptr, "00042"},
-        {"nsMsgOutSamePosFormat doc", [] { nsMsgOutSamePosFormat(&g_doc, "%d%%", 50); }, 5, &g_doc, "50%"},
+        {"nsMsgOutSamePosFormat doc", [] { nsMsgOutSamePosFormat(&g_doc, "%d%%", 50); }, 5, &g_doc,
+         "50%"},
         {"nsMsgOutSamePosFormat", [] { nsMsgOutSamePosFormat("p%d", 1); }, 5, nullptr, "p1"},
-        {"nsMsgOutSamePosFormatError doc", [] { nsMsgOutSamePosFormatError(&g_doc, "q%d", 2); }, 7, &g_doc, "q2"},
-        {"nsMsgOutSamePosFormatError", [] { nsMsgOutSamePosFormatError("r%d", 3); }, 7, nullptr, "r3"},
-        {"nsMsgOutSamePosFormatWarning doc", [] { nsMsgOutSamePosFormatWarning(&g_doc, "s%d", 4); }, 9, &g_doc, "s4"},
-        {"nsMsgOutSamePosFormatWarning", [] { nsMsgOutSamePosFormatWarning("t%d", 5); }, 9, nullptr, "t5"},
+        {"nsMsgOutSamePosFormatError doc", [] { nsMsgOutSamePosFormatError(&g_doc, "q%d", 2); }, 7,
+         &g_doc, "q2"},
+        {"nsMsgOutSamePosFormatError", [] { nsMsgOutSamePosFormatError("r%d", 3); }, 7, nullptr,
+         "r3"},
+        {"nsMsgOutSamePosFormatWarning doc", [] { nsMsgOutSamePosFormatWarning(&g_doc, "s%d", 4); },
+         9, &g_doc, "s4"},
+        {"nsMsgOutSamePosFormatWarning", [] { nsMsgOutSamePosFormatWarning("t%d", 5); }, 9, nullptr,
+         "t5"},
         {"nsActiveMessageWnd", [] { nsActiveMessageWnd(&g_doc); }, 1, &g_doc, ""},
         {"nsActiveSessionWnd", [] { nsActiveSessionWnd(nullptr); }, 2, nullptr, ""},
         {"nsMsgClear", [] { nsMsgClear(&g_doc); }, 3, &g_doc, ""},
@@ -148,11 +156,12 @@ TEST(MsgOut, GetStrAndErrorBox) {
     for (int answer : {zel::platform::IDOK, zel::platform::IDCANCEL, zel::platform::IDNO}) {
         static int reply;
         reply = answer;
-        auto prev = zel::platform::SetMessageBoxHandler([](const char* text, const char*, unsigned type) {
-            shown = text;
-            shownType = type;
-            return reply;
-        });
+        auto prev =
+            zel::platform::SetMessageBoxHandler([](const char* text, const char*, unsigned type) {
+                shown = text;
+                shownType = type;
+                return reply;
+            });
         EXPECT_EQ(GErrorBox("bad value %d", 9), 0) << "whatever button closes the box";
         EXPECT_EQ(shown, "bad value 9");
         EXPECT_EQ(shownType, zel::platform::MB_OK);

@@ -37,7 +37,8 @@ std::string ReceiveOne(const std::function<void()>& send) {
     EXPECT_TRUE(window.Create(TranslateUtil::kWindowTitle, &error)) << error.GetString();
     std::string got;
     int result = -2;
-    std::thread listener([&] { result = window.Receive([&](std::string_view b) { got = b; }, 5000); });
+    std::thread listener(
+        [&] { result = window.Receive([&](std::string_view b) { got = b; }, 5000); });
     send();
     listener.join();
     EXPECT_EQ(result, 1);
@@ -70,8 +71,9 @@ TEST(TranslateRequest, BlockLayout) {
     r.number = -2;
     r.key = u"ABC";
     const std::string block = zel::lib::EncodeTranslateRequest(r);
-    EXPECT_EQ(block, Bytes({3, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0,  //
-                            'A', 0, 'B', 0, 'C', 0, 0, 0, 0, 0}));
+    EXPECT_EQ(block,
+              Bytes({3,   0, 0,   0, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0,  //
+                     'A', 0, 'B', 0, 'C',  0,    0,    0,    0, 0}));
     TranslateRequest back;
     ASSERT_TRUE(zel::lib::DecodeTranslateRequest(block, back));
     EXPECT_EQ(back.fileIndex, 3);
@@ -92,15 +94,15 @@ TEST(TranslateRequest, MalformedBlocksAreRejected) {
         return b;
     };
     const std::string cases[] = {
-        good.substr(0, 19),             // shorter than the header
+        good.substr(0, 19),               // shorter than the header
         good.substr(0, good.size() - 1),  // truncated text
-        good + "xx",                    // trailing bytes
-        with(12, 3),                    // odd key length
-        with(12, 0),                    // key without room for its zero
-        with(15, 0x80),                 // negative key length
-        with(20, 'K') + "",             // unchanged byte: still good (control)
-        with(22, 'Z'),                  // key not zero-terminated
-        with(26, 'Z'),                  // default text not zero-terminated
+        good + "xx",                      // trailing bytes
+        with(12, 3),                      // odd key length
+        with(12, 0),                      // key without room for its zero
+        with(15, 0x80),                   // negative key length
+        with(20, 'K') + "",               // unchanged byte: still good (control)
+        with(22, 'Z'),                    // key not zero-terminated
+        with(26, 'Z'),                    // default text not zero-terminated
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         TranslateRequest r;
@@ -115,8 +117,12 @@ TEST(TranslateRequest, MalformedBlocksAreRejected) {
 
 TEST(TranslateUtil, WithoutToolNothingIsSent) {
     EXPECT_FALSE(TranslateUtil::IsToolRunning());
-    EXPECT_EQ(TranslateUtil::SendTranslateMessage("KEY", "default", TranslateUtil::MSGPROJ_ZEL, 1, nullptr), "default");
-    EXPECT_EQ(TranslateUtil::SendTranslateMessage("KEY", nullptr, TranslateUtil::MSGPROJ_NONE, 1, nullptr), "");
+    EXPECT_EQ(TranslateUtil::SendTranslateMessage("KEY", "default", TranslateUtil::MSGPROJ_ZEL, 1,
+                                                  nullptr),
+              "default");
+    EXPECT_EQ(TranslateUtil::SendTranslateMessage("KEY", nullptr, TranslateUtil::MSGPROJ_NONE, 1,
+                                                  nullptr),
+              "");
     struct stat st;
     ASSERT_EQ(stat(zel::platform::GetRuntimeDirectory().GetString(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "the runtime directory is private";
@@ -133,20 +139,23 @@ TEST(TranslateUtil, RequestsArriveByteForByteThroughTheSocket) {
         const zel::MHashMap<CString, int>* map;
         std::string expected;
     } cases[] = {
-        {"ABC", "", 0, &index,
-         Bytes({3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0, 'A', 0, 'B', 0, 'C', 0, 0, 0, 0, 0})},
+        {"ABC", "", 0, &index, Bytes({3, 0, 0, 0, 0, 0,   0, 0,   0, 0,   0, 0, 8, 0, 0,
+                                      0, 2, 0, 0, 0, 'A', 0, 'B', 0, 'C', 0, 0, 0, 0, 0})},
         {"XY", "d", 9, &index,  // not in the map: index 0
-         Bytes({0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 4, 0, 0, 0, 'X', 0, 'Y', 0, 0, 0, 'd', 0, 0, 0})},
+         Bytes({0, 0, 0, 0, 9, 0,   0, 0,   0, 0, 0, 0,   6, 0, 0,
+                0, 4, 0, 0, 0, 'X', 0, 'Y', 0, 0, 0, 'd', 0, 0, 0})},
         {"ABC", "d", 1, nullptr,  // no map: index 0
-         Bytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 4, 0, 0, 0, 'A', 0, 'B', 0, 'C', 0, 0, 0, 'd', 0, 0,
-                0})},
+         Bytes({0, 0, 0, 0, 1,   0, 0,   0, 0,   0, 0, 0, 8,   0, 0, 0,
+                4, 0, 0, 0, 'A', 0, 'B', 0, 'C', 0, 0, 0, 'd', 0, 0, 0})},
         {"K", "\xC3\xA9", 2, nullptr,  // UTF-8 is the ANSI code page here: e-acute widens to U+00E9
-         Bytes({0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 'K', 0, 0, 0, 0xE9, 0, 0, 0})},
+         Bytes({0, 0, 0, 0, 2, 0, 0,   0, 0, 0, 0,    0, 4, 0,
+                0, 0, 4, 0, 0, 0, 'K', 0, 0, 0, 0xE9, 0, 0, 0})},
     };
     for (const auto& c : cases) {
         CString answer;
         const std::string got = ReceiveOne([&] {
-            answer = TranslateUtil::SendTranslateMessage(c.key, c.def, TranslateUtil::MSGPROJ_MENU, c.number, c.map);
+            answer = TranslateUtil::SendTranslateMessage(c.key, c.def, TranslateUtil::MSGPROJ_MENU,
+                                                         c.number, c.map);
         });
         EXPECT_EQ(got, c.expected) << c.key;
         EXPECT_EQ(answer, c.def);
@@ -164,7 +173,8 @@ TEST(TranslateUtil, HungToolDoesNotStopTheCaller) {
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(listen(fd, 4), 0);
     EXPECT_TRUE(TranslateUtil::IsToolRunning());
-    EXPECT_EQ(TranslateUtil::SendTranslateMessage("KEY", "still answered", TranslateUtil::MSGPROJ_MENU, 0, nullptr),
+    EXPECT_EQ(TranslateUtil::SendTranslateMessage("KEY", "still answered",
+                                                  TranslateUtil::MSGPROJ_MENU, 0, nullptr),
               "still answered");
     close(fd);
     unlink(path.GetString());
@@ -183,7 +193,8 @@ TEST(TranslateUtil, ToolOfAnotherUserIsNotTold) {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strcpy(addr.sun_path, path.GetString());
-        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || setuid(65534) != 0 || listen(fd, 4) != 0)
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || setuid(65534) != 0 ||
+            listen(fd, 4) != 0)
             _exit(3);
         char c = 1;
         if (write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(3);
@@ -198,7 +209,9 @@ TEST(TranslateUtil, ToolOfAnotherUserIsNotTold) {
     char c;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     EXPECT_FALSE(TranslateUtil::IsToolRunning());
-    EXPECT_EQ(TranslateUtil::SendTranslateMessage("KEY", "def", TranslateUtil::MSGPROJ_MENU, 0, nullptr), "def");
+    EXPECT_EQ(
+        TranslateUtil::SendTranslateMessage("KEY", "def", TranslateUtil::MSGPROJ_MENU, 0, nullptr),
+        "def");
     ASSERT_EQ(write(go[1], &c, 1), 1);
     int status = 0;
     ASSERT_EQ(waitpid(kid, &status, 0), kid);
@@ -209,7 +222,8 @@ TEST(TranslateUtil, ToolOfAnotherUserIsNotTold) {
 
 TEST(TranslateTool, ListenPrintsAndAcknowledgesEachRequest) {
     for (const char* form : {"translate listen", "translate-listen"}) {
-        const std::string cmd = zel::test::ShellQuote(ZEL_TOOL_PATH) + " " + form + " --count 2 --idle 20 2>&1";
+        const std::string cmd =
+            zel::test::ShellQuote(ZEL_TOOL_PATH) + " " + form + " --count 2 --idle 20 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         ASSERT_NE(p, nullptr);
         char line[512];
@@ -218,7 +232,8 @@ TEST(TranslateTool, ListenPrintsAndAcknowledgesEachRequest) {
 
         zel::MHashMap<CString, int> index;
         index.SetAt("MSG_OPEN", 4);
-        TranslateUtil::SendTranslateMessage("MSG_OPEN", "Open \"file\"", TranslateUtil::MSGPROJ_ZEL, 12, &index);
+        TranslateUtil::SendTranslateMessage("MSG_OPEN", "Open \"file\"", TranslateUtil::MSGPROJ_ZEL,
+                                            12, &index);
         TranslateUtil::SendTranslateMessage("MSG_NONE", "", TranslateUtil::MSGPROJ_NONE, 0, &index);
         std::string rest;
         while (fgets(line, sizeof line, p)) rest += line;

@@ -24,7 +24,8 @@ inline std::string ShellQuote(const std::string& s) {
 // as needed); standard error joins the output unless mergeStderr is false,
 // in which case it is discarded.
 inline ToolResult RunToolShell(const std::string& shellArgs, bool mergeStderr = true) {
-    std::string cmd = ShellQuote(ZEL_TOOL_PATH) + " " + shellArgs + (mergeStderr ? " 2>&1" : " 2>/dev/null");
+    std::string cmd =
+        ShellQuote(ZEL_TOOL_PATH) + " " + shellArgs + (mergeStderr ? " 2>&1" : " 2>/dev/null");
     ToolResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -1,3 +1,5 @@
+#include "zel/util/MRegistry.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,7 +13,6 @@
 
 #include "zel/platform/environment.h"
 #include "zel/platform/registry_store.h"
-#include "zel/util/MRegistry.h"
 
 using zel::CString;
 using zel::lib::MRegistry;
@@ -36,8 +37,10 @@ void WriteFile(const std::string& path, const std::string& text) {
 class Registry : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(std::getenv("ZEL_REGISTRY_DIR"), nullptr) << "run through ctest: never touch the user's store";
-        for (int r = 0; r < zp::kRegistryRootCount; ++r) std::remove(zp::RegistryFilePath(r).GetString());
+        ASSERT_NE(std::getenv("ZEL_REGISTRY_DIR"), nullptr)
+            << "run through ctest: never touch the user's store";
+        for (int r = 0; r < zp::kRegistryRootCount; ++r)
+            std::remove(zp::RegistryFilePath(r).GetString());
     }
     std::string StoreFile() const { return zp::RegistryFilePath(kHKCU).str(); }
 };
@@ -61,8 +64,12 @@ TEST_F(Registry, RootCaseAndTrailingBackslashNameTheSameKey) {
 }
 
 TEST_F(Registry, InvalidPathsFailWithoutTouchingOutputs) {
-    const char* paths[] = {"", "HKEY_NOWHERE\\Software", "HKEY_CURRENT_USER", "HKEY_CURRENT_USER\\",
-                           "Software\\ORVEN", "HKEY_CURRENT_USER\\bad\nkey"};
+    const char* paths[] = {"",
+                           "HKEY_NOWHERE\\Software",
+                           "HKEY_CURRENT_USER",
+                           "HKEY_CURRENT_USER\\",
+                           "Software\\ORVEN",
+                           "HKEY_CURRENT_USER\\bad\nkey"};
     for (const char* p : paths) {
         int n = 7;
         CString s = "keep";
@@ -138,7 +145,8 @@ TEST_F(Registry, GetAllSubKeyListsValuesNotSubKeys) {
 
     ASSERT_TRUE(MRegistry::WriteProfileStringA("HKEY_CURRENT_USER\\Software\\Parent", "b", "x"));
     ASSERT_TRUE(MRegistry::WriteProfileInt("HKEY_CURRENT_USER\\Software\\Parent", "a", 2));
-    ASSERT_TRUE(MRegistry::WriteProfileInt("HKEY_CURRENT_USER\\Software\\Parent", std::string(1024, 'n').c_str(), 2));
+    ASSERT_TRUE(MRegistry::WriteProfileInt("HKEY_CURRENT_USER\\Software\\Parent",
+                                           std::string(1024, 'n').c_str(), 2));
     ASSERT_EQ(MRegistry::GetAllSubKey("HKEY_CURRENT_USER\\Software\\Parent", names, types), 2);
     EXPECT_EQ(names[0], "b");
     EXPECT_EQ(types[0], zp::REG_SZ);
@@ -149,9 +157,12 @@ TEST_F(Registry, GetAllSubKeyListsValuesNotSubKeys) {
 }
 
 TEST_F(Registry, StoreFileIsPrivateAndReadable) {
-    ASSERT_TRUE(MRegistry::WriteProfileStringA("HKEY_CURRENT_USER\\Software\\ORVEN\\TEST", "Profiling", "yes"));
-    ASSERT_TRUE(MRegistry::WriteProfileInt("HKEY_CURRENT_USER\\Software\\ORVEN\\TEST", "Count", 42));
-    ASSERT_TRUE(MRegistry::WriteProfileStringA("HKEY_CURRENT_USER\\Software\\ORVEN\\TEST", "Q", "a\"b\\c"));
+    ASSERT_TRUE(MRegistry::WriteProfileStringA("HKEY_CURRENT_USER\\Software\\ORVEN\\TEST",
+                                               "Profiling", "yes"));
+    ASSERT_TRUE(
+        MRegistry::WriteProfileInt("HKEY_CURRENT_USER\\Software\\ORVEN\\TEST", "Count", 42));
+    ASSERT_TRUE(
+        MRegistry::WriteProfileStringA("HKEY_CURRENT_USER\\Software\\ORVEN\\TEST", "Q", "a\"b\\c"));
     struct stat st;
     ASSERT_EQ(stat(StoreFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -188,7 +199,8 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
             for (int i = 0; i < kEach; ++i) {
                 char name[32];
                 std::snprintf(name, sizeof name, "p%d_%04d", k, i);
-                failures += MRegistry::WriteProfileInt("HKEY_CURRENT_USER\\Software\\Race", name, i) == 0;
+                failures +=
+                    MRegistry::WriteProfileInt("HKEY_CURRENT_USER\\Software\\Race", name, i) == 0;
             }
             _exit(failures == 0 ? 0 : 1);
         }
@@ -200,7 +212,8 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
     }
     zel::CStringArray names;
     zel::MArray<uint32_t> types;
-    EXPECT_EQ(MRegistry::GetAllSubKey("HKEY_CURRENT_USER\\Software\\Race", names, types), 2 * kEach);
+    EXPECT_EQ(MRegistry::GetAllSubKey("HKEY_CURRENT_USER\\Software\\Race", names, types),
+              2 * kEach);
     int n = -1;
     EXPECT_TRUE(MRegistry::GetProfileIntA("HKEY_CURRENT_USER\\Software\\Race", "p1_0999", n));
     EXPECT_EQ(n, 999);
@@ -241,15 +254,15 @@ TEST(RegistryText, ReportsTheFirstBadLine) {
         const char* text;
         int line;
     } cases[] = {
-        {"\"v\"=\"x\"\n", 1},                                     // value before any key
-        {"[HKEY_CURRENT_USER\\A]\n\"v\"=\"unterminated\n", 2},    // missing quote
+        {"\"v\"=\"x\"\n", 1},                                      // value before any key
+        {"[HKEY_CURRENT_USER\\A]\n\"v\"=\"unterminated\n", 2},     // missing quote
         {"[HKEY_CURRENT_USER\\A]\n\n\"v\"=dword:123456789\n", 3},  // nine digits
         {"[HKEY_CURRENT_USER\\A]\n\"v\"=dword:xyz\n", 2},
         {"[HKEY_CURRENT_USER\\A]\n\"v\"=hex:00\n", 2},
         {"[HKEY_CURRENT_USER\\A]\n\"v\"=\"x\" trailing\n", 2},
         {"[HKEY_CURRENT_USER\\A]\n\"v\"=\"bad \\q escape\"\n", 2},
         {"[HKEY_CURRENT_USER\\A]\n\"v\" \"x\"\n", 2},
-        {"[HKEY_LOCAL_MACHINE\\A]\n", 1},                         // another root's key
+        {"[HKEY_LOCAL_MACHINE\\A]\n", 1},  // another root's key
         {"[HKEY_CURRENT_USERS\\A]\n", 1},
         {"[HKEY_CURRENT_USER\\A\n", 1},
         {"ok = yes\n", 1},

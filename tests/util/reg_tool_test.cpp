@@ -17,7 +17,8 @@ const char* kKey = "HKEY_CURRENT_USER\\Software\\ORVEN\\TEST";
 class RegTool : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(std::getenv("ZEL_REGISTRY_DIR"), nullptr) << "run through ctest: never touch the user's store";
+        ASSERT_NE(std::getenv("ZEL_REGISTRY_DIR"), nullptr)
+            << "run through ctest: never touch the user's store";
         std::remove(zel::platform::RegistryFilePath(1).GetString());
     }
 };
@@ -26,8 +27,14 @@ protected:
 
 TEST_F(RegTool, AddQueryDeleteAsAUserWould) {
     EXPECT_EQ(RunTool({"reg", "add", kKey, "Profiling", "--sz", "yes"}).exitCode, 0);
-    EXPECT_EQ(RunTool({"reg", "add", "hkey_current_user\\Software\\ORVEN\\TEST\\", "Count", "--dword", "0x2a"}).exitCode, 0);
-    EXPECT_EQ(RunTool({"reg", "add", "HKEY_CURRENT_USER\\Software\\ORVEN\\TEST\\Sub", "n", "--dword", "-1"}).exitCode, 0);
+    EXPECT_EQ(RunTool({"reg", "add", "hkey_current_user\\Software\\ORVEN\\TEST\\", "Count",
+                       "--dword", "0x2a"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(RunTool({"reg", "add", "HKEY_CURRENT_USER\\Software\\ORVEN\\TEST\\Sub", "n",
+                       "--dword", "-1"})
+                  .exitCode,
+              0);
 
     // The library sees what the tool wrote.
     zel::CString s;
@@ -47,7 +54,8 @@ TEST_F(RegTool, AddQueryDeleteAsAUserWould) {
               "HKEY_CURRENT_USER\\Software\\ORVEN\\TEST\\Sub\n");
     q = RunTool({"reg", "query", kKey, "profiling"});
     EXPECT_EQ(q.exitCode, 0);
-    EXPECT_EQ(q.output, "HKEY_CURRENT_USER\\Software\\ORVEN\\TEST\n    Profiling    REG_SZ    yes\n");
+    EXPECT_EQ(q.output,
+              "HKEY_CURRENT_USER\\Software\\ORVEN\\TEST\n    Profiling    REG_SZ    yes\n");
 
     EXPECT_EQ(RunTool({"reg", "delete", kKey, "Count"}).exitCode, 0);
     EXPECT_EQ(zel::lib::MRegistry::GetProfileIntA(kKey, "Count", n), 0);

@@ -23,7 +23,8 @@ const char* kTestKey = "HKEY_CURRENT_USER\\Software\\ORVEN\\TEST";
 // The switches are read once per process, so each scenario runs in a fresh
 // child of this test process (which never reads them itself).
 void InFreshProcess(const std::function<void()>& body) {
-    ASSERT_NE(std::getenv("ZEL_REGISTRY_DIR"), nullptr) << "run through ctest: never touch the user's store";
+    ASSERT_NE(std::getenv("ZEL_REGISTRY_DIR"), nullptr)
+        << "run through ctest: never touch the user's store";
     std::remove(zel::platform::RegistryFilePath(1).GetString());
     std::fflush(nullptr);
     pid_t kid = fork();
@@ -44,7 +45,8 @@ TEST(TestSwitches, HideVersionIsReadOnceOtherNamesEveryTime) {
     InFreshProcess([] {
         MRegistry::WriteProfileStringA(kTestKey, "Hide Version", "v1");
         MRegistry::WriteProfileStringA(kTestKey, "Profiling", "yes");
-        EXPECT_EQ(MProduct::GetTestEnvValue("Profiling"), "yes");  // first call of any name keeps "Hide Version"
+        EXPECT_EQ(MProduct::GetTestEnvValue("Profiling"),
+                  "yes");  // first call of any name keeps "Hide Version"
         MRegistry::WriteProfileStringA(kTestKey, "Hide Version", "v2");
         MRegistry::WriteProfileStringA(kTestKey, "Profiling", "no");
         EXPECT_EQ(MProduct::GetTestEnvValue("Hide Version"), "v1");
@@ -76,7 +78,8 @@ TEST(TestSwitches, CachesKeepTheFirstAnswer) {
         MRegistry::WriteProfileStringA(kTestKey, "Profiling", "no");
         MRegistry::WriteProfileStringA(kTestKey, "Trace", "off");
         MRegistry::WriteProfileStringA(kTestKey, "Later", "set");
-        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Trace"), "off") << "the value cache is separate from the answers";
+        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Trace"), "off")
+            << "the value cache is separate from the answers";
         MRegistry::WriteProfileStringA(kTestKey, "Trace", "on");
         EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Trace"), "off");
         EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Later"), "");
@@ -95,6 +98,7 @@ TEST(TestSwitches, UserValuesComeFromTheApplicationProfile) {
     EXPECT_EQ(zel::platform::GetProfileInt("USER", "Count", -1), 3);
     EXPECT_EQ(zel::platform::GetProfileInt("USER", "Beta", -1), -1);
     zel::CString raw;
-    EXPECT_TRUE(MRegistry::GetProfileStringA("HKEY_CURRENT_USER\\Software\\ORVEN\\zeltest\\USER", "Beta", raw));
+    EXPECT_TRUE(MRegistry::GetProfileStringA("HKEY_CURRENT_USER\\Software\\ORVEN\\zeltest\\USER",
+                                             "Beta", raw));
     EXPECT_EQ(raw, "yes");
 }

@@ -28,12 +28,15 @@ const char* kUsage =
     "\n"
     "Exit codes: 0 done, 1 key or value not found or store unusable, 2 bad arguments.\n";
 
-const char* kQueryUsage = "usage: zel reg query PATH [NAME]\n\nPrints the key's values and sub-keys, or the one value NAME.\n";
+const char* kQueryUsage =
+    "usage: zel reg query PATH [NAME]\n\nPrints the key's values and sub-keys, or the one value "
+    "NAME.\n";
 const char* kAddUsage =
     "usage: zel reg add PATH NAME (--sz TEXT | --dword N)\n\n"
     "Stores NAME under PATH as a string or a 32-bit integer (decimal or 0x hexadecimal),\n"
     "creating the key path as needed.\n";
-const char* kDeleteUsage = "usage: zel reg delete PATH NAME\n\nRemoves the value NAME from the key PATH.\n";
+const char* kDeleteUsage =
+    "usage: zel reg delete PATH NAME\n\nRemoves the value NAME from the key PATH.\n";
 
 int StoreError(int root, const zp::RegParseError& e) {
     const std::string file = zp::RegistryFilePath(root).str();
@@ -44,10 +47,13 @@ int StoreError(int root, const zp::RegParseError& e) {
     return 1;
 }
 
-bool Split(const std::string& path, int& root, std::string& key) { return zp::SplitRegistryPath(path, root, key); }
+bool Split(const std::string& path, int& root, std::string& key) {
+    return zp::SplitRegistryPath(path, root, key);
+}
 
 std::string FullPath(int root, const std::string& key) {
-    return key.empty() ? std::string(zp::RegistryRootName(root)) : std::string(zp::RegistryRootName(root)) + "\\" + key;
+    return key.empty() ? std::string(zp::RegistryRootName(root))
+                       : std::string(zp::RegistryRootName(root)) + "\\" + key;
 }
 
 void PrintValue(const zp::RegValue& v) {
@@ -59,12 +65,14 @@ void PrintValue(const zp::RegValue& v) {
 }
 
 int BadPath(const std::string& path) {
-    return zel::tool::UsageError("reg", "not a key path: '" + path +
-                                            "' (expected a root key such as HKEY_CURRENT_USER, then sub-keys)");
+    return zel::tool::UsageError(
+        "reg", "not a key path: '" + path +
+                   "' (expected a root key such as HKEY_CURRENT_USER, then sub-keys)");
 }
 
 int Query(const std::vector<std::string>& a) {
-    if (a.size() < 2 || a.size() > 3) return zel::tool::UsageError("reg", "query takes PATH [NAME]");
+    if (a.size() < 2 || a.size() > 3)
+        return zel::tool::UsageError("reg", "query takes PATH [NAME]");
     int root = -1;
     std::string key;
     if (!Split(a[1], root, key)) return BadPath(a[1]);
@@ -88,12 +96,14 @@ int Query(const std::vector<std::string>& a) {
     for (const zp::RegValue& v : *hive.Values(key)) PrintValue(v);
     const auto subKeys = hive.SubKeys(key);
     if (!subKeys.empty()) std::printf("\n");
-    for (const std::string& sub : subKeys) std::printf("%s\\%s\n", FullPath(root, key).c_str(), sub.c_str());
+    for (const std::string& sub : subKeys)
+        std::printf("%s\\%s\n", FullPath(root, key).c_str(), sub.c_str());
     return 0;
 }
 
 int Add(const std::vector<std::string>& a) {
-    if (a.size() != 5) return zel::tool::UsageError("reg", "add takes PATH NAME (--sz TEXT | --dword N)");
+    if (a.size() != 5)
+        return zel::tool::UsageError("reg", "add takes PATH NAME (--sz TEXT | --dword N)");
     int root = -1;
     std::string key;
     if (!Split(a[1], root, key)) return BadPath(a[1]);
@@ -106,15 +116,18 @@ int Add(const std::vector<std::string>& a) {
         errno = 0;
         char* end = nullptr;
         long long n = std::strtoll(a[4].c_str(), &end, 0);
-        if (a[4].empty() || *end != '\0' || errno == ERANGE || n < -2147483648LL || n > 4294967295LL)
-            return zel::tool::UsageError("reg", "--dword needs a 32-bit integer, got '" + a[4] + "'");
+        if (a[4].empty() || *end != '\0' || errno == ERANGE || n < -2147483648LL ||
+            n > 4294967295LL)
+            return zel::tool::UsageError("reg",
+                                         "--dword needs a 32-bit integer, got '" + a[4] + "'");
         value.type = zp::REG_DWORD;
         value.number = static_cast<uint32_t>(n);
     } else {
         return zel::tool::UsageError("reg", "add needs --sz TEXT or --dword N, got '" + a[3] + "'");
     }
     zp::RegParseError err;
-    if (!zp::UpdateRegistryHive(root, [&](zp::RegHive& h) { return h.SetValue(key, value), true; }, &err))
+    if (!zp::UpdateRegistryHive(
+            root, [&](zp::RegHive& h) { return h.SetValue(key, value), true; }, &err))
         return StoreError(root, err);
     return 0;
 }
@@ -129,7 +142,8 @@ int Delete(const std::vector<std::string>& a) {
     bool written = zp::UpdateRegistryHive(
         root, [&](zp::RegHive& h) { return found = h.DeleteValue(key, a[2]); }, &err);
     if (!found && err.message.empty()) {
-        std::fprintf(stderr, "zel reg: value not found: %s in %s\n", a[2].c_str(), FullPath(root, key).c_str());
+        std::fprintf(stderr, "zel reg: value not found: %s in %s\n", a[2].c_str(),
+                     FullPath(root, key).c_str());
         return 1;
     }
     return written ? 0 : StoreError(root, err);
@@ -145,6 +159,7 @@ int Run(const std::vector<std::string>& args) {
     return zel::tool::UsageError("reg", "unknown verb '" + verb + "' (query, add or delete)");
 }
 
-zel::tool::Command::Registrar reg{{"reg", "query and change registry values (test switches, language)", kUsage, Run}};
+zel::tool::Command::Registrar reg{
+    {"reg", "query and change registry values (test switches, language)", kUsage, Run}};
 
 }  // namespace

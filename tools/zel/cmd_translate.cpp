@@ -52,7 +52,8 @@ int Listen(const std::vector<std::string>& args, size_t first, const char* noun)
         if ((a == "--count" || a == "--idle") && i + 1 < args.size()) {
             long v = 0;
             if (!ParseCount(args[++i], v))
-                return zel::tool::UsageError(noun, a + " needs a positive whole number, got '" + args[i] + "'");
+                return zel::tool::UsageError(
+                    noun, a + " needs a positive whole number, got '" + args[i] + "'");
             (a == "--count" ? count : idle) = v;
         } else {
             return zel::tool::UsageError(noun, "unexpected argument '" + a + "'");
@@ -61,13 +62,14 @@ int Listen(const std::vector<std::string>& args, size_t first, const char* noun)
     zp::CopyDataWindow window;
     zel::CString error;
     if (!window.Create(zel::lib::TranslateUtil::kWindowTitle, &error)) {
-        std::fprintf(stderr, "zel %s: cannot listen as %s: %s\n", noun, zel::lib::TranslateUtil::kWindowTitle,
-                     error.GetString());
+        std::fprintf(stderr, "zel %s: cannot listen as %s: %s\n", noun,
+                     zel::lib::TranslateUtil::kWindowTitle, error.GetString());
         return 1;
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    std::printf("listening as %s on %s\n", zel::lib::TranslateUtil::kWindowTitle, window.SocketPath().GetString());
+    std::printf("listening as %s on %s\n", zel::lib::TranslateUtil::kWindowTitle,
+                window.SocketPath().GetString());
     std::fflush(stdout);
 
     long handled = 0, idleMs = 0;
@@ -77,8 +79,9 @@ int Listen(const std::vector<std::string>& args, size_t first, const char* noun)
             [](std::string_view block) {
                 zel::lib::TranslateRequest req;
                 if (zel::lib::DecodeTranslateRequest(block, req))
-                    std::printf("request: file %d, number %d, key \"%s\", default \"%s\"\n", req.fileIndex,
-                                req.number, Narrow(req.key).c_str(), Narrow(req.defaultText).c_str());
+                    std::printf("request: file %d, number %d, key \"%s\", default \"%s\"\n",
+                                req.fileIndex, req.number, Narrow(req.key).c_str(),
+                                Narrow(req.defaultText).c_str());
                 else
                     std::printf("malformed request (%zu bytes)\n", block.size());
                 std::fflush(stdout);
@@ -100,15 +103,21 @@ int Listen(const std::vector<std::string>& args, size_t first, const char* noun)
 
 int RunTranslate(const std::vector<std::string>& args) {
     if (args.empty()) return zel::tool::UsageError("translate", "missing verb (listen)");
-    if (args[0] != "listen") return zel::tool::UsageError("translate", "unknown verb '" + args[0] + "' (listen)");
-    if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h")) return std::printf("%s", kUsage), 0;
+    if (args[0] != "listen")
+        return zel::tool::UsageError("translate", "unknown verb '" + args[0] + "' (listen)");
+    if (args.size() > 1 && (args[1] == "--help" || args[1] == "-h"))
+        return std::printf("%s", kUsage), 0;
     return Listen(args, 1, "translate");
 }
 
-int RunTranslateListen(const std::vector<std::string>& args) { return Listen(args, 0, "translate-listen"); }
+int RunTranslateListen(const std::vector<std::string>& args) {
+    return Listen(args, 0, "translate-listen");
+}
 
-zel::tool::Command::Registrar reg{{"translate", "listen as the translation tool and print the lookups reported", kUsage,
-                                   RunTranslate}};
-zel::tool::Command::Registrar alias{{"translate-listen", "same as 'zel translate listen'", kUsage, RunTranslateListen}};
+zel::tool::Command::Registrar reg{{"translate",
+                                   "listen as the translation tool and print the lookups reported",
+                                   kUsage, RunTranslate}};
+zel::tool::Command::Registrar alias{
+    {"translate-listen", "same as 'zel translate listen'", kUsage, RunTranslateListen}};
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace {
 
 std::u16string Widen(const char* text) {
     std::u16string wide;
-    if (text) zel::platform::MultiByteToWide(zel::platform::CP_ACP, text, wide, zel::platform::ConvertMode::Replace);
+    if (text)
+        zel::platform::MultiByteToWide(zel::platform::CP_ACP, text, wide,
+                                       zel::platform::ConvertMode::Replace);
     return wide;
 }
 
@@ -35,12 +37,14 @@ TranslateUtil::MSGPROJ TranslateUtil::GetMSGPROJbyName(CString& name) {
 
 bool TranslateUtil::IsToolRunning() { return zel::platform::FindCopyDataWindow(kWindowTitle); }
 
-CString TranslateUtil::SendTranslateMessage(const CString& key, const char* defaultText, MSGPROJ, int number,
+CString TranslateUtil::SendTranslateMessage(const CString& key, const char* defaultText, MSGPROJ,
+                                            int number,
                                             const zel::MHashMap<CString, int>* keyFileIndex) {
     // Most of the time no tool runs: skip building the report then.
     const CString path = zel::platform::CopyDataSocketPath(kWindowTitle);
     struct stat st;
-    if (path.IsEmpty() || stat(path.GetString(), &st) != 0 || !S_ISSOCK(st.st_mode)) return CString(defaultText);
+    if (path.IsEmpty() || stat(path.GetString(), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return CString(defaultText);
     TranslateRequest request;
     if (!keyFileIndex || !keyFileIndex->Lookup(key, request.fileIndex)) request.fileIndex = 0;
     request.number = number;

@@ -76,12 +76,14 @@ public:
     // every case. The file index is keyFileIndex's entry for key, or 0 when
     // there is no map or no entry. Key and default text are ANSI code page
     // texts. The project is not carried in the report.
-    static CString SendTranslateMessage(const CString& key, const char* defaultText, MSGPROJ project, int number,
+    static CString SendTranslateMessage(const CString& key, const char* defaultText,
+                                        MSGPROJ project, int number,
                                         const zel::MHashMap<CString, int>* keyFileIndex);
 };
 
 static_assert(TranslateUtil::MSGPROJ_COUNT == kTranslatedModuleCount);
-static_assert(std::string_view(TranslatedModuleName(TranslateUtil::MSGPROJ_CONSTRUCTION)) == "Construction");
+static_assert(std::string_view(TranslatedModuleName(TranslateUtil::MSGPROJ_CONSTRUCTION)) ==
+              "Construction");
 static_assert(std::string_view(TranslatedModuleName(TranslateUtil::MSGPROJ_COMMON)) == "Common");
 
 }  // namespace zel::lib

@@ -10,10 +10,10 @@ namespace zel::lib {
 inline constexpr int kMessageModuleCount = 31;
 
 inline constexpr const char* kMessageModules[kMessageModuleCount] = {
-    "Menu",     "ZEL",      "Frame",   "Model",    "Mesh",         "Load",  "Boundary", "Material",
-    "Section",  "Analysis", "Solver",  "Result",   "Post",         "Design", "Report",  "Table",
-    "Graph",    "Import",   "Export",  "Drawing",  "Sketch",       "Geometry", "Unit",  "Option",
-    "Tool",     "View",     "Select",  "Group",    "Construction", "Test",  "Common",
+    "Menu",    "ZEL",      "Frame",  "Model",   "Mesh",         "Load",     "Boundary", "Material",
+    "Section", "Analysis", "Solver", "Result",  "Post",         "Design",   "Report",   "Table",
+    "Graph",   "Import",   "Export", "Drawing", "Sketch",       "Geometry", "Unit",     "Option",
+    "Tool",    "View",     "Select", "Group",   "Construction", "Test",     "Common",
 };
 
 // The module the translation tool is not told about (its texts are for
@@ -27,6 +27,7 @@ constexpr const char* TranslatedModuleName(int i) {
     return kMessageModules[i < kUntranslatedModule ? i : i + 1];
 }
 
-static_assert(std::string_view(kMessageModules[0]) == "Menu" && std::string_view(kMessageModules[1]) == "ZEL");
+static_assert(std::string_view(kMessageModules[0]) == "Menu" &&
+              std::string_view(kMessageModules[1]) == "ZEL");
 
 }  // namespace zel::lib

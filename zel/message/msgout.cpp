@@ -32,7 +32,7 @@ void Forward(WindowSlot slot, CDocument* doc) {
 }  // namespace
 
 // Plain text: one pair of overloads per slot.
-#define ZEL_PLAIN(name, slot)                                                          \
+#define ZEL_PLAIN(name, slot)                                                           \
     void name(CDocument* doc, CString text) { Forward(&IMSGPrinter::slot, doc, text); } \
     void name(CString text) { Forward(&IMSGPrinter::slot, nullptr, text); }
 
@@ -45,18 +45,18 @@ ZEL_PLAIN(nsMsgOutSampPosWarning, MsgOutSamePosWarning)
 #undef ZEL_PLAIN
 
 // Formatted text: one pair of overloads per slot.
-#define ZEL_FORMATTED(name, slot)                               \
-    void name(CDocument* doc, const char* format, ...) {        \
-        va_list args;                                           \
-        va_start(args, format);                                 \
-        ForwardV(&IMSGPrinter::slot, doc, format, args);        \
-        va_end(args);                                           \
-    }                                                           \
-    void name(const char* format, ...) {                        \
-        va_list args;                                           \
-        va_start(args, format);                                 \
-        ForwardV(&IMSGPrinter::slot, nullptr, format, args);    \
-        va_end(args);                                           \
+#define ZEL_FORMATTED(name, slot)                            \
+    void name(CDocument* doc, const char* format, ...) {     \
+        va_list args;                                        \
+        va_start(args, format);                              \
+        ForwardV(&IMSGPrinter::slot, doc, format, args);     \
+        va_end(args);                                        \
+    }                                                        \
+    void name(const char* format, ...) {                     \
+        va_list args;                                        \
+        va_start(args, format);                              \
+        ForwardV(&IMSGPrinter::slot, nullptr, format, args); \
+        va_end(args);                                        \
     }
 
 ZEL_FORMATTED(nsMsgOutFormat, MsgOut)
@@ -92,6 +92,7 @@ int GErrorBox(const char* format, ...) {
     text.FormatV(format, args);
     va_end(args);
     // The caption is the application's name, as the framework's boxes show it.
-    zel::platform::MessageBox(text.GetString(), program_invocation_short_name, zel::platform::MB_OK);
+    zel::platform::MessageBox(text.GetString(), program_invocation_short_name,
+                              zel::platform::MB_OK);
     return 0;
 }

@@ -43,9 +43,11 @@ ZEL_API void nsMsgOutFormatWarning(zel::CDocument* doc, const char* format, ...)
 ZEL_API void nsMsgOutFormatWarning(const char* format, ...) ZEL_PRINTF(1, 2);
 ZEL_API void nsMsgOutSamePosFormat(zel::CDocument* doc, const char* format, ...) ZEL_PRINTF(2, 3);
 ZEL_API void nsMsgOutSamePosFormat(const char* format, ...) ZEL_PRINTF(1, 2);
-ZEL_API void nsMsgOutSamePosFormatError(zel::CDocument* doc, const char* format, ...) ZEL_PRINTF(2, 3);
+ZEL_API void nsMsgOutSamePosFormatError(zel::CDocument* doc, const char* format, ...)
+    ZEL_PRINTF(2, 3);
 ZEL_API void nsMsgOutSamePosFormatError(const char* format, ...) ZEL_PRINTF(1, 2);
-ZEL_API void nsMsgOutSamePosFormatWarning(zel::CDocument* doc, const char* format, ...) ZEL_PRINTF(2, 3);
+ZEL_API void nsMsgOutSamePosFormatWarning(zel::CDocument* doc, const char* format, ...)
+    ZEL_PRINTF(2, 3);
 ZEL_API void nsMsgOutSamePosFormatWarning(const char* format, ...) ZEL_PRINTF(1, 2);
 
 // Window control.

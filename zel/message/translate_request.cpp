@@ -19,7 +19,8 @@ void PutText(std::string& out, const std::u16string& s) {
 
 int32_t GetInt(std::string_view b, size_t at) {
     uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        u |= static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])) << (8 * i);
     return static_cast<int32_t>(u);
 }
 

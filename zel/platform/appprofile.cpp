@@ -30,7 +30,8 @@ bool ReadEntry(const char* section, const char* entry, RegValue& out) {
     int root = -1;
     std::string key;
     RegHive hive;
-    if (!entry || !SectionKey(section, root, key) || !LoadRegistryHive(root, hive, nullptr)) return false;
+    if (!entry || !SectionKey(section, root, key) || !LoadRegistryHive(root, hive, nullptr))
+        return false;
     const RegValue* v = hive.FindValue(key, entry);
     if (!v) return false;
     out = *v;
@@ -41,7 +42,8 @@ bool WriteEntry(const char* section, const RegValue& value) {
     int root = -1;
     std::string key;
     if (!SectionKey(section, root, key)) return false;
-    return UpdateRegistryHive(root, [&](RegHive& h) { return h.SetValue(key, value), true; }, nullptr);
+    return UpdateRegistryHive(
+        root, [&](RegHive& h) { return h.SetValue(key, value), true; }, nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "zel/platform/directory.h"
 #include "zel/platform/environment.h"
+#include "zel/platform/fd_internal.h"
 
 namespace zel::platform {
 
@@ -26,22 +27,14 @@ struct Deadline {
     bool forever;
     Clock::time_point at;
     explicit Deadline(int timeoutMs)
-        : forever(timeoutMs < 0), at(Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs)) {}
+        : forever(timeoutMs < 0),
+          at(Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs)) {}
     int LeftMs() const {
         if (forever) return -1;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count();
         return left > 0 ? static_cast<int>(left) : 0;
     }
-};
-
-struct Socket {
-    int fd = -1;
-    explicit Socket(int f) : fd(f) {}
-    ~Socket() {
-        if (fd >= 0) close(fd);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
 };
 
 bool WaitFor(int fd, short events, const Deadline& d) {
@@ -92,7 +85,8 @@ bool PeerIsUs(int fd) {
 bool FillAddress(const CString& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
-    if (path.IsEmpty() || static_cast<size_t>(path.GetLength()) >= sizeof addr.sun_path) return false;
+    if (path.IsEmpty() || static_cast<size_t>(path.GetLength()) >= sizeof addr.sun_path)
+        return false;
     std::memcpy(addr.sun_path, path.GetString(), static_cast<size_t>(path.GetLength()));
     return true;
 }
@@ -109,7 +103,7 @@ int Connect(const char* title, const Deadline& d) {
     if (!FillAddress(CopyDataSocketPath(title), addr)) return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    Socket s(fd);
+    UniqueFd s(fd);
     // A blocking connect waits while the listener's backlog is full; the send
     // timeout bounds that wait (0 would mean no bound, hence at least 1 ms).
     const int ms = d.forever ? 0 : (d.LeftMs() > 0 ? d.LeftMs() : 1);
@@ -121,14 +115,14 @@ int Connect(const char* title, const Deadline& d) {
     } while (rc != 0 && errno == EINTR && (d.forever || d.LeftMs() > 0));
     if (rc != 0 || !PeerIsUs(fd)) return -1;
     if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) return -1;
-    s.fd = -1;
-    return fd;
+    return s.Release();
 }
 
 }  // namespace
 
 CString CopyDataSocketPath(const char* title) {
-    if (!title || !*title || std::strchr(title, '/') || std::strcmp(title, ".") == 0 || std::strcmp(title, "..") == 0)
+    if (!title || !*title || std::strchr(title, '/') || std::strcmp(title, ".") == 0 ||
+        std::strcmp(title, "..") == 0)
         return CString();
     CString dir = PrivateRuntimeDirectory();
     if (dir.IsEmpty()) return CString();
@@ -147,13 +141,15 @@ bool FindCopyDataWindow(const char* title) {
 bool SendCopyData(const char* title, std::string_view block, int timeoutMs) {
     if (block.size() > kCopyDataMaxBlock) return false;
     Deadline d(timeoutMs);
-    Socket s(Connect(title, d));
+    UniqueFd s(Connect(title, d));
     if (s.fd < 0) return false;
     const uint32_t n = static_cast<uint32_t>(block.size());
     const char header[4] = {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
-                            static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 24) & 0xFF)};
+                            static_cast<char>((n >> 16) & 0xFF),
+                            static_cast<char>((n >> 24) & 0xFF)};
     char ack = 0;
-    return SendAll(s.fd, header, 4, d) && SendAll(s.fd, block.data(), block.size(), d) && RecvAll(s.fd, &ack, 1, d);
+    return SendAll(s.fd, header, 4, d) && SendAll(s.fd, block.data(), block.size(), d) &&
+           RecvAll(s.fd, &ack, 1, d);
 }
 
 CopyDataWindow::~CopyDataWindow() {
@@ -177,21 +173,21 @@ bool CopyDataWindow::Create(const char* title, CString* error) {
     if (FindCopyDataWindow(title)) return fail("another program listens under this title");
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return fail("cannot create a socket");
-    Socket s(fd);
+    UniqueFd s(fd);
     // A socket file nobody listens on is left over from a program that is gone.
     struct stat st;
     if (lstat(path.GetString(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode)) return fail("a file that is not a socket has the window's name");
         unlink(path.GetString());
     }
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail("cannot bind the socket");
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return fail("cannot bind the socket");
     chmod(path.GetString(), 0600);
     if (listen(fd, 16) != 0) {
         unlink(path.GetString());
         return fail("cannot listen on the socket");
     }
-    m_fd = fd;
-    s.fd = -1;
+    m_fd = s.Release();
     m_path = path;
     return true;
 }
@@ -201,7 +197,7 @@ int CopyDataWindow::Receive(const std::function<void(std::string_view)>& handle,
     Deadline d(timeoutMs);
     for (;;) {
         if (!WaitFor(m_fd, POLLIN, d)) return d.forever ? -1 : (d.LeftMs() == 0 ? 0 : -1);
-        Socket c(accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        UniqueFd c(accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (c.fd < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
             return -1;
@@ -212,7 +208,8 @@ int CopyDataWindow::Receive(const std::function<void(std::string_view)>& handle,
         Deadline blockDeadline(2000);
         unsigned char header[4];
         if (!RecvAll(c.fd, reinterpret_cast<char*>(header), 4, blockDeadline)) continue;
-        const uint32_t n = header[0] | (header[1] << 8) | (header[2] << 16) | (static_cast<uint32_t>(header[3]) << 24);
+        const uint32_t n = header[0] | (header[1] << 8) | (header[2] << 16) |
+                           (static_cast<uint32_t>(header[3]) << 24);
         if (n > kCopyDataMaxBlock) continue;
         std::string block(n, '\0');
         if (!RecvAll(c.fd, block.data(), n, blockDeadline)) continue;

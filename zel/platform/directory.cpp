@@ -18,7 +18,8 @@ bool MakeDirectories(const CString& dir, unsigned mode, bool ownerOnly) {
     }
     struct stat st;
     // A private directory must be the directory itself, not a link to one.
-    if ((ownerOnly ? lstat(d.c_str(), &st) : stat(d.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if ((ownerOnly ? lstat(d.c_str(), &st) : stat(d.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode))
+        return false;
     if (!ownerOnly) return true;
     if (st.st_uid != geteuid()) return false;
     if ((st.st_mode & 077) != 0 && chmod(d.c_str(), st.st_mode & 0700) != 0) return false;

@@ -19,7 +19,9 @@ constinit std::atomic<MessageBoxHandler> g_handler{nullptr};
 
 }  // namespace
 
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) { return g_handler.exchange(handler); }
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    return g_handler.exchange(handler);
+}
 
 int MessageBox(const char* text, const char* caption, unsigned type) {
     MessageBoxHandler h = g_handler.load();

@@ -13,13 +13,15 @@
 
 #include "zel/platform/directory.h"
 #include "zel/platform/environment.h"
+#include "zel/platform/fd_internal.h"
 
 namespace zel::platform {
 
 namespace {
 
 constexpr const char* kRootNames[kRegistryRootCount] = {
-    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS", "HKEY_CURRENT_CONFIG",
+    "HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",   "HKEY_LOCAL_MACHINE",
+    "HKEY_USERS",        "HKEY_CURRENT_CONFIG",
 };
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -53,11 +55,21 @@ bool ReadQuoted(std::string_view s, size_t& pos, std::string& out, std::string& 
         }
         if (++pos == s.size()) break;
         switch (s[pos]) {
-            case '\\': out += '\\'; break;
-            case '"': out += '"'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            default: error = std::string("unknown escape \\") + s[pos]; return false;
+            case '\\':
+                out += '\\';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                error = std::string("unknown escape \\") + s[pos];
+                return false;
         }
     }
     error = "missing closing quote";
@@ -68,11 +80,20 @@ void WriteQuoted(std::string& out, std::string_view s) {
     out += '"';
     for (char c : s) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     out += '"';
@@ -112,8 +133,9 @@ bool ParseValueLine(std::string_view line, RegValue& value, std::string& error) 
     }
     if (StartsWithNoCase(data, "dword:")) {
         std::string_view hex = Trim(data.substr(6));
-        if (hex.empty() || hex.size() > 8 ||
-            !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+        if (hex.empty() || hex.size() > 8 || !std::all_of(hex.begin(), hex.end(), [](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c));
+            })) {
             error = "dword needs 1 to 8 hexadecimal digits";
             return false;
         }
@@ -125,16 +147,6 @@ bool ParseValueLine(std::string_view line, RegValue& value, std::string& error) 
     error = "expected \"text\" or dword:XXXXXXXX after '='";
     return false;
 }
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 bool WriteAll(int fd, const std::string& data) {
     size_t done = 0;
@@ -151,7 +163,9 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-const char* RegistryRootName(int root) { return root >= 0 && root < kRegistryRootCount ? kRootNames[root] : ""; }
+const char* RegistryRootName(int root) {
+    return root >= 0 && root < kRegistryRootCount ? kRootNames[root] : "";
+}
 
 int RegistryRootIndex(std::string_view name) {
     for (int i = 0; i < kRegistryRootCount; ++i)
@@ -177,7 +191,8 @@ bool RegNoCaseLess::operator()(const std::string& a, const std::string& b) const
 std::string RegValue::Bytes() const {
     if (type == REG_DWORD) {
         std::string b(4, '\0');
-        for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            b[static_cast<size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
         return b;
     }
     return text + '\0';
@@ -201,7 +216,9 @@ const RegValue* RegHive::FindValue(const std::string& path, std::string_view nam
     return v == it->second.index.end() ? nullptr : &it->second.values[v->second];
 }
 
-void RegHive::SetValue(const std::string& path, const RegValue& value) { SetValue(CreateKey(path), value); }
+void RegHive::SetValue(const std::string& path, const RegValue& value) {
+    SetValue(CreateKey(path), value);
+}
 
 void RegHive::SetValue(Key& key, const RegValue& value) {
     auto [pos, added] = key.index.emplace(value.name, key.values.size());
@@ -296,7 +313,8 @@ bool ParseRegistryText(std::string_view text, int root, RegHive& hive, RegParseE
             current = &hive.CreateKey(key);
             continue;
         }
-        if (line[0] != '"' && line[0] != '@') return fail(lineNo, "expected [key path], \"name\"=value or a comment");
+        if (line[0] != '"' && line[0] != '@')
+            return fail(lineNo, "expected [key path], \"name\"=value or a comment");
         if (!current) return fail(lineNo, "value before the first [key path]");
         RegValue value;
         std::string message;
@@ -334,14 +352,16 @@ std::string FormatRegistryText(const RegHive& hive, int root) {
     return out;
 }
 
-CString RegistryFilePath(int root) { return GetRegistryDirectory() + "/" + RegistryRootName(root) + ".reg"; }
+CString RegistryFilePath(int root) {
+    return GetRegistryDirectory() + "/" + RegistryRootName(root) + ".reg";
+}
 
 bool LoadRegistryHive(int root, RegHive& hive, RegParseError* error) {
     if (root < 0 || root >= kRegistryRootCount) {
         if (error) *error = {0, "unknown root key"};
         return false;
     }
-    Fd f(open(RegistryFilePath(root).GetString(), O_RDONLY | O_CLOEXEC));
+    UniqueFd f(open(RegistryFilePath(root).GetString(), O_RDONLY | O_CLOEXEC));
     if (f.fd < 0) {
         if (errno == ENOENT) {
             hive = RegHive();
@@ -376,7 +396,8 @@ bool UpdateRegistryHive(int root, const std::function<bool(RegHive&)>& edit, Reg
         return false;
     }
     const std::string name = RegistryRootName(root);
-    Fd lock(open((dir + "/." + name.c_str() + ".lock").GetString(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    UniqueFd lock(open((dir + "/." + name.c_str() + ".lock").GetString(),
+                       O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.fd < 0) {
         if (error) *error = {0, "cannot open the lock file"};
         return false;
@@ -394,7 +415,7 @@ bool UpdateRegistryHive(int root, const std::function<bool(RegHive&)>& edit, Reg
 
     const std::string text = FormatRegistryText(hive, root);
     std::string tmp = (dir + "/." + name.c_str() + ".reg.XXXXXX").str();
-    Fd out(mkostemp(tmp.data(), O_CLOEXEC));
+    UniqueFd out(mkostemp(tmp.data(), O_CLOEXEC));
     if (out.fd < 0) {
         if (error) *error = {0, "cannot create a temporary file"};
         return false;
@@ -402,8 +423,7 @@ bool UpdateRegistryHive(int root, const std::function<bool(RegHive&)>& edit, Reg
     // Not flushed to disk here: the rename makes the change atomic for every
     // reader, and the file system orders a rename-replace after the data.
     bool ok = fchmod(out.fd, 0600) == 0 && WriteAll(out.fd, text);
-    ok = close(out.fd) == 0 && ok;
-    out.fd = -1;
+    ok = close(out.Release()) == 0 && ok;
     if (ok) ok = rename(tmp.c_str(), RegistryFilePath(root).GetString()) == 0;
     if (!ok) {
         unlink(tmp.c_str());
@@ -438,7 +458,9 @@ HKEY RegOpenPath(const char* path, bool create) {
     std::string key;
     if (!path || !SplitRegistryPath(path, root, key)) return nullptr;
     if (create) {
-        if (!UpdateRegistryHive(root, [&](RegHive& h) { return h.CreateKey(key), true; }, nullptr)) return nullptr;
+        if (!UpdateRegistryHive(
+                root, [&](RegHive& h) { return h.CreateKey(key), true; }, nullptr))
+            return nullptr;
     } else {
         RegHive hive;
         if (!LoadRegistryHive(root, hive, nullptr) || !hive.HasKey(key)) return nullptr;

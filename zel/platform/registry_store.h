@@ -93,7 +93,8 @@ struct RegParseError {
 
 // Parses the text of root `root`'s store file into hive (replacing its
 // contents). Answers false with the first error on malformed text.
-ZEL_API bool ParseRegistryText(std::string_view text, int root, RegHive& hive, RegParseError* error);
+ZEL_API bool ParseRegistryText(std::string_view text, int root, RegHive& hive,
+                               RegParseError* error);
 // The file text for hive; ParseRegistryText gives the same hive back.
 ZEL_API std::string FormatRegistryText(const RegHive& hive, int root);
 
@@ -108,7 +109,8 @@ ZEL_API bool LoadRegistryHive(int root, RegHive& hive, RegParseError* error);
 // answers true writes the result atomically. Answers false when the store is
 // malformed or unreadable (edit is not called), when edit answers false, or
 // when the file cannot be written; the file is then left as it was.
-ZEL_API bool UpdateRegistryHive(int root, const std::function<bool(RegHive&)>& edit, RegParseError* error);
+ZEL_API bool UpdateRegistryHive(int root, const std::function<bool(RegHive&)>& edit,
+                                RegParseError* error);
 
 // A full registry path split into its root and the key path below it,
 // following the registry's rules: the root name matches without regard to

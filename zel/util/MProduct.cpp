@@ -29,6 +29,8 @@ CString MProduct::GetTestEnvValue(const char* name) {
     return ReadTestEnv(name);
 }
 
-CString MProduct::GetUserValue(const char* name) { return platform::GetProfileString("USER", name, "no"); }
+CString MProduct::GetUserValue(const char* name) {
+    return platform::GetProfileString("USER", name, "no");
+}
 
 }  // namespace zel

@@ -84,7 +84,9 @@ int MRegistry::WriteProfileInt(const char* path, const char* name, int value) {
 
 int MRegistry::WriteProfileStringA(const char* path, const char* name, const char* text) {
     if (!text)
-        return ChangeKey(path, [&](RegHive& hive, const std::string& key) { return hive.DeleteValue(key, NameOf(name)); });
+        return ChangeKey(path, [&](RegHive& hive, const std::string& key) {
+            return hive.DeleteValue(key, NameOf(name));
+        });
     RegValue v;
     v.name = NameOf(name);
     v.type = zel::platform::REG_SZ;
@@ -96,7 +98,9 @@ int MRegistry::WriteProfileStringA(const char* path, const char* name, const cha
 }
 
 int MRegistry::DeleteRegKey(const char* path, const char* name, const char*) {
-    return ChangeKey(path, [&](RegHive& hive, const std::string& key) { return hive.DeleteValue(key, NameOf(name)); });
+    return ChangeKey(path, [&](RegHive& hive, const std::string& key) {
+        return hive.DeleteValue(key, NameOf(name));
+    });
 }
 
 int MRegistry::GetAllSubKey(const char* path, CStringArray& names, zel::MArray<uint32_t>& types) {

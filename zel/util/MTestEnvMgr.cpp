@@ -12,7 +12,9 @@ MTestEnvMgr& MTestEnvMgr::Instance() { return MLazySingleton<MTestEnvMgr>::Insta
 
 CString MTestEnvMgr::GetTestEnvST(const char* name) { return Instance().GetTestEnv(name); }
 
-int MTestEnvMgr::IsTestEnvST(const char* name, const char* expected) { return Instance().IsTestEnv(name, expected); }
+int MTestEnvMgr::IsTestEnvST(const char* name, const char* expected) {
+    return Instance().IsTestEnv(name, expected);
+}
 
 CString MTestEnvMgr::GetTestEnv(const char* name) {
     const CString key(name);
@@ -28,7 +30,8 @@ int MTestEnvMgr::IsTestEnv(const char* name, const char* expected) {
     const CString key(name);
     int answer = 0;
     if (!m_answers.Lookup(key, answer)) {
-        answer = MProduct::GetTestEnvValue(name).CompareNoCase(expected ? expected : "") == 0 ? 1 : 0;
+        answer =
+            MProduct::GetTestEnvValue(name).CompareNoCase(expected ? expected : "") == 0 ? 1 : 0;
         m_answers.SetAt(key, answer);
     }
     return answer;
