@@ -16,6 +16,7 @@
 #include "zel/message/modules.h"
 #include "zel/message/translate_request.h"
 #include "zel/platform/copydata.h"
+#include "zel/platform/directory.h"
 #include "zel/platform/environment.h"
 
 using zel::CString;
@@ -28,6 +29,13 @@ std::string Bytes(std::initializer_list<int> v) {
     std::string s;
     for (int b : v) s += static_cast<char>(b);
     return s;
+}
+
+// The tool's socket path, with the runtime directory made private as a
+// listener would.
+CString ToolSocketPath() {
+    EXPECT_TRUE(zel::platform::MakeDirectories(zel::platform::GetRuntimeDirectory(), 0700, true));
+    return zel::platform::CopyDataSocketPath(TranslateUtil::kWindowTitle);
 }
 
 // Receives one block through a real window in a thread while `send` runs.
@@ -123,9 +131,21 @@ TEST(TranslateUtil, WithoutToolNothingIsSent) {
     EXPECT_EQ(TranslateUtil::SendTranslateMessage("KEY", nullptr, TranslateUtil::MSGPROJ_NONE, 1,
                                                   nullptr),
               "");
+}
+
+TEST(TranslateUtil, OnlyAPrivateRuntimeDirectoryIsTrusted) {
+    const CString dir = zel::platform::GetRuntimeDirectory();
+    ASSERT_EQ(chmod(dir.GetString(), 0755), 0);
+    zel::platform::CopyDataWindow window;
+    CString error;
+    ASSERT_TRUE(window.Create(TranslateUtil::kWindowTitle, &error)) << error.GetString();
     struct stat st;
-    ASSERT_EQ(stat(zel::platform::GetRuntimeDirectory().GetString(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the runtime directory is private";
+    ASSERT_EQ(stat(dir.GetString(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the listener makes the directory private";
+    EXPECT_TRUE(TranslateUtil::IsToolRunning());
+    ASSERT_EQ(chmod(dir.GetString(), 0750), 0);
+    EXPECT_FALSE(TranslateUtil::IsToolRunning()) << "a directory others can enter is not trusted";
+    ASSERT_EQ(chmod(dir.GetString(), 0700), 0);
 }
 
 TEST(TranslateUtil, RequestsArriveByteForByteThroughTheSocket) {
@@ -165,7 +185,7 @@ TEST(TranslateUtil, RequestsArriveByteForByteThroughTheSocket) {
 TEST(TranslateUtil, HungToolDoesNotStopTheCaller) {
     // A listener that never accepts: the connection is queued, the
     // acknowledgement never comes.
-    const CString path = zel::platform::CopyDataSocketPath(TranslateUtil::kWindowTitle);
+    const CString path = ToolSocketPath();
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -182,7 +202,7 @@ TEST(TranslateUtil, HungToolDoesNotStopTheCaller) {
 
 TEST(TranslateUtil, ToolOfAnotherUserIsNotTold) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
-    const CString path = zel::platform::CopyDataSocketPath(TranslateUtil::kWindowTitle);
+    const CString path = ToolSocketPath();
     int ready[2], go[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(go), 0);

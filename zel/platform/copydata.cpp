@@ -91,10 +91,16 @@ bool FillAddress(const CString& path, sockaddr_un& addr) {
     return true;
 }
 
-// The runtime directory, made private if needed; "" when that fails.
+// The runtime directory when it exists, is a directory of this user and is
+// closed to group and others; "" otherwise. Senders only look: the listener
+// creates the directory (CopyDataWindow::Create).
 CString PrivateRuntimeDirectory() {
     CString dir = GetRuntimeDirectory();
-    return MakeDirectories(dir, 0700, true) ? dir : CString();
+    struct stat st;
+    if (lstat(dir.GetString(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 077) != 0)
+        return CString();
+    return dir;
 }
 
 // Connects to the window, within the deadline; -1 when there is none of ours.
@@ -165,7 +171,7 @@ bool CopyDataWindow::Create(const char* title, CString* error) {
         return false;
     };
     if (m_fd >= 0) return fail("the window exists already");
-    if (PrivateRuntimeDirectory().IsEmpty())
+    if (!MakeDirectories(GetRuntimeDirectory(), 0700, true))
         return fail("the runtime directory cannot be created or is not private to this user");
     CString path = CopyDataSocketPath(title);
     sockaddr_un addr;

@@ -1,7 +1,8 @@
 // Handing a block of bytes to another program's named window. A window is a
 // Unix-domain stream socket named after the window title in the runtime
-// directory (zel/platform/environment.h); the directory is created with mode
-// 0700 and must belong to the user. Finding the window is connecting to that
+// directory (zel/platform/environment.h). The listening side creates the
+// directory with mode 0700; senders see no window unless the directory
+// belongs to the user and is closed to group and others. Finding the window is connecting to that
 // socket; a window only counts when the program listening on it runs as the
 // same user (SO_PEERCRED).
 //
@@ -25,7 +26,8 @@ namespace zel::platform {
 constexpr size_t kCopyDataMaxBlock = 16u << 20;
 
 // The socket path of the window titled `title`, or "" when the title is not
-// a plain file name or the path would be too long for a socket.
+// a plain file name, the runtime directory is missing or not private, or the
+// path would be too long for a socket.
 ZEL_API CString CopyDataSocketPath(const char* title);
 
 // True when a program of this user listens as the window `title`.
