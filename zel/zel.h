@@ -89,3 +89,6 @@
 #include "zel/notify/IObserver.h"
 #include "zel/notify/MSubject.h"
 #include "zel/notify/MObserver.h"
+#include "zel/profile/MProfilePrinterAdaptor.h"
+#include "zel/profile/MProfileMgr.h"
+#include "zel/profile/Profiler.h"

@@ -111,6 +111,19 @@ public:
         return n ? &n->value : nullptr;
     }
 
+    // Lookup by a probe of another type (for example a string_view for CString
+    // keys), so that a lookup needs no temporary key. HashKey(probe) must
+    // equal HashKey(key) and key == probe must compare them.
+    template <class Q>
+    V* PLookupAs(const Q& probe) {
+        const Table& t = *m_table;
+        if (!t.bins) return nullptr;
+        const uint32_t h = HashKey(probe);
+        for (Node* n = t.bins[h % t.binCount]; n; n = n->next)
+            if (n->hash == h && n->key == probe) return &n->value;
+        return nullptr;
+    }
+
     // Inserts key with value, or replaces the value of an existing key.
     void SetAt(const K& key, const V& value) {
         Table& t = *m_table;
