@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "zel/platform/appprofile.h"
 #include "zel/platform/registry_store.h"
@@ -20,71 +21,85 @@ namespace {
 
 const char* kTestKey = "HKEY_CURRENT_USER\\Software\\ORVEN\\TEST";
 
-// The switches are read once per process, so each scenario runs in a fresh
-// child of this test process (which never reads them itself).
-void InFreshProcess(const std::function<void()>& body) {
+// The switches are read once per process, and the library already asks for
+// "Profiling" when it loads. So each scenario writes what a process must find
+// at start-up, then runs its body in a new process of this executable.
+void InFreshProcess(const char* test, const std::function<void()>& setup,
+                    const std::function<void()>& body) {
+    if (std::getenv("ZEL_TEST_SWITCH_CHILD")) {
+        body();
+        return;
+    }
     ASSERT_NE(std::getenv("ZEL_REGISTRY_DIR"), nullptr)
         << "run through ctest: never touch the user's store";
     std::remove(zel::platform::RegistryFilePath(1).GetString());
+    setup();
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     std::fflush(nullptr);
-    pid_t kid = fork();
-    ASSERT_GE(kid, 0);
-    if (kid == 0) {
-        body();
-        std::fflush(nullptr);
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    const std::string cmd =
+        std::string("ZEL_TEST_SWITCH_CHILD=1 '") + self + "' --gtest_filter=TestSwitches." + test;
+    const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see the child's failures above";
 }
 
 }  // namespace
 
 TEST(TestSwitches, HideVersionIsReadOnceOtherNamesEveryTime) {
-    InFreshProcess([] {
-        MRegistry::WriteProfileStringA(kTestKey, "Hide Version", "v1");
-        MRegistry::WriteProfileStringA(kTestKey, "Profiling", "yes");
-        EXPECT_EQ(MProduct::GetTestEnvValue("Profiling"),
-                  "yes");  // first call of any name keeps "Hide Version"
-        MRegistry::WriteProfileStringA(kTestKey, "Hide Version", "v2");
-        MRegistry::WriteProfileStringA(kTestKey, "Profiling", "no");
-        EXPECT_EQ(MProduct::GetTestEnvValue("Hide Version"), "v1");
-        EXPECT_EQ(MProduct::GetTestEnvValue("hide version"), "v2") << "only the exact name is kept";
-        EXPECT_EQ(MProduct::GetTestEnvValue("Profiling"), "no");
-        EXPECT_EQ(MProduct::GetTestEnvValue("Unset"), "");
-    });
+    InFreshProcess(
+        "HideVersionIsReadOnceOtherNamesEveryTime",
+        [] {
+            MRegistry::WriteProfileStringA(kTestKey, "Hide Version", "v1");
+            MRegistry::WriteProfileStringA(kTestKey, "Profiling", "yes");
+        },
+        [] {
+            EXPECT_EQ(MProduct::GetTestEnvValue("Profiling"),
+                      "yes");  // first call of any name keeps "Hide Version"
+            MRegistry::WriteProfileStringA(kTestKey, "Hide Version", "v2");
+            MRegistry::WriteProfileStringA(kTestKey, "Profiling", "no");
+            EXPECT_EQ(MProduct::GetTestEnvValue("Hide Version"), "v1");
+            EXPECT_EQ(MProduct::GetTestEnvValue("hide version"), "v2")
+                << "only the exact name is kept";
+            EXPECT_EQ(MProduct::GetTestEnvValue("Profiling"), "no");
+            EXPECT_EQ(MProduct::GetTestEnvValue("Unset"), "");
+        });
 }
 
 TEST(TestSwitches, MissingKeyGivesEmptyTextsAndZeroAnswers) {
-    InFreshProcess([] {
-        EXPECT_EQ(MProduct::GetTestEnvValue("Hide Version"), "");
-        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Profiling"), "");
-        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "yes"), 0);
-        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", ""), 0) << "the first answer stands";
-    });
+    InFreshProcess(
+        "MissingKeyGivesEmptyTextsAndZeroAnswers", [] {},
+        [] {
+            EXPECT_EQ(MProduct::GetTestEnvValue("Hide Version"), "");
+            EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Profiling"), "");
+            EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "yes"), 0);
+            EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", ""), 0) << "the first answer stands";
+        });
 }
 
 TEST(TestSwitches, CachesKeepTheFirstAnswer) {
-    InFreshProcess([] {
-        MRegistry::WriteProfileStringA(kTestKey, "Profiling", "yes");
-        MRegistry::WriteProfileStringA(kTestKey, "Trace", "on");
-        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "YES"), 1);
-        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "no"), 1) << "keyed by name only";
-        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Trace", "yes"), 0);
-        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Trace", "on"), 0);
-        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Later"), "");  // empty answers are cached too
+    InFreshProcess(
+        "CachesKeepTheFirstAnswer",
+        [] {
+            MRegistry::WriteProfileStringA(kTestKey, "Profiling", "yes");
+            MRegistry::WriteProfileStringA(kTestKey, "Trace", "on");
+        },
+        [] {
+            EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "YES"), 1);
+            EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "no"), 1) << "keyed by name only";
+            EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Trace", "yes"), 0);
+            EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Trace", "on"), 0);
+            EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Later"), "");  // empty answers are cached too
 
-        MRegistry::WriteProfileStringA(kTestKey, "Profiling", "no");
-        MRegistry::WriteProfileStringA(kTestKey, "Trace", "off");
-        MRegistry::WriteProfileStringA(kTestKey, "Later", "set");
-        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Trace"), "off")
-            << "the value cache is separate from the answers";
-        MRegistry::WriteProfileStringA(kTestKey, "Trace", "on");
-        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Trace"), "off");
-        EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Later"), "");
-        EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "yes"), 1);
-    });
+            MRegistry::WriteProfileStringA(kTestKey, "Profiling", "no");
+            MRegistry::WriteProfileStringA(kTestKey, "Trace", "off");
+            MRegistry::WriteProfileStringA(kTestKey, "Later", "set");
+            EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Trace"), "off")
+                << "the value cache is separate from the answers";
+            MRegistry::WriteProfileStringA(kTestKey, "Trace", "on");
+            EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Trace"), "off");
+            EXPECT_EQ(MTestEnvMgr::GetTestEnvST("Later"), "");
+            EXPECT_EQ(MTestEnvMgr::IsTestEnvST("Profiling", "yes"), 1);
+        });
 }
 
 TEST(TestSwitches, UserValuesComeFromTheApplicationProfile) {
