@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "svg.h"
 #include "zel/region/MRgn.h"
 #include "zel/region/polygon_text.h"
 
@@ -40,45 +41,6 @@ bool ReadFile(const std::string& path, std::string& out) {
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
-}
-
-// Drawing coordinates: y turned upwards, the longer side 800 units.
-struct View {
-    double minx, maxy, scale, pad;
-    double X(double x) const { return pad + (x - minx) * scale; }
-    double Y(double y) const { return pad + (maxy - y) * scale; }
-};
-
-bool WriteSvg(const std::string& path, const std::vector<MRgn::tagPOINT>& pts, const MRgn& rgn) {
-    MRgn::tagRECT b;
-    rgn.GetRgnBound(&b);
-    const double w = b.maxx - b.minx, h = b.maxy - b.miny, side = std::max(w, h);
-    const View v{b.minx, b.maxy, side > 0 ? 800.0 / side : 1.0, 20.0};
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
-    std::fprintf(f,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-                 "viewBox=\"0 0 %.3f %.3f\">\n"
-                 "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
-                 w * v.scale + 2 * v.pad, h * v.scale + 2 * v.pad, w * v.scale + 2 * v.pad,
-                 h * v.scale + 2 * v.pad);
-    std::fprintf(
-        f,
-        "<g fill=\"#cfe3f7\" stroke=\"#4a7fb5\" stroke-width=\"1\" stroke-linejoin=\"round\">\n");
-    for (const auto& t : rgn.GetTriangles())
-        std::fprintf(f, "<polygon points=\"%.3f,%.3f %.3f,%.3f %.3f,%.3f\"/>\n", v.X(t.a.x),
-                     v.Y(t.a.y), v.X(t.b.x), v.Y(t.b.y), v.X(t.c.x), v.Y(t.c.y));
-    std::fprintf(f,
-                 "</g>\n<polygon fill=\"none\" stroke=\"#1b2a3a\" stroke-width=\"3\" "
-                 "stroke-linejoin=\"round\" points=\"");
-    for (const auto& p : pts) std::fprintf(f, "%.3f,%.3f ", v.X(p.x), v.Y(p.y));
-    std::fprintf(f, "\"/>\n<g fill=\"#c0392b\">\n");
-    for (const auto& p : pts)
-        std::fprintf(f, "<circle cx=\"%.3f\" cy=\"%.3f\" r=\"4\"/>\n", v.X(p.x), v.Y(p.y));
-    std::fprintf(f, "</g>\n</svg>\n");
-    const bool ok = !std::ferror(f);
-    return std::fclose(f) == 0 && ok;
 }
 
 int Triangulate(const std::vector<std::string>& args) {
@@ -129,7 +91,7 @@ int Triangulate(const std::vector<std::string>& args) {
     for (const auto& t : tris)
         std::printf("%.17g %.17g  %.17g %.17g  %.17g %.17g\n", t.a.x, t.a.y, t.b.x, t.b.y, t.c.x,
                     t.c.y);
-    if (!svg.empty() && !WriteSvg(svg, pts, rgn)) {
+    if (!svg.empty() && !zel::tool::WriteTriangulationSvg(svg, pts, rgn)) {
         std::fprintf(stderr, "zel region: cannot write %s\n", svg.c_str());
         return 1;
     }
