@@ -1,10 +1,11 @@
 // Domain maker: MakeDomain on an n x n grid of unit squares (n = 10, 50, 100,
-// 200) and on random planar subdivisions (jittered grids with sides removed,
-// diagonals and islands), with the plain scan (restart from the leftmost
-// vertex, rescan everything) as the peer on the smaller sizes. After the runs
-// the program prints, per family, the time ratio between a drawing of 4N
-// curves and one of N curves: 4 means linear, 16 quadratic. When the GEOS C
-// library is found at build time it also polygonizes the same segments.
+// 200), on random planar subdivisions (jittered grids with sides removed,
+// diagonals and islands) and on k x k separate squares (many restarts of the
+// scan), with the plain scan (restart from the leftmost vertex, rescan
+// everything) as the peer on the smaller sizes. After the runs the program
+// prints, per family, the processor-time ratio between a drawing of 4N curves
+// and one of N curves: 4 means linear, 16 quadratic. When the GEOS C library
+// is found at build time it also polygonizes the same segments.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,6 +90,23 @@ const std::vector<Seg>& Subdivision(int k) {
     return s;
 }
 
+// k x k separate unit squares, one unit apart: many outer loops, so many
+// restarts of the scan.
+const std::vector<Seg>& Squares(int k) {
+    static std::map<int, std::vector<Seg>> cache;
+    std::vector<Seg>& s = cache[k];
+    if (!s.empty()) return s;
+    for (int j = 0; j < k; ++j)
+        for (int i = 0; i < k; ++i) {
+            const double x = 2.0 * i, y = 2.0 * j;
+            s.push_back({{x, y}, {x + 1, y}});
+            s.push_back({{x + 1, y}, {x + 1, y + 1}});
+            s.push_back({{x + 1, y + 1}, {x, y + 1}});
+            s.push_back({{x, y + 1}, {x, y}});
+        }
+    return s;
+}
+
 void Run(benchmark::State& state, const std::vector<Seg>& segs, bool plain) {
     int faces = 0;
     for (auto _ : state) {
@@ -112,10 +130,17 @@ void BM_SubdivisionPlainScan(benchmark::State& s) {
     Run(s, Subdivision(static_cast<int>(s.range(0))), true);
 }
 
+void BM_Squares(benchmark::State& s) { Run(s, Squares(static_cast<int>(s.range(0))), false); }
+void BM_SquaresPlainScan(benchmark::State& s) {
+    Run(s, Squares(static_cast<int>(s.range(0))), true);
+}
+
 BENCHMARK(BM_Grid)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridPlainScan)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Subdivision)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubdivisionPlainScan)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Squares)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SquaresPlainScan)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
 #ifdef ZEL_BENCH_HAVE_GEOS
 void RunGeos(benchmark::State& state, const std::vector<Seg>& segs) {
@@ -172,11 +197,11 @@ int main(int argc, char** argv) {
 
     // Doubling n gives about four times the curves.
     std::printf("\nTime ratio for 4N against N curves (4 = linear, 16 = quadratic):\n");
-    const char* families[] = {"BM_Grid",        "BM_GridPlainScan",
-                              "BM_Subdivision", "BM_SubdivisionPlainScan",
-                              "BM_GridGeos",    "BM_SubdivisionGeos"};
+    const char* families[] = {
+        "BM_Grid",    "BM_GridPlainScan",    "BM_Subdivision", "BM_SubdivisionPlainScan",
+        "BM_Squares", "BM_SquaresPlainScan", "BM_GridGeos",    "BM_SubdivisionGeos"};
     for (const char* f : families)
-        for (int n : {10, 50, 100}) {
+        for (int n : {10, 20, 40, 50, 100}) {
             const std::string a = std::string(f) + "/" + std::to_string(n);
             const std::string b = std::string(f) + "/" + std::to_string(2 * n);
             if (!reporter.ms.count(a) || !reporter.ms.count(b)) continue;
@@ -185,11 +210,12 @@ int main(int argc, char** argv) {
         }
     const char* pairs[][2] = {{"BM_Grid", "BM_GridPlainScan"},
                               {"BM_Subdivision", "BM_SubdivisionPlainScan"},
+                              {"BM_Squares", "BM_SquaresPlainScan"},
                               {"BM_Grid", "BM_GridGeos"},
                               {"BM_Subdivision", "BM_SubdivisionGeos"}};
     std::printf("Time against the peer (peer / maker):\n");
     for (auto& p : pairs)
-        for (int n : {10, 50, 100, 200}) {
+        for (int n : {10, 20, 40, 50, 80, 100, 200}) {
             const std::string a = std::string(p[0]) + "/" + std::to_string(n);
             const std::string b = std::string(p[1]) + "/" + std::to_string(n);
             if (!reporter.ms.count(a) || !reporter.ms.count(b)) continue;

@@ -146,14 +146,20 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
             Feed(plain, d.segs);
         } else {
             // A few points on a small lattice joined at random: crossings,
-            // bridges, nested and touching loops.
+            // bridges, nested and touching loops; in every other such round
+            // the ends are moved by up to 1.2e-8, so that several vertices can
+            // lie in one point's merge window.
             std::uniform_int_distribution<int> coord(0, 5);
             const int points = 4 + static_cast<int>(rng() % 10);
             std::vector<DM_VTEX> p;
             for (int i = 0; i < points; ++i) p.push_back({double(coord(rng)), double(coord(rng))});
             const int curves = points + static_cast<int>(rng() % (2 * points));
             for (int c = 0; c < curves; ++c) {
-                const DM_VTEX a = p[rng() % points], b = p[rng() % points];
+                DM_VTEX a = p[rng() % points], b = p[rng() % points];
+                if (round % 4 == 1) {  // ends scattered around the merge window
+                    for (double* v : {&a.x, &a.y, &b.x, &b.y})
+                        *v += (static_cast<int>(rng() % 5) - 2) * 0.6e-8;
+                }
                 if (rng() % 5 == 0) {
                     MArray<DM_VTEX> pts;
                     pts.Add(a);

@@ -24,7 +24,8 @@ MDomainMaker::MDomainMaker(const MDomainMaker& o)
       VtexCurvArray(o.VtexCurvArray),
       IsolatedVtexSet(o.IsolatedVtexSet),
       ResultSurfArray(o.ResultSurfArray),
-      m_bPlainScan(o.m_bPlainScan) {}
+      m_bPlainScan(o.m_bPlainScan),
+      m_mergeCells(o.m_mergeCells) {}
 
 MDomainMaker& MDomainMaker::operator=(const MDomainMaker& o) {
     if (this == &o) return *this;
@@ -36,23 +37,55 @@ MDomainMaker& MDomainMaker::operator=(const MDomainMaker& o) {
     IsolatedVtexSet = o.IsolatedVtexSet;
     ResultSurfArray = o.ResultSurfArray;
     m_bPlainScan = o.m_bPlainScan;
+    m_mergeCells = o.m_mergeCells;
     return *this;
 }
 
 MDomainMaker::~MDomainMaker() = default;
 
+// Cell of a coordinate on the grid of the merge window's size; far-out values
+// share the outermost cells.
+static int64_t MergeCell(double v) {
+    const double t = std::floor(v / kMergeTol);
+    if (t > 4e18) return static_cast<int64_t>(4e18);
+    if (t < -4e18) return static_cast<int64_t>(-4e18);
+    return static_cast<int64_t>(t);
+}
+
 int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
-    // Candidates: every end-point vertex whose x lies in [p.x - tol, p.x + tol],
-    // in key order (equal keys in insertion order); the first one inside the
-    // square window is the vertex.
-    auto it = VtexXIndex.lower_bound(p.x - kMergeTol);
-    auto hi = VtexXIndex.upper_bound(p.x + kMergeTol);
-    for (; it != hi; ++it) {
-        const DM_VTEX& q = VtexCoordArray[it->second];
-        if (std::fabs(q.x - p.x) < kMergeTol && std::fabs(q.y - p.y) < kMergeTol) return it->second;
+    // The vertex is the first end-point vertex inside the square window in the
+    // order of the x index: by x, equal x in insertion (= index) order.
+    auto inWindow = [&](int j) {
+        const DM_VTEX& q = VtexCoordArray[j];
+        return std::fabs(q.x - p.x) < kMergeTol && std::fabs(q.y - p.y) < kMergeTol;
+    };
+    const int64_t cx = MergeCell(p.x), cy = MergeCell(p.y);
+    if (m_bPlainScan) {
+        // Straight from the x index: every vertex with x in [p.x - tol, p.x + tol].
+        auto it = VtexXIndex.lower_bound(p.x - kMergeTol);
+        auto hi = VtexXIndex.upper_bound(p.x + kMergeTol);
+        for (; it != hi; ++it)
+            if (inWindow(it->second)) return it->second;
+    } else {
+        // A point within the window lies in one of the 3 x 3 cells around p.
+        int best = -1;
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                auto cell = m_mergeCells.find({cx + dx, cy + dy});
+                if (cell == m_mergeCells.end()) continue;
+                for (int j : cell->second) {
+                    if (!inWindow(j)) continue;
+                    const double x = VtexCoordArray[j].x;
+                    if (best < 0 || x < VtexCoordArray[best].x ||
+                        (x == VtexCoordArray[best].x && j < best))
+                        best = j;
+                }
+            }
+        if (best >= 0) return best;
     }
     int j = VtexCoordArray.Add(p);
     VtexXIndex.emplace(p.x, j);  // after any equal keys
+    m_mergeCells[{cx, cy}].push_back(j);
     return j;
 }
 

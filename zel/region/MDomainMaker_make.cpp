@@ -97,6 +97,86 @@ struct Box {
     bool valid;
 };
 
+// Bounding boxes of the results' outer loops, bucketed on a uniform grid over
+// the drawing, so that the hole test looks only at the domains whose box can
+// hold the point. A box spanning many cells goes to one list looked at for
+// every point. Candidates come out in ascending domain order, as a scan of all
+// domains would meet them.
+class BoxGrid {
+public:
+    void Init(const zel::MArray<DM_VTEX>& coord, bool scanAll) {
+        m_scanAll = scanAll;
+        double minx = 0, miny = 0, maxx = 0, maxy = 0;
+        for (int i = 0; i < coord.GetCount(); ++i) {
+            const DM_VTEX& p = coord[i];
+            minx = i ? std::min(minx, p.x) : p.x;
+            maxx = i ? std::max(maxx, p.x) : p.x;
+            miny = i ? std::min(miny, p.y) : p.y;
+            maxy = i ? std::max(maxy, p.y) : p.y;
+        }
+        m_n = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1,
+                         512);
+        m_minx = minx;
+        m_miny = miny;
+        m_cw = maxx > minx ? (maxx - minx) / m_n : 1.0;
+        m_ch = maxy > miny ? (maxy - miny) / m_n : 1.0;
+        m_cells.assign(static_cast<size_t>(m_n) * m_n, {});
+    }
+    // Adds the box of the next domain.
+    void Add(const Box& b) {
+        const int d = static_cast<int>(m_boxes.size());
+        m_boxes.push_back(b);
+        if (!b.valid) return;
+        const int i0 = Cell(b.minx, m_minx, m_cw), i1 = Cell(b.maxx, m_minx, m_cw);
+        const int j0 = Cell(b.miny, m_miny, m_ch), j1 = Cell(b.maxy, m_miny, m_ch);
+        const long long span = static_cast<long long>(i1 - i0 + 1) * (j1 - j0 + 1);
+        if (span > std::max<long long>(16, static_cast<long long>(m_n) * m_n / 8)) {
+            m_large.push_back(d);
+            return;
+        }
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) m_cells[static_cast<size_t>(j) * m_n + i].push_back(d);
+    }
+    // Calls f(d) for the domains whose box holds (x, y), in ascending order,
+    // until f answers true.
+    template <class F>
+    void Find(double x, double y, F&& f) const {
+        if (m_scanAll) {  // the plain form: every domain in order
+            for (size_t d = 0; d < m_boxes.size(); ++d) {
+                const Box& box = m_boxes[d];
+                if (!box.valid || x < box.minx || x > box.maxx || y < box.miny || y > box.maxy)
+                    continue;
+                if (f(static_cast<int>(d))) return;
+            }
+            return;
+        }
+        const std::vector<int>& c =
+            m_cells[static_cast<size_t>(Cell(y, m_miny, m_ch)) * m_n + Cell(x, m_minx, m_cw)];
+        size_t a = 0, b = 0;
+        while (a < c.size() || b < m_large.size()) {
+            const int d =
+                b >= m_large.size() || (a < c.size() && c[a] < m_large[b]) ? c[a++] : m_large[b++];
+            const Box& box = m_boxes[d];
+            if (x < box.minx || x > box.maxx || y < box.miny || y > box.maxy) continue;
+            if (f(d)) return;
+        }
+    }
+
+private:
+    int Cell(double v, double lo, double w) const {
+        const double t = (v - lo) / w;
+        if (!(t >= 0)) return 0;
+        if (t >= m_n) return m_n - 1;
+        return static_cast<int>(t);
+    }
+    bool m_scanAll = false;
+    int m_n = 1;
+    double m_minx = 0, m_miny = 0, m_cw = 1, m_ch = 1;
+    std::vector<std::vector<int>> m_cells;
+    std::vector<int> m_large;
+    std::vector<Box> m_boxes;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -603,7 +683,8 @@ void MDomainMaker::MakeDomain() {
     IntSet usedVtex, usedCurv;
 
     // Bounding boxes of the outer loops of the results, for the hole test.
-    std::vector<Box> boxes;
+    BoxGrid boxes;
+    boxes.Init(VtexCoordArray, m_bPlainScan);
     auto boxOf = [&](const DM_SURF& s) {
         Box b{0, 0, 0, 0, false};
         for (int v : s.VtexArray) {
@@ -619,7 +700,7 @@ void MDomainMaker::MakeDomain() {
         }
         return b;
     };
-    for (int d = 0; d < firstSurf; ++d) boxes.push_back(boxOf(ResultSurfArray[d]));
+    for (int d = 0; d < firstSurf; ++d) boxes.Add(boxOf(ResultSurfArray[d]));
 
     // Per vertex, the number of its curves not yet used; a curve lies in the
     // lists of both its vertices once it survived the clean-up.
@@ -708,20 +789,16 @@ void MDomainMaker::MakeDomain() {
         // A loop inside an earlier domain is a hole of it.
         const int k = outer.VtexArray.GetCount();
         const DM_VTEX& probe = VtexCoordArray[outer.VtexArray[k / 2]];
-        for (int d = 0; d < ResultSurfArray.GetCount(); ++d) {
-            const Box& b = boxes[d];
-            if (!b.valid || probe.x < b.minx || probe.x > b.maxx || probe.y < b.miny ||
-                probe.y > b.maxy)
-                continue;
-            if (!Util_IsPointInSurf(probe.x, probe.y, ResultSurfArray[d])) continue;
+        boxes.Find(probe.x, probe.y, [&](int d) {
+            if (!Util_IsPointInSurf(probe.x, probe.y, ResultSurfArray[d])) return false;
             DM_SURF_SUB hole;
             hole.VtexArray = outer.VtexArray;
             hole.CurvArray = outer.CurvArray;
             hole.CurvDirArray = outer.CurvDirArray;
             ReverseArrays(hole);
             ResultSurfArray[d].SubArray.Add(hole);
-            break;
-        }
+            return true;
+        });
 
         std::vector<DM_SURF> faces;
         DivideLoop(outer, faces);
@@ -732,7 +809,7 @@ void MDomainMaker::MakeDomain() {
                 for (int v : h.VtexArray) usedVtex.SetAt(v, 1);
                 for (int c : h.CurvArray) useCurv(c);
             }
-            boxes.push_back(boxOf(f));
+            boxes.Add(boxOf(f));
             ResultSurfArray.Add(f);
         }
         propagate();
