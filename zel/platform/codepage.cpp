@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -141,6 +142,43 @@ std::string_view ReplacementFor(const char* charset) {
     return "?";
 }
 
+// UTF-16 to UTF-8 without iconv: the conversion the library does most (the
+// ANSI code page of a UTF-8 locale), on many short texts. Same results as the
+// iconv path: a lone surrogate fails, or becomes '?' in Replace mode.
+bool WideToUtf8(std::u16string_view in, std::string& out, ConvertMode mode) {
+    std::string result;
+    result.reserve(in.size() * 3);
+    for (size_t i = 0; i < in.size(); ++i) {
+        uint32_t c = in[i];
+        if (c >= 0xD800 && c < 0xE000) {
+            if (c < 0xDC00 && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00u);
+            } else {
+                if (mode == ConvertMode::Strict) return false;
+                result += '?';
+                continue;
+            }
+        }
+        if (c < 0x80) {
+            result += static_cast<char>(c);
+        } else if (c < 0x800) {
+            result += static_cast<char>(0xC0 | (c >> 6));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            result += static_cast<char>(0xE0 | (c >> 12));
+            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            result += static_cast<char>(0xF0 | (c >> 18));
+            result += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    out.swap(result);
+    return true;
+}
+
 }  // namespace
 
 unsigned GetACP() {
@@ -194,6 +232,7 @@ bool MultiByteToWide(unsigned cp, std::string_view in, std::u16string& out, Conv
 bool WideToMultiByte(unsigned cp, std::u16string_view in, std::string& out, ConvertMode mode) {
     const char* charset = CodePageCharset(cp);
     if (!charset) return false;
+    if (std::strcmp(charset, "UTF-8") == 0) return WideToUtf8(in, out, mode);
     return Iconv(charset, NativeUtf16(), reinterpret_cast<const char*>(in.data()), in.size() * 2,
                  out, mode, Unit::Utf16, ReplacementFor(charset));
 }

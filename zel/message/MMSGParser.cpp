@@ -1,0 +1,185 @@
+#include "zel/message/MMSGParser.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "zel/message/catalog_format.h"
+#include "zel/message/msgout.h"
+#include "zel/platform/codepage.h"
+
+#if __has_include("zel/util/MProduct.h")
+#include "zel/util/MProduct.h"
+#define ZEL_HAVE_MPRODUCT 1
+#endif
+#if __has_include("zel/message/TranslateUtil.h")
+#include "zel/message/TranslateUtil.h"
+#define ZEL_HAVE_TRANSLATEUTIL 1
+#endif
+
+namespace zel::lib {
+
+namespace {
+
+CString NotRegistered(const char* key) {
+    CString s;
+    s.Format("%s : Not Registered String", key ? key : "");
+    return s;
+}
+
+// The file name of a catalogue path: the text after its last separator.
+CString FileNameOf(const CString& path) {
+    const int slash = path.ReverseFind('/');
+    const int backslash = path.ReverseFind('\\');
+    return path.Mid((slash > backslash ? slash : backslash) + 1);
+}
+
+bool TranslateIniRequested() {
+#ifdef ZEL_HAVE_MPRODUCT
+    return zel::MProduct::GetTestEnvValue("TranslateINI") == "yes";
+#else
+    return false;
+#endif
+}
+
+bool TranslationToolRunning() {
+#ifdef ZEL_HAVE_TRANSLATEUTIL
+    return TranslateUtil::IsToolRunning();
+#else
+    return false;
+#endif
+}
+
+void ReportLookup([[maybe_unused]] const char* key, [[maybe_unused]] const char* defaultText,
+                  [[maybe_unused]] int project, [[maybe_unused]] int number,
+                  [[maybe_unused]] zel::MHashMap<CString, int>* map) {
+#ifdef ZEL_HAVE_TRANSLATEUTIL
+    TranslateUtil::SendTranslateMessage(CString(key), defaultText, static_cast<TranslateUtil::MSGPROJ>(project),
+                                        number, map);
+#endif
+}
+
+}  // namespace
+
+MMSGParser::MMSGParser() {
+    m_bTranslateINI = TranslateIniRequested();
+    m_bTranslationTool = TranslationToolRunning();
+}
+
+MMSGParser::~MMSGParser() { Clear(); }
+
+void MMSGParser::AddPath(const char* path) { m_arrFiles.Add(CString(path)); }
+
+void MMSGParser::Clear() {
+    m_mapMessage.clear();
+    m_arrFiles.RemoveAll();
+}
+
+bool MMSGParser::Load() {
+    LoadFont();
+    const unsigned cp = zel::platform::GetACP();
+    for (int i = 0; i < m_arrFiles.GetSize(); ++i) LoadMessageFile(m_arrFiles[i], i, cp);
+    return true;
+}
+
+bool MMSGParser::LoadMessageFile(const CString& path, int index, unsigned cp) {
+    CatalogTextReader reader;
+    if (!reader.Open(path)) return false;
+    const CString fileName = FileNameOf(path);
+    std::u16string piece;
+    bool continuation = false;
+    CString key, value;
+    while (reader.ReadPiece(piece, &continuation)) {
+        if (continuation) continue;
+        if (ParseCatalogLine(piece, key, value, cp) != CatalogLineKind::Entry) continue;
+        // Neither table replaces a key it has; the file table also keeps the
+        // file of a key defined before the last Clear.
+        m_mapMessage.emplace(key, value);
+        m_mapKeyFile.emplace(key, fileName);
+        m_mapKeyFileIndex.SetAt(key, index);
+    }
+    return true;
+}
+
+bool MMSGParser::LoadFont() {
+    FILE* f = std::fopen(m_csFontPath, "rb");
+    if (!f) {
+        nsMsgOutFormatD("file open error : %s", m_csFontPath.GetString());
+        return false;
+    }
+    std::string bytes;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+    ApplyFontText(bytes, m_csFontName, m_nFontSize);
+    return true;
+}
+
+CString MMSGParser::GetValue(const char* key) {
+    const CString k(key);
+    if (m_bTranslateINI) {
+        auto it = m_mapKeyFile.find(k);
+        const CString v = it != m_mapKeyFile.end() ? it->second : NotRegistered(key);
+        return "[" + v + "][" + k + "]";
+    }
+    if (m_bTranslationTool) ReportLookup(k, "", -1, 0, &m_mapKeyFileIndex);
+    auto it = m_mapMessage.find(k);
+    return it != m_mapMessage.end() ? it->second : NotRegistered(key);
+}
+
+CString MMSGParser::GetValueByDefault(const char* key, const char* defaultText, int project, int number) {
+    const CString k(key);
+    const CString def(defaultText);
+    if (m_bTranslateINI) {
+        auto it = m_mapKeyFile.find(k);
+        return "[" + (it != m_mapKeyFile.end() ? it->second : def) + "][" + k + "]";
+    }
+    if (m_bTranslationTool) ReportLookup(k, def, project, number, nullptr);
+    auto it = m_mapMessage.find(k);
+    return it != m_mapMessage.end() ? it->second : def;
+}
+
+void MMSGParser::PrintParseResult() {
+    FILE* f = std::fopen(m_csResultFilePath, "a");
+    if (!f) return;
+    const char* rule = "-----------------------------------------------------------------------\n";
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    std::fputs(rule, f);
+    std::fprintf(f, "             -----Log Added Time : %4d-%02d-%02d-%02d-%02d-%02d-----\n", t.tm_year + 1900,
+                 t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    std::fputs(rule, f);
+    std::fputs("------------Not Registered (Parsing Failed) Start------------\n", f);
+    for (const CString& s : m_arrParseFailed) std::fprintf(f, "%s\n", s.GetString());
+    std::fputs("------------Not Registered (Parsing Failed)  Ended------------\n", f);
+    if (m_arrUnregisteredText.IsEmpty()) {
+        std::fputs("  ------------Not Registered INI Resources aren't exist! ------------\n", f);
+    } else {
+        std::fputs("------------Not Registered (Load Failed) Start------------\n", f);
+        for (const CString& s : m_arrUnregisteredText) std::fprintf(f, "%s\n", s.GetString());
+        std::fputs("------------Not Registered (Load Failed) Ended------------\n", f);
+    }
+    std::fputs(rule, f);
+    std::fclose(f);
+}
+
+CatalogTextReader& MMSGParser::GetLine(CatalogTextReader& in, std::u16string& text) {
+    if (!in.ReadPiece(text)) text.clear();
+    return in;
+}
+
+std::istream& MMSGParser::GetLine(std::istream& in, CString& text) {
+    char buf[kFontLineLength + 1];
+    in.getline(buf, sizeof buf);
+    const std::string_view bytes(buf, std::char_traits<char>::length(buf));
+    std::u16string wide;
+    std::string narrow;
+    zel::platform::MultiByteToWide(zel::platform::CP_ACP, bytes, wide, zel::platform::ConvertMode::Replace);
+    zel::platform::WideToMultiByte(zel::platform::CP_ACP, wide, narrow, zel::platform::ConvertMode::Replace);
+    text = CString(std::move(narrow));
+    return in;
+}
+
+}  // namespace zel::lib
