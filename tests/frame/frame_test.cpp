@@ -22,7 +22,7 @@
 TEST(LoadSteps, RunInTheLibraryOrderBeforeMain) {
     Init_ZEL_libdll();
     const char* expected[] = {"uiupdate_message", "debug_helper", "critical_section",
-                              "angle_constants", "entry_locale"};
+                              "angle_constants", "locale_flags", "entry_locale", "entry_msginfo"};
     const auto& steps = zel::LoadSteps();
     long last = -1;
     for (const char* name : expected) {

@@ -5,12 +5,16 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "message/catalog_files.h"
 #include "zel/message/MMSGFunction.h"
 #include "zel/message/MMSGParser.h"
 #include "zel/message/catalog_format.h"
+#include "zel/message/translate_request.h"
 #include "zel/platform/codepage.h"
+#include "zel/platform/copydata.h"
 #include "zel/util/MRegistry.h"
 
 namespace {
@@ -177,6 +181,68 @@ TEST(CatalogFile, FirstFileWinsWhileTheIndexMapKeepsTheLast) {
     EXPECT_EQ(p.GetKeyFileTable().at("ONLY3"), "three.ini");
     ASSERT_TRUE(p.GetKeyFileIndexMap().Lookup("SHARED", index));
     EXPECT_EQ(index, 0);
+}
+
+// With the test switch TranslateINI = "yes", lookups answer where a text
+// comes from instead of the text.
+TEST(CatalogFile, TranslateIniAnswersFileAndKey) {
+    const char* testKey = "HKEY_CURRENT_USER\\Software\\ORVEN\\TEST";
+    ScratchDir dir;
+    WriteBytes(dir / "Menu_us.ini", Utf16Le(u"FILE_OPEN = \"Open\"\n"));
+    ASSERT_TRUE(zel::lib::MRegistry::WriteProfileStringA(testKey, "TranslateINI", "yes"));
+    MMSGParser p;
+    zel::lib::MRegistry::WriteProfileStringA(testKey, "TranslateINI", "Yes");
+    MMSGParser notExactlyYes;
+    zel::lib::MRegistry::WriteProfileStringA(testKey, "TranslateINI", nullptr);
+    EXPECT_TRUE(p.IsTranslateINI());
+    EXPECT_FALSE(notExactlyYes.IsTranslateINI());
+    p.AddPath((dir / "Menu_us.ini").c_str());
+    p.Load();
+    EXPECT_EQ(p.GetValue("FILE_OPEN"), "[Menu_us.ini][FILE_OPEN]");
+    EXPECT_EQ(p.GetValue("MISSING"), "[MISSING : Not Registered String][MISSING]");
+    EXPECT_EQ(p.GetValueByDefault("FILE_OPEN", "d", 0, 0), "[Menu_us.ini][FILE_OPEN]");
+    EXPECT_EQ(p.GetValueByDefault("MISSING", "default", 0, 0), "[default][MISSING]");
+}
+
+// A translation tool listening when the parser is built hears every lookup.
+TEST(CatalogFile, LookupsAreReportedToARunningTranslationTool) {
+    ScratchDir dir;
+    WriteBytes(dir / "a.ini", Utf16Le(u"A = \"a\"\n"));
+    WriteBytes(dir / "b.ini", Utf16Le(u"B = \"b\"\n"));
+    MMSGParser before;
+    EXPECT_FALSE(before.IsTranslationToolActive());
+
+    zel::platform::CopyDataWindow tool;
+    zel::CString error;
+    ASSERT_TRUE(tool.Create("TranslateUtil", &error)) << error.GetString();
+    std::vector<zel::lib::TranslateRequest> heard;
+    std::thread listener([&] {
+        while (heard.size() < 2) {
+            if (tool.Receive(
+                    [&](std::string_view block) {
+                        zel::lib::TranslateRequest r;
+                        if (zel::lib::DecodeTranslateRequest(block, r)) heard.push_back(r);
+                    },
+                    5000) != 1)
+                break;
+        }
+    });
+    MMSGParser p;
+    EXPECT_TRUE(p.IsTranslationToolActive());
+    p.AddPath((dir / "a.ini").c_str());
+    p.AddPath((dir / "b.ini").c_str());
+    p.Load();
+    EXPECT_EQ(p.GetValue("B"), "b");
+    EXPECT_EQ(p.GetValueByDefault("C", "fallback", 4, 17), "fallback");
+    listener.join();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].key, u"B");
+    EXPECT_EQ(heard[0].fileIndex, 1);
+    EXPECT_EQ(heard[0].defaultText, u"");
+    EXPECT_EQ(heard[1].key, u"C");
+    EXPECT_EQ(heard[1].fileIndex, 0);
+    EXPECT_EQ(heard[1].number, 17);
+    EXPECT_EQ(heard[1].defaultText, u"fallback");
 }
 
 TEST(CatalogFunction, MissingKeysAreRecordedOnceRegardlessOfCase) {

@@ -4,18 +4,11 @@
 #include <ctime>
 #include <string>
 
+#include "zel/message/TranslateUtil.h"
 #include "zel/message/catalog_format.h"
 #include "zel/message/msgout.h"
 #include "zel/platform/codepage.h"
-
-#if __has_include("zel/util/MProduct.h")
 #include "zel/util/MProduct.h"
-#define ZEL_HAVE_MPRODUCT 1
-#endif
-#if __has_include("zel/message/TranslateUtil.h")
-#include "zel/message/TranslateUtil.h"
-#define ZEL_HAVE_TRANSLATEUTIL 1
-#endif
 
 namespace zel::lib {
 
@@ -34,36 +27,13 @@ CString FileNameOf(const CString& path) {
     return path.Mid((slash > backslash ? slash : backslash) + 1);
 }
 
-bool TranslateIniRequested() {
-#ifdef ZEL_HAVE_MPRODUCT
-    return zel::MProduct::GetTestEnvValue("TranslateINI") == "yes";
-#else
-    return false;
-#endif
-}
-
-bool TranslationToolRunning() {
-#ifdef ZEL_HAVE_TRANSLATEUTIL
-    return TranslateUtil::IsToolRunning();
-#else
-    return false;
-#endif
-}
-
-void ReportLookup([[maybe_unused]] const char* key, [[maybe_unused]] const char* defaultText,
-                  [[maybe_unused]] int project, [[maybe_unused]] int number,
-                  [[maybe_unused]] zel::MHashMap<CString, int>* map) {
-#ifdef ZEL_HAVE_TRANSLATEUTIL
-    TranslateUtil::SendTranslateMessage(CString(key), defaultText, static_cast<TranslateUtil::MSGPROJ>(project),
-                                        number, map);
-#endif
-}
+bool TranslateIniRequested() { return zel::MProduct::GetTestEnvValue("TranslateINI") == "yes"; }
 
 }  // namespace
 
 MMSGParser::MMSGParser() {
     m_bTranslateINI = TranslateIniRequested();
-    m_bTranslationTool = TranslationToolRunning();
+    m_bTranslationTool = TranslateUtil::IsToolRunning();
 }
 
 MMSGParser::~MMSGParser() { Clear(); }
@@ -123,7 +93,7 @@ CString MMSGParser::GetValue(const char* key) {
         const CString v = it != m_mapKeyFile.end() ? it->second : NotRegistered(key);
         return "[" + v + "][" + k + "]";
     }
-    if (m_bTranslationTool) ReportLookup(k, "", -1, 0, &m_mapKeyFileIndex);
+    if (m_bTranslationTool) TranslateUtil::SendTranslateMessage(k, "", TranslateUtil::MSGPROJ_NONE, 0, &m_mapKeyFileIndex);
     auto it = m_mapMessage.find(k);
     return it != m_mapMessage.end() ? it->second : NotRegistered(key);
 }
@@ -135,7 +105,8 @@ CString MMSGParser::GetValueByDefault(const char* key, const char* defaultText, 
         auto it = m_mapKeyFile.find(k);
         return "[" + (it != m_mapKeyFile.end() ? it->second : def) + "][" + k + "]";
     }
-    if (m_bTranslationTool) ReportLookup(k, def, project, number, nullptr);
+    if (m_bTranslationTool)
+        TranslateUtil::SendTranslateMessage(k, def, static_cast<TranslateUtil::MSGPROJ>(project), number, nullptr);
     auto it = m_mapMessage.find(k);
     return it != m_mapMessage.end() ? it->second : def;
 }
