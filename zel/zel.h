@@ -98,3 +98,4 @@
 #include "zel/message/IMSGInfo.h"
 #include "zel/message/CMSGInfoImpl.h"
 #include "zel/message/MLocaleLib.h"
+#include "zel/message/MSpecialChar.h"

@@ -244,4 +244,32 @@ bool ConvertCodePage(unsigned fromCp, unsigned toCp, std::string_view in, std::s
     return MultiByteToWide(fromCp, in, wide, mode) && WideToMultiByte(toCp, wide, out, mode);
 }
 
+bool IsDBCSLeadByte(unsigned cp, unsigned char b) {
+    switch (cp == CP_ACP ? GetACP() : cp) {
+        case 932:
+            return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        case 936:
+        case 949:
+        case 950:
+            return b >= 0x81 && b <= 0xFE;
+        default:
+            return false;
+    }
+}
+
+size_t CharSizeAt(unsigned cp, std::string_view text, size_t pos) {
+    if (pos >= text.size()) return 0;
+    if (cp == CP_ACP) cp = GetACP();
+    const auto b = static_cast<unsigned char>(text[pos]);
+    const size_t left = text.size() - pos;
+    if (cp != CP_UTF8) return IsDBCSLeadByte(cp, b) && left >= 2 ? 2 : 1;
+    const size_t want = b >= 0xC2 && b <= 0xDF   ? 2
+                        : b >= 0xE0 && b <= 0xEF ? 3
+                        : b >= 0xF0 && b <= 0xF4 ? 4
+                                                 : 1;
+    size_t n = 1;
+    while (n < want && n < left && (static_cast<unsigned char>(text[pos + n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
 }  // namespace zel::platform

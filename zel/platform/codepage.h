@@ -69,4 +69,19 @@ ZEL_API bool WideToMultiByte(unsigned cp, std::u16string_view in, std::string& o
 ZEL_API bool ConvertCodePage(unsigned fromCp, unsigned toCp, std::string_view in, std::string& out,
                              ConvertMode mode = ConvertMode::Strict);
 
+// Character boundaries in 8-bit text.
+// True for a lead byte of the double-byte code pages (932: 81-9F and E0-FC;
+// 936, 949, 950: 81-FE); false for every other code page, UTF-8 included.
+// cp 0 is the ANSI code page.
+ZEL_API bool IsDBCSLeadByte(unsigned cp, unsigned char b);
+// Bytes of the character that starts at text[pos] in code page cp (0: the
+// ANSI code page); 0 when pos is at or past the end.
+//   double-byte code pages: 2 for a lead byte with a byte after it, else 1;
+//   UTF-8: a lead byte C2-DF, E0-EF or F0-F4 takes the continuation bytes
+//     (80-BF) that follow it, up to the 2, 3 or 4 bytes it announces; any
+//     other byte (ASCII, a stray continuation byte, an invalid byte) is 1;
+//   single-byte code pages: 1.
+// So no byte of a character ever counts as the start of another one.
+ZEL_API size_t CharSizeAt(unsigned cp, std::string_view text, size_t pos);
+
 }  // namespace zel::platform

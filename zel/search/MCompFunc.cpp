@@ -37,20 +37,6 @@ int ByteCompare(const char* a, const char* b) {
     return *x < *y ? -1 : 1;
 }
 
-// Lead bytes of the double-byte ANSI code pages; the others have none.
-bool IsLeadByte(unsigned cp, unsigned char b) {
-    switch (cp) {
-        case 932:
-            return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-        case 936:
-        case 949:
-        case 950:
-            return b >= 0x81 && b <= 0xFE;
-        default:
-            return false;
-    }
-}
-
 // Character by character in the process ANSI code page: a double-byte
 // character weighs lead * 256 + trail, a single byte its value. This differs
 // from byte order only where single bytes lie above lead bytes (the
@@ -63,7 +49,8 @@ int MultiByteCompare(const char* a, const char* b) {
         unsigned c = *p;
         if (c == 0) return 0u;
         ++p;
-        if (IsLeadByte(cp, static_cast<unsigned char>(c)) && *p != 0) c = (c << 8) | *p++;
+        if (zel::platform::IsDBCSLeadByte(cp, static_cast<unsigned char>(c)) && *p != 0)
+            c = (c << 8) | *p++;
         return c;
     };
     for (;;) {
