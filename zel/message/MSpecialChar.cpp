@@ -151,6 +151,22 @@ bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Rewrites text with the characters (split by the ANSI code page) that
+// keep(text, position, size, first byte) accepts.
+template <class Keep>
+void KeepCharacters(CString& text, Keep keep) {
+    const std::string& in = text.str();
+    const unsigned acp = platform::GetACP();
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size();) {
+        const size_t n = platform::CharSizeAt(acp, in, i);
+        if (keep(in, i, n, in[i])) out.append(in, i, n);
+        i += n;
+    }
+    text = CString(std::move(out));
+}
+
 }  // namespace
 
 MSpecialChar& MSpecialChar::Instance() { return MLazySingleton<MSpecialChar>::Instance(); }
@@ -175,31 +191,17 @@ int MSpecialChar::FillWindowChar(CWnd* dlg, int id, const CString& text1, const 
 }
 
 void MSpecialChar::RemoveGlobalChar(CString& text, char c) {
-    const std::string& in = text.str();
-    const unsigned acp = platform::GetACP();
-    std::string out;
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size();) {
-        const size_t n = platform::CharSizeAt(acp, in, i);
-        if (n > 1 || in[i] != c) out.append(in, i, n);
-        i += n;
-    }
-    text = CString(std::move(out));
+    KeepCharacters(text, [c](const std::string&, size_t, size_t n, char first) {
+        return n > 1 || first != c;
+    });
 }
 
 void MSpecialChar::Conv2DianaString(CString& text) {
-    const std::string& in = text.str();
-    const unsigned acp = platform::GetACP();
-    std::string out;
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size();) {
-        const size_t n = platform::CharSizeAt(acp, in, i);
-        const char c = in[i];
-        const bool keep = n > 1 || (c == '.' ? in.size() - i == 4 : !IsWhiteSpace(c) && c != '=');
-        if (keep) out.append(in, i, n);
-        i += n;
-    }
-    text = CString(std::move(out));
+    KeepCharacters(text, [](const std::string& in, size_t i, size_t n, char first) {
+        if (n > 1) return true;
+        if (first == '.') return in.size() - i == 4;
+        return !IsWhiteSpace(first) && first != '=';
+    });
 }
 
 }  // namespace zel::lib
