@@ -35,8 +35,8 @@ void OnSignal(int) { g_stop = 1; }
 
 std::string Narrow(const std::u16string& s) {
     std::string out;
-    if (!zp::WideToMultiByte(zp::CP_ACP, s, out, zp::ConvertMode::Replace)) out = "?";
-    return out;
+    if (zp::WideToMultiByte(zp::CP_ACP, s, out, zp::ConvertMode::Replace)) return out;
+    return std::string(1, '?');
 }
 
 bool ParseCount(const std::string& text, long& value) {
