@@ -99,3 +99,7 @@
 #include "zel/message/CMSGInfoImpl.h"
 #include "zel/message/MLocaleLib.h"
 #include "zel/message/MSpecialChar.h"
+#include "zel/unit/unit_records.h"
+#include "zel/unit/IUnitCtrl.h"
+#include "zel/unit/MUnitCatalog.h"
+#include "zel/unit/MUnitCtrl.h"
