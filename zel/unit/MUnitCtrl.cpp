@@ -81,15 +81,16 @@ void MUnitCtrl::Initialize(int type) {
     } else {
         SetUnitSystemType(type, 0);
     }
-    m_nSaveDepth = 0;
-    m_savedIndex.RemoveAll();
-    m_savedCurFactor.RemoveAll();
-    m_savedPrevFactor.RemoveAll();
+    ForgetSaved();
 }
 
 void MUnitCtrl::Initialize(int length, int force, int heat, int time) {
     InitValue();
     SetUnitIndexCurrent({force, length, m_defIndex.mass, time, heat}, 0);
+    ForgetSaved();
+}
+
+void MUnitCtrl::ForgetSaved() {
     m_nSaveDepth = 0;
     m_savedIndex.RemoveAll();
     m_savedCurFactor.RemoveAll();

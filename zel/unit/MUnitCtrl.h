@@ -160,6 +160,7 @@ private:
     double Prev(int code) const { return m_prevFactor.f[MUnitCatalog::s_formulaOfCode[code]]; }
     // Current factor c and target factor t of code; true when they are equal.
     bool SameAsTarget(int force, int length, int mass, int heat, int time, int code, double& c, double& t);
+    void ForgetSaved();
     void BuildLabels();
     void Notify();
 
