@@ -16,6 +16,9 @@
 
 #include "command.h"
 #include "svg.h"
+#include "zel/message/CMSGInfoImpl.h"
+#include "zel/message/MMSGParser.h"
+#include "zel/message/modules.h"
 #include "zel/option/MOPTDATA.h"
 #include "zel/option/MOptionData.h"
 #include "zel/option/MOptionRWImplFile.h"
@@ -24,7 +27,9 @@
 #include "zel/process/MProcessCommunicator.h"
 #include "zel/process/MProcessMgr.h"
 #include "zel/region/MRgn.h"
+#include "zel/profile/MProfileMgr.h"
 #include "zel/region/polygon_text.h"
+#include "zel/unit/MUnitCtrl.h"
 
 namespace {
 
@@ -37,7 +42,9 @@ const char kUsage[] =
     "Walks through the library on the shipped samples, section by section:\n"
     "a polygon cut into triangles and drawn to SVG, a console program run\n"
     "through the process manager with its progress texts and exit code, and\n"
-    "a settings file written and read back.\n"
+    "a settings file written and read back, one message key in English and\n"
+    "Korean, a force and a stress converted between two unit systems with\n"
+    "their labels, and profiled sections with their report.\n"
     "\n"
     "options:\n"
     "  --out DIR      where the demo writes its files (created when missing;\n"
@@ -223,6 +230,97 @@ bool Settings(const fs::path& out) {
     return static_cast<int>(back.level) == 3 && static_cast<double>(back.scale) == 0.25;
 }
 
+// ---- catalogue ----
+
+// Looks one key up in the English (0) and Korean (1) catalogues shipped
+// under samples/Language.
+bool Catalogue(const fs::path& samples) {
+    const char* key = "ZEL_FILE_OPEN_ERROR";
+    zel::CString programPath((samples.string() + "/").c_str());
+    std::vector<zel::CString> modules(std::begin(zel::lib::kMessageModules), std::end(zel::lib::kMessageModules));
+    bool ok = true;
+    const struct {
+        int language;
+        const char* name;
+    } languages[] = {{0, "English"}, {1, "Korean"}};
+    for (const auto& l : languages) {
+        zel::CStringArray files;
+        zel::CString font;
+        CMSGInfoImpl::GetCatalogueFiles(programPath, l.language, modules, files, font);
+        zel::lib::MMSGParser parser;
+        for (const zel::CString& f : files) parser.AddPath(f);
+        parser.SetFontPath(font);
+        parser.Load();
+        const bool found = parser.GetMessageTable().count(zel::CString(key)) != 0;
+        std::printf("%-8s %s = \"%s\"\n", l.name, key, parser.GetValue(key).GetString());
+        ok = ok && found;
+    }
+    return ok;
+}
+
+// ---- units ----
+
+// A force and a stress entered in the N-mm system and shown in the lbf-ft one.
+bool Units() {
+    struct Quantity {
+        int code;
+        double value;
+        const char* what;
+    } quantities[] = {{2, 12.5, "force"}, {17, 235.0, "stress"}};
+    const int from = 0, to = 3;
+    for (const Quantity& q : quantities) {
+        zel::lib::MUnitCtrl c(nullptr);
+        c.Initialize(from);
+        zel::CString fromLabel, toLabel;
+        c.GetUnitSystem(q.code, fromLabel);
+        c.SetUnitSystemType(to, 0);
+        c.GetUnitSystem(q.code, toLabel);
+        const double converted = c.ConvertUnitDataPrevious(q.code, q.value);
+        std::printf("%-7s %g %s (system %d) = %.6g %s (system %d)\n", q.what, q.value, fromLabel.GetString(), from,
+                    converted, toLabel.GetString(), to);
+        if (fromLabel.IsEmpty() || toLabel.IsEmpty() || !(converted > 0)) return false;
+    }
+    return true;
+}
+
+// ---- profiling ----
+
+double Work(int n) {
+    double sum = 0;
+    for (int i = 1; i <= n; ++i) sum += 1.0 / (static_cast<double>(i) * i);
+    return sum;
+}
+
+struct ReportLines : zel::prf::MProfilePrinterAdaptor {
+    int lines = 0;
+    void PrintLine(const char* text) override {
+        std::printf("  | %s\n", text);
+        ++lines;
+    }
+};
+
+// Two sections measured with scoped profilers and their report printed.
+bool Profiling() {
+    using zel::prf::MProfileMgr;
+    MProfileMgr::ClearProfileDataST();
+    MProfileMgr::EnableProfilingST(1);
+    MProfileMgr::StartProfilingST();
+    double sum = 0;
+    for (int k = 0; k < 5; ++k) {
+        zel::prf::MProfiler outer(__FILE__, __LINE__, "assemble");
+        sum += Work(200000);
+        zel::prf::MProfiler inner(__FILE__, __LINE__, "solve");
+        sum += Work(400000);
+    }
+    ReportLines report;
+    MProfileMgr::PrintST(&report);
+    MProfileMgr::StopProfilingST();
+    MProfileMgr::EnableProfilingST(0);
+    MProfileMgr::ClearProfileDataST();
+    std::printf("(sum %.6f; each line: source(line) section : calls, seconds)\n", sum);
+    return report.lines == 3;
+}
+
 // ---- driver ----
 
 fs::path NewOutputDir() {
@@ -271,6 +369,12 @@ int Run(const std::vector<std::string>& args) {
     failed += !ConsoleProgram();
     Section(3, "a settings file written and read back");
     failed += !Settings(out);
+    Section(4, "one message key in two languages");
+    failed += !Catalogue(samples);
+    Section(5, "a force and a stress in two unit systems");
+    failed += !Units();
+    Section(6, "profiled sections and their report");
+    failed += !Profiling();
 
     std::printf("\nzel demo: %s; files are in %s\n",
                 failed ? "some sections failed" : "all sections ran", out.c_str());
