@@ -1,0 +1,24 @@
+// "zel demo" runs every section on the shipped samples and writes its files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/run_tool.h"
+
+TEST(Demo, RunsEverySectionOnTheShippedSamples) {
+    const std::string out = "demo-run";
+    std::filesystem::remove_all(out);
+    const auto r = zel::test::RunTool(
+        {"demo", "--out", out, "--samples", std::string(ZEL_TEST_SOURCE_DIR) + "/samples"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("all sections ran"), std::string::npos) << r.output;
+    for (const char* section : {"== 4. one message key in two languages ==",
+                                "== 5. a force and a stress", "== 6. profiled sections"})
+        EXPECT_NE(r.output.find(section), std::string::npos) << section;
+    EXPECT_NE(r.output.find("Korean   ZEL_FILE_OPEN_ERROR"), std::string::npos);
+    EXPECT_NE(r.output.find("force   12.5 N (system 0) = 2.81011 lbf (system 3)"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(out + "/triangulation.svg"));
+    EXPECT_TRUE(std::filesystem::exists(out + "/demo-settings.cfg"));
+}
