@@ -119,13 +119,13 @@ CString FormatCaption(const std::string& caption, std::initializer_list<const CS
             for (++j; j < caption.size() && IsDigit(caption[j]); ++j) {
             }
         if (j < caption.size() && caption[j] == 's' && next != texts.end()) {
-            // The spec holds only flags and digits, checked above.
-            const std::string spec = caption.substr(i, j + 1 - i);
+            // The conversion holds only flags, width and precision, checked above.
+            const std::string conversion = caption.substr(i, j + 1 - i);
             const char* arg = (*next++)->GetString();
-            const int n = std::snprintf(nullptr, 0, spec.c_str(), arg);
+            const int n = std::snprintf(nullptr, 0, conversion.c_str(), arg);
             if (n > 0) {
                 std::string piece(static_cast<size_t>(n) + 1, '\0');
-                std::snprintf(piece.data(), piece.size(), spec.c_str(), arg);
+                std::snprintf(piece.data(), piece.size(), conversion.c_str(), arg);
                 piece.resize(static_cast<size_t>(n));
                 out += piece;
             }

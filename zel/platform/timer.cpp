@@ -90,14 +90,14 @@ void Rearm(Queue& q) {
     uint64_t expirations;
     while (read(q.fd, &expirations, sizeof expirations) > 0) {
     }
-    itimerspec spec{};
+    itimerspec when{};
     int64_t due = Earliest(q);
     if (due >= 0) {
         due = std::max<int64_t>(due, 1);
-        spec.it_value.tv_sec = due / 1000;
-        spec.it_value.tv_nsec = (due % 1000) * 1000000;
+        when.it_value.tv_sec = due / 1000;
+        when.it_value.tv_nsec = (due % 1000) * 1000000;
     }
-    timerfd_settime(q.fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    timerfd_settime(q.fd, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
 int FireDue(Queue& q) {
