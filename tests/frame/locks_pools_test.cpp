@@ -118,25 +118,10 @@ TEST(zelThreadLock, UnlocksAsOftenAsItLocked) {
 #include <vector>
 
 #include "zel/frame/MProcessMemory.h"
-#include "zel/message/IMSGPrinter.h"
-
-namespace {
-struct MemoryWindow : zel::lib::IMSGPrinter {
-    std::vector<std::string> lines;
-    void ActiveMessageWnd(zel::CDocument*) override {}
-    void ActiveSessionWnd(zel::CDocument*) override {}
-    void MsgClear(zel::CDocument*) override {}
-    void MsgOut(zel::CDocument*, const char* t) override { lines.push_back(t); }
-    void MsgOutSamePos(zel::CDocument*, const char*) override {}
-    void MsgOutError(zel::CDocument*, const char*) override {}
-    void MsgOutSamePosError(zel::CDocument*, const char*) override {}
-    void MsgOutWarning(zel::CDocument*, const char*) override {}
-    void MsgOutSamePosWarning(zel::CDocument*, const char*) override {}
-};
-}  // namespace
+#include "support/message_window.h"
 
 TEST(MProcessMemory, ReportsTheGrowthOfTheResidentSet) {
-    MemoryWindow window;
+    zel::test::MessageWindow window;
     std::vector<char> block;
     {
         zel::MProcessMemory probe("grow");

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "zel/message/IMSGPrinter.h"
+#include "support/message_window.h"
 #include "zel/profile/MProfileMgr.h"
 
 using zel::prf::MProfileMgr;
@@ -19,19 +19,7 @@ struct RecordingPrinter : zel::prf::MProfilePrinterAdaptor {
     int BeforePrint() override { return before; }
 };
 
-// Collects what reaches the message window.
-struct Window : zel::lib::IMSGPrinter {
-    std::vector<std::string> lines;
-    void ActiveMessageWnd(zel::CDocument*) override {}
-    void ActiveSessionWnd(zel::CDocument*) override {}
-    void MsgClear(zel::CDocument*) override {}
-    void MsgOut(zel::CDocument*, const char* t) override { lines.push_back(t); }
-    void MsgOutSamePos(zel::CDocument*, const char*) override {}
-    void MsgOutError(zel::CDocument*, const char*) override {}
-    void MsgOutSamePosError(zel::CDocument*, const char*) override {}
-    void MsgOutWarning(zel::CDocument*, const char*) override {}
-    void MsgOutSamePosWarning(zel::CDocument*, const char*) override {}
-};
+using Window = zel::test::MessageWindow;
 
 void Section(const char* name, int line = 10) { MProfiler p("calc.cpp", line, name); }
 
