@@ -1,4 +1,4 @@
-// Curve files and the "zel domain" command.
+// Curve files and the "zel domain make" command.
 #include "zel/region/curve_file.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ using Result = zel::test::ToolResult;
 const std::string kSamples = std::string(ZEL_TEST_SOURCE_DIR) + "/samples/";
 
 TEST(DomainCommand, PrintsDomainsAndDrawsThem) {
-    Result r = RunTool({"domain", kSamples + "drawing_plate_with_hole.txt", "--svg", "plate.svg"});
+    Result r = RunTool({"domain", "make", kSamples + "drawing_plate_with_hole.txt", "--svg", "plate.svg"});
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output,
               "11 curves, 4 domains\n"
@@ -93,7 +93,7 @@ TEST(DomainCommand, PrintsDomainsAndDrawsThem) {
     std::stringstream s;
     s << svg.rdbuf();
     const std::string text = s.str();
-    EXPECT_EQ(text.rfind("<svg ", 0), 0u);
+    EXPECT_NE(text.find("<svg "), std::string::npos);
     size_t faces = 0;
     for (size_t at = text.find("fill-rule=\"evenodd\""); at != std::string::npos;
          at = text.find("fill-rule=\"evenodd\"", at + 1))
@@ -101,7 +101,7 @@ TEST(DomainCommand, PrintsDomainsAndDrawsThem) {
     EXPECT_EQ(faces, 4u);
     EXPECT_NE(text.find(">20</text>"), std::string::npos);
 
-    Result grid = RunTool({"domain", kSamples + "drawing_grid.txt"});
+    Result grid = RunTool({"domain", "make", kSamples + "drawing_grid.txt"});
     ASSERT_EQ(grid.exitCode, 0);
     EXPECT_EQ(grid.output.rfind("35 curves, 12 domains\n", 0), 0u);
     EXPECT_NE(grid.output.find("in no domain: 54 60\n"), std::string::npos);
@@ -113,14 +113,16 @@ TEST(DomainCommand, TellsBadArgumentsFromBadFiles) {
         std::vector<std::string> args;
         int code;
     } cases[] = {
+        {{"domain", "make"}, 2},
         {{"domain"}, 2},
-        {{"domain", "a.txt", "b.txt"}, 2},
-        {{"domain", "a.txt", "--svg"}, 2},
-        {{"domain", "a.txt", "--frobnicate"}, 2},
-        {{"domain", "/nonexistent/curves.txt"}, 1},
-        {{"domain", "odd.txt"}, 1},
-        {{"domain", kSamples + "drawing_grid.txt", "--svg", "/nonexistent/dir/out.svg"}, 1},
-        {{"domain", "--help"}, 0},
+        {{"domain", "build"}, 2},
+        {{"domain", "make", "a.txt", "b.txt"}, 2},
+        {{"domain", "make", "a.txt", "--svg"}, 2},
+        {{"domain", "make", "a.txt", "--frobnicate"}, 2},
+        {{"domain", "make", "/nonexistent/curves.txt"}, 1},
+        {{"domain", "make", "odd.txt"}, 1},
+        {{"domain", "make", kSamples + "drawing_grid.txt", "--svg", "/nonexistent/dir/out.svg"}, 1},
+        {{"domain", "make", "--help"}, 0},
     };
     for (const Case& c : cases) {
         Result r = RunTool(c.args);

@@ -13,12 +13,18 @@ TEST(Demo, RunsEverySectionOnTheShippedSamples) {
         {"demo", "--out", out, "--samples", std::string(ZEL_TEST_SOURCE_DIR) + "/samples"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("all sections ran"), std::string::npos) << r.output;
-    for (const char* section : {"== 4. one message key in two languages ==",
-                                "== 5. a force and a stress", "== 6. profiled sections"})
+    for (const char* section :
+         {"== 1. one message key in two languages ==", "== 2. a force and a stress",
+          "== 3. the domains of a drawing ==", "== 7. profiled sections"})
         EXPECT_NE(r.output.find(section), std::string::npos) << section;
     EXPECT_NE(r.output.find("Korean   ZEL_FILE_OPEN_ERROR"), std::string::npos);
     EXPECT_NE(r.output.find("force   12.5 N (system 0) = 2.81011 lbf (system 3)"),
               std::string::npos);
-    EXPECT_TRUE(std::filesystem::exists(out + "/triangulation.svg"));
+    // The plate with a hole: the hole is cut out of the left face and is a
+    // face of its own.
+    EXPECT_NE(r.output.find("  domain 1: 6+ 7+ 1+ 8+ 9+\n    hole 1: 20-\n"), std::string::npos);
+    EXPECT_NE(r.output.find("  domain 4: 20+\n"), std::string::npos);
+    for (const char* svg : {"/domains.svg", "/triangulation.svg"})
+        EXPECT_GT(std::filesystem::file_size(out + svg), 1000u) << svg;
     EXPECT_TRUE(std::filesystem::exists(out + "/demo-settings.cfg"));
 }

@@ -3,6 +3,7 @@
 // exit code 1, with a message and never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,50 @@ TEST(FrontEnd, EveryCommandAnswersHelpAndRejectsAnUnknownArgument) {
     }
 }
 
+// The verbs a command's help names: "zel <noun> <verb> ..." usage lines and
+// the entries of a "verbs:" list.
+std::vector<std::string> VerbsOf(const std::string& noun) {
+    const auto help = RunTool({noun, "--help"}, false);
+    std::vector<std::string> verbs;
+    std::istringstream in(help.output);
+    std::string line;
+    bool inVerbs = false;
+    auto add = [&](const std::string& w) {
+        if (!w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos &&
+            std::find(verbs.begin(), verbs.end(), w) == verbs.end())
+            verbs.push_back(w);
+    };
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first, second, third;
+        words >> first >> second >> third;
+        if ((first == "usage:" && second == "zel") || first == "zel") {
+            std::istringstream rest(line.substr(line.find("zel ")));
+            std::string zel, n, verb;
+            rest >> zel >> n >> verb;
+            if (n == noun) add(verb);
+        }
+        if (line == "verbs:") inVerbs = true;
+        else if (inVerbs && line.rfind("  ", 0) == 0) add(first);
+        else inVerbs = false;
+    }
+    return verbs;
+}
+
+TEST(FrontEnd, EveryVerbAnswersHelp) {
+    size_t total = 0;
+    for (const std::string& noun : ListedCommands()) {
+        for (const std::string& verb : VerbsOf(noun)) {
+            SCOPED_TRACE(noun + " " + verb);
+            ++total;
+            const auto help = RunTool({noun, verb, "--help"}, false);
+            EXPECT_EQ(help.exitCode, 0) << help.output;
+            EXPECT_NE(help.output.find("zel " + noun + " " + verb), std::string::npos) << help.output;
+        }
+    }
+    EXPECT_GE(total, 15u);  // catalog, domain, options, path, process, reg, region, translate, units
+}
+
 TEST(FrontEnd, TopLevel) {
     struct Case {
         std::vector<std::string> args;
@@ -84,9 +129,9 @@ TEST(FrontEnd, VerbsHelpAndErrorPaths) {
         {{"region", "triangulate", missing}, 1},
         {{"region", "triangulate"}, 2},
         {{"region", "triangulate", "a", "--svg"}, 2},
-        {{"domain", missing}, 1},
+        {{"domain", "make", missing}, 1},
         {{"domain"}, 2},
-        {{"domain", "a", "--svg"}, 2},
+        {{"domain", "make", "a", "--svg"}, 2},
         {{"process", "run", "--help"}, 0},
         {{"process", "emit", "--help"}, 0},
         {{"process", "run", missing}, 1},

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "command.h"
+#include "domains.h"
 #include "svg.h"
 #include "zel/message/CMSGInfoImpl.h"
 #include "zel/message/MMSGParser.h"
@@ -40,11 +41,12 @@ const char kUsage[] =
     "usage: zel demo [--out DIR] [--samples DIR]\n"
     "\n"
     "Walks through the library on the shipped samples, section by section:\n"
-    "a polygon cut into triangles and drawn to SVG, a console program run\n"
-    "through the process manager with its progress texts and exit code, and\n"
-    "a settings file written and read back, one message key in English and\n"
-    "Korean, a force and a stress converted between two unit systems with\n"
-    "their labels, and profiled sections with their report.\n"
+    "one message key in English and Korean, a force and a stress converted\n"
+    "between two unit systems with their labels, the domains of a drawing\n"
+    "printed and drawn to SVG, a polygon cut into triangles and drawn to SVG,\n"
+    "a console program run through the process manager with its progress\n"
+    "texts and exit code, a settings file written and read back, and\n"
+    "profiled sections with their report.\n"
     "\n"
     "options:\n"
     "  --out DIR      where the demo writes its files (created when missing;\n"
@@ -61,6 +63,30 @@ bool ReadText(const fs::path& path, std::string& out) {
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+// ---- the domains of a drawing ----
+
+bool Domains(const fs::path& samples, const fs::path& out) {
+    const fs::path file = samples / "drawing_plate_with_hole.txt";
+    zel::tool::DrawingDomains d;
+    std::string error;
+    if (!zel::tool::BuildDrawingDomains(file, d, error)) {
+        std::fprintf(stderr, "zel demo: %s: %s\n", file.c_str(), error.c_str());
+        return false;
+    }
+    std::printf("%s: a plate with a round hole, a web and a curved rib\n",
+                file.filename().c_str());
+    zel::tool::PrintDomains(stdout, d, "  ");
+    std::printf("(curve ids of each loop; + walked from the curve's first point to its last,\n"
+                " - the other way; outer loops counter-clockwise, holes clockwise)\n");
+    const fs::path svg = out / "domains.svg";
+    if (!zel::tool::WriteDomainSvg(svg, d)) {
+        std::fprintf(stderr, "zel demo: cannot write %s\n", svg.c_str());
+        return false;
+    }
+    std::printf("drawn to %s\n", svg.c_str());
+    return !d.domains.empty();
 }
 
 // ---- a polygon cut into triangles ----
@@ -307,9 +333,9 @@ bool Profiling() {
     MProfileMgr::StartProfilingST();
     double sum = 0;
     for (int k = 0; k < 5; ++k) {
-        zel::prf::MProfiler outer(__FILE__, __LINE__, "assemble");
+        zel::prf::MProfiler outer(__FILE_NAME__, __LINE__, "assemble");
         sum += Work(200000);
-        zel::prf::MProfiler inner(__FILE__, __LINE__, "solve");
+        zel::prf::MProfiler inner(__FILE_NAME__, __LINE__, "solve");
         sum += Work(400000);
     }
     ReportLines report;
@@ -363,17 +389,19 @@ int Run(const std::vector<std::string>& args) {
     std::printf("zel demo: writing files to %s\n", out.c_str());
 
     int failed = 0;
-    Section(1, "a polygon cut into triangles");
-    failed += !Triangulation(samples, out);
-    Section(2, "a console program through the process manager");
-    failed += !ConsoleProgram();
-    Section(3, "a settings file written and read back");
-    failed += !Settings(out);
-    Section(4, "one message key in two languages");
+    Section(1, "one message key in two languages");
     failed += !Catalogue(samples);
-    Section(5, "a force and a stress in two unit systems");
+    Section(2, "a force and a stress in two unit systems");
     failed += !Units();
-    Section(6, "profiled sections and their report");
+    Section(3, "the domains of a drawing");
+    failed += !Domains(samples, out);
+    Section(4, "a polygon cut into triangles");
+    failed += !Triangulation(samples, out);
+    Section(5, "a console program through the process manager");
+    failed += !ConsoleProgram();
+    Section(6, "a settings file written and read back");
+    failed += !Settings(out);
+    Section(7, "profiled sections and their report");
     failed += !Profiling();
 
     std::printf("\nzel demo: %s; files are in %s\n",

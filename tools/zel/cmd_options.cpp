@@ -1,6 +1,8 @@
 // zel options: look at and change settings files.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "command.h"
 #include "zel/option/MOptionRWImplFile.h"
@@ -42,6 +44,13 @@ int Set(const std::vector<std::string>& a) {
     Split(a[1], dir, name);
     zel::lib::MOptionRWImplFile rw(dir, name);
     rw.SetWriteBackOnDestroy(false);
+    // A file that exists but cannot be read is never replaced by one holding
+    // only the new entry.
+    std::error_code ec;
+    if (!rw.IsLoaded() && std::filesystem::exists(a[1], ec)) {
+        std::fprintf(stderr, "zel options: cannot read '%s'\n", a[1].c_str());
+        return 1;
+    }
     zel::lib::MOptionRWImplFile::CategoryMap* data = nullptr;
     rw.GetCategoryData(zel::CString(a[2]), &data);
     (*data)[zel::CString(a[3])] = zel::CString(a[4]);
@@ -55,6 +64,8 @@ int Set(const std::vector<std::string>& a) {
 
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) return zel::tool::UsageError("options", "missing verb (show or set)");
+    if ((args[0] == "show" || args[0] == "set") && args.size() > 1 && zel::tool::WantsHelp({args[1]}))
+        return std::printf("%s", kUsage), 0;
     if (args[0] == "show") {
         if (args.size() != 2) return zel::tool::UsageError("options", "show takes one FILE");
         return Show(args[1]);

@@ -118,6 +118,6 @@ zel::tool::Command::Registrar reg{{"translate",
                                    "listen as the translation tool and print the lookups reported",
                                    kUsage, RunTranslate}};
 zel::tool::Command::Registrar alias{
-    {"translate-listen", "same as 'zel translate listen'", kUsage, RunTranslateListen}};
+    {"translate-listen", nullptr, kUsage, RunTranslateListen}};
 
 }  // namespace

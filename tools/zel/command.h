@@ -11,7 +11,7 @@ namespace zel::tool {
 
 struct Command {
     const char* name;
-    const char* summary;
+    const char* summary;  // nullptr: an alias, accepted but not listed
     const char* usage;  // full help text printed by "zel <noun> --help"
     int (*run)(const std::vector<std::string>& args);
 

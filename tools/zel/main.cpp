@@ -34,7 +34,8 @@ static void PrintHelp(FILE* out) {
                  "       zel <command> --help\n\n"
                  "ZEL_lib %s command-line front end.\n\ncommands:\n",
                  ZEL_VERSION_STRING);
-    for (const auto& c : zel::tool::Commands()) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+    for (const auto& c : zel::tool::Commands())
+        if (c.summary) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
 }
 
 int main(int argc, char** argv) {
