@@ -61,6 +61,7 @@
 #include "zel/math/MMatrixLib.h"
 #include "zel/math/MGeomFunc.h"
 #include "zel/platform/directory.h"
+#include "zel/platform/file.h"
 #include "zel/platform/registry_store.h"
 #include "zel/util/MRegistry.h"
 #include "zel/platform/appprofile.h"

@@ -69,7 +69,7 @@ TEST(CurveFile, RefusesMalformedLinesWithTheirNumber) {
     MArray<DM_CURVE> curves;
     zel::CString error;
     EXPECT_EQ(zel::lib::read_curve_file("/nonexistent/curves.txt", curves, error), 0);
-    EXPECT_NE(error.Find("cannot open"), -1);
+    EXPECT_NE(error.Find("cannot read"), -1);
 }
 
 #ifdef ZEL_TOOL_PATH

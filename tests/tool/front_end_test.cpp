@@ -123,13 +123,16 @@ TEST(FrontEnd, VerbsHelpAndErrorPaths) {
         int exitCode;
     } cases[] = {
         {{"options", "show", missing}, 1},
+        {{"options", "show", "."}, 1},
         {{"options", "show"}, 2},
         {{"options", "set", "f"}, 2},
         {{"region", "triangulate", "--help"}, 0},
         {{"region", "triangulate", missing}, 1},
+        {{"region", "triangulate", "."}, 1},  // a directory
         {{"region", "triangulate"}, 2},
         {{"region", "triangulate", "a", "--svg"}, 2},
         {{"domain", "make", missing}, 1},
+        {{"domain", "make", "."}, 1},
         {{"domain"}, 2},
         {{"domain", "make", "a", "--svg"}, 2},
         {{"process", "run", "--help"}, 0},

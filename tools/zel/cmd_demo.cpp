@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -23,6 +22,7 @@
 #include "zel/option/MOPTDATA.h"
 #include "zel/option/MOptionData.h"
 #include "zel/option/MOptionRWImplFile.h"
+#include "zel/platform/file.h"
 #include "zel/platform/process.h"
 #include "zel/platform/timer.h"
 #include "zel/process/MProcessCommunicator.h"
@@ -58,13 +58,6 @@ const char kUsage[] =
 
 void Section(int n, const char* title) { std::printf("\n== %d. %s ==\n", n, title); }
 
-bool ReadText(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 // ---- the domains of a drawing ----
 
 bool Domains(const fs::path& samples, const fs::path& out) {
@@ -94,8 +87,9 @@ bool Domains(const fs::path& samples, const fs::path& out) {
 bool Triangulation(const fs::path& samples, const fs::path& out) {
     const fs::path file = samples / "polygon_comb.txt";
     std::string text;
-    if (!ReadText(file, text)) {
-        std::fprintf(stderr, "zel demo: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
+    int why = 0;
+    if (!zel::platform::ReadFileBytes(file.c_str(), text, &why)) {
+        std::fprintf(stderr, "zel demo: cannot read %s: %s\n", file.c_str(), std::strerror(why));
         return false;
     }
     std::vector<MRgn::tagPOINT> pts;
@@ -234,7 +228,7 @@ bool Settings(const fs::path& out) {
     }
     const fs::path file = out / name.GetString();
     std::string text;
-    if (!ReadText(file, text)) {
+    if (!zel::platform::ReadFileBytes(file.c_str(), text)) {
         std::fprintf(stderr, "zel demo: cannot read %s back\n", file.c_str());
         return false;
     }

@@ -28,7 +28,8 @@ int Show(const std::string& file) {
     Split(file, dir, name);
     zel::lib::MOptionRWImplFile rw(dir, name);
     rw.SetWriteBackOnDestroy(false);
-    if (!rw.IsLoaded()) {
+    std::error_code ec;
+    if (!rw.IsLoaded() || std::filesystem::is_directory(file, ec)) {
         std::fprintf(stderr, "zel options: cannot read '%s'\n", file.c_str());
         return 1;
     }

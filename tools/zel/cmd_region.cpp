@@ -4,13 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "command.h"
 #include "svg.h"
+#include "zel/platform/file.h"
 #include "zel/region/MRgn.h"
 #include "zel/region/polygon_text.h"
 
@@ -36,13 +35,6 @@ const char kUsage[] =
     "exit status: 0 done, 1 unreadable or malformed file or a polygon that\n"
     "cannot be triangulated (not simple, or zero area), 2 bad arguments.\n";
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 int Triangulate(const std::vector<std::string>& args) {
     std::string file, svg;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -61,9 +53,9 @@ int Triangulate(const std::vector<std::string>& args) {
     if (file.empty()) return zel::tool::UsageError("region", "triangulate needs a FILE");
 
     std::string text;
-    if (!ReadFile(file, text)) {
-        std::fprintf(stderr, "zel region: cannot read %s: %s\n", file.c_str(),
-                     std::strerror(errno));
+    int why = 0;
+    if (!zel::platform::ReadFileBytes(file.c_str(), text, &why)) {
+        std::fprintf(stderr, "zel region: cannot read %s: %s\n", file.c_str(), std::strerror(why));
         return 1;
     }
     std::vector<MRgn::tagPOINT> pts;

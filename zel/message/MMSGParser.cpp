@@ -8,6 +8,7 @@
 #include "zel/message/catalog_format.h"
 #include "zel/message/msgout.h"
 #include "zel/platform/codepage.h"
+#include "zel/platform/file.h"
 #include "zel/util/MProduct.h"
 
 namespace zel::lib {
@@ -72,16 +73,11 @@ bool MMSGParser::LoadMessageFile(const CString& path, int index, unsigned cp) {
 }
 
 bool MMSGParser::LoadFont() {
-    FILE* f = std::fopen(m_csFontPath, "rb");
-    if (!f) {
+    std::string bytes;
+    if (!platform::ReadFileBytes(m_csFontPath, bytes)) {
         nsMsgOutFormatD("file open error : %s", m_csFontPath.GetString());
         return false;
     }
-    std::string bytes;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    std::fclose(f);
     ApplyFontText(bytes, m_csFontName, m_nFontSize);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "zel/platform/codepage.h"
+#include "zel/platform/file.h"
 
 namespace zel::lib {
 
@@ -126,16 +127,8 @@ bool CatalogTextReader::Open(const char* path) {
     m_text.clear();
     m_pos = 0;
     m_midLine = false;
-    if (!path) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
     std::string bytes;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return false;
+    if (!platform::ReadFileBytes(path, bytes)) return false;
     m_text = DecodeCatalogBytes(bytes);
     return true;
 }

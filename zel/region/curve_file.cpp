@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zel/platform/file.h"
+
 namespace zel::lib {
 
 namespace {
@@ -111,19 +113,10 @@ int read_curve_text(std::string_view text, zel::MArray<DM_CURVE>& curves, zel::C
 int read_curve_file(const char* path, zel::MArray<DM_CURVE>& curves, zel::CString& error) {
     curves.RemoveAll();
     error.Empty();
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) {
-        error.Format("cannot open '%s': %s", path ? path : "", std::strerror(errno));
-        return 0;
-    }
     std::string text;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) {
-        error.Format("cannot read '%s'", path);
+    int why = 0;
+    if (!zel::platform::ReadFileBytes(path, text, &why)) {
+        error.Format("cannot read '%s': %s", path ? path : "", std::strerror(why));
         return 0;
     }
     return read_curve_text(text, curves, error);
