@@ -92,6 +92,29 @@ TEST_F(ProfileMgr, AccumulatesAndKeepsTheFirstDescription) {
     EXPECT_TRUE(empty.lines.empty());  // not even the banner
 }
 
+TEST_F(ProfileMgr, ForgettingSomeSectionsNeverGivesTheirIdsToLiveOnes) {
+    MProfileMgr::StartProfilingST();
+    Section("a", 1);
+    Section("b", 2);
+    const int first[] = {1};
+    MProfileMgr::ClearProfileDataST(first, 1);
+    Section("c", 3);
+    zel::prf::T_PROFILE_D b{}, c{};
+    ASSERT_TRUE(MProfileMgr::GetProfileDataST("b", b));
+    ASSERT_TRUE(MProfileMgr::GetProfileDataST("c", c));
+    EXPECT_NE(b.id, c.id);
+    RecordingPrinter printer;
+    MProfileMgr::PrintST(&printer);
+    ASSERT_EQ(printer.lines.size(), 3u);
+    EXPECT_EQ(printer.lines[1].rfind("calc.cpp(2) b : 1, ", 0), 0u) << printer.lines[1];
+    EXPECT_EQ(printer.lines[2].rfind("calc.cpp(3) c : 1, ", 0), 0u) << printer.lines[2];
+    const int onlyB[] = {b.id};
+    RecordingPrinter partial;
+    MProfileMgr::PrintST(&partial, onlyB, 1);
+    ASSERT_EQ(partial.lines.size(), 2u);
+    EXPECT_EQ(partial.lines[1].rfind("calc.cpp(2) b : 1, ", 0), 0u) << partial.lines[1];
+}
+
 TEST_F(ProfileMgr, NestedStartsPrintAndForgetTheirOwnSections) {
     Window window;
     MProfileMgr::StartProfilingST();

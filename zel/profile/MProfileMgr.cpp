@@ -24,6 +24,10 @@ struct Tables {
     zel::MHashMap<zel::CString, T_PROFILE_D> byName{997};
     zel::MHashMap<int, zel::CString> nameOfId{997};
     zel::MHashMap<int, zel::CString> descOfId{997};
+    // Last id handed out. Ids are never reused until every section is
+    // forgotten: after a partial clear, "count + 1" could be the id of a
+    // section still known, and the two would share one description.
+    int lastId = 0;
 };
 
 // The manager's tables; created with the manager at load, gone after unload.
@@ -82,7 +86,7 @@ void MProfileMgr::CalledST(const char* file, int line, const char* name, int64_t
         known->ticks += ticks;
         return;
     }
-    const int id = g_tables->byName.GetCount() + 1;
+    const int id = ++g_tables->lastId;
     zel::CString desc;
     desc.Format("%s(%d) %s", file ? file : "", line, name);
     g_tables->descOfId.SetAt(id, desc);
@@ -118,6 +122,7 @@ void MProfileMgr::ClearProfileDataST() {
     g_tables->byName.RemoveAll();
     g_tables->nameOfId.RemoveAll();
     g_tables->descOfId.RemoveAll();
+    g_tables->lastId = 0;
 }
 
 void MProfileMgr::ClearProfileDataST(const int* ids, int count) {

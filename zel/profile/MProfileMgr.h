@@ -23,7 +23,7 @@
 namespace zel::prf {
 
 struct T_PROFILE_D {
-    int id;          // 1, 2, 3 ... in order of first report
+    int id;          // 1, 2, 3 ... in order of first report; not reused until every section is cleared
     int calls;
     int64_t ticks;   // sum of counter ticks
 };
