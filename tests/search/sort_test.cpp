@@ -323,9 +323,9 @@ TEST(MQSort, NaturalOrderOfNames) {
     EXPECT_EQ(idx, (std::vector<uint32_t>{1, 2, 0}));
 }
 
-TEST(MQSort, NaturalOrderRejectsAnIndexOutsideTheArray) {
+TEST(MQSort, NaturalOrderRejectsIndicesThatAreNoPermutation) {
     std::vector<CString> texts = {"b", "a", "c"};
-    for (uint32_t bad : {3u, 0xFFFFFFFFu}) {
+    for (uint32_t bad : {3u, 0xFFFFFFFFu, 0u /* given twice */}) {
         std::vector<uint32_t> idx = {0, bad, 2};
         EXPECT_THROW(MQSort::QSortStringNumWithIndex(idx.data(), texts.data(), 3),
                      std::invalid_argument);

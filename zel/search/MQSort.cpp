@@ -148,9 +148,16 @@ void MQSort::QSortStringWithIndex(uint32_t* indices, zel::CString* texts, int n)
 
 void MQSort::QSortStringNumWithIndex(uint32_t* indices, zel::CString* texts, int n) {
     if (n <= 0) return;
-    for (int i = 0; i < n; ++i)
+    // Positions must name every text once: a repeated position would copy one
+    // text over another and lose it.
+    std::vector<bool> named(static_cast<size_t>(n), false);
+    for (int i = 0; i < n; ++i) {
         if (indices[i] >= static_cast<uint32_t>(n))
             throw std::invalid_argument("QSortStringNumWithIndex: index outside 0 .. n-1");
+        if (named[indices[i]])
+            throw std::invalid_argument("QSortStringNumWithIndex: a position given twice");
+        named[indices[i]] = true;
+    }
 
     std::vector<T_INDEXSORT_UINTSTRINGNUM> recs(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {

@@ -16,8 +16,8 @@
 // values, so every value sorts ascending.
 //
 // Failure: QSortStringNumWithIndex throws std::invalid_argument (the
-// library's invalid-argument error) when an index lies outside 0 .. n-1;
-// both arrays are then unchanged. Nothing else throws apart from allocation
+// library's invalid-argument error) when the indices are not a permutation
+// of 0 .. n-1; both arrays are then unchanged. Nothing else throws apart from allocation
 // failure (std::bad_alloc).
 //
 // Stateless: any thread, each on its own arrays.
@@ -82,7 +82,9 @@ public:
     // came from. Order: by prefix (case-sensitive, byte-wise), then by number
     // (a name with no trailing number first), then fewer leading zeros first:
     // "A", "A2", "A02", "A10", "B1".
-    // Throws std::invalid_argument when an index lies outside 0 .. n-1.
+    // Throws std::invalid_argument when an index lies outside 0 .. n-1 or
+    // appears twice (indices is then not a permutation and a text would be
+    // lost); both arrays are then unchanged.
     static void QSortStringNumWithIndex(uint32_t* indices, zel::CString* texts, int n);
 
     // Splits text into the prefix before its trailing digit run, the number of
