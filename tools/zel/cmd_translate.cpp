@@ -19,8 +19,9 @@ namespace zp = zel::platform;
 const char* kUsage =
     "usage: zel translate listen [--count N] [--idle SECONDS]\n"
     "\n"
-    "Listens as the translation tool: while it runs, programs using the library\n"
-    "report every catalogue lookup to it (when their translation switch is on).\n"
+    "Listens as the translation tool: a program whose message catalogue is\n"
+    "loaded while the listener runs (the library loads it when the program\n"
+    "starts) reports every catalogue lookup to it.\n"
     "Each report is printed as\n"
     "  request: file F, number N, key \"KEY\", default \"TEXT\"\n"
     "and acknowledged. Only programs of the same user are heard.\n"
