@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -265,4 +269,25 @@ TEST(OptionsCommand, ShowSetAndErrors) {
     EXPECT_EQ(zel::test::RunToolShell("options set ./cli.cfg View", false).exitCode, 2);
     EXPECT_EQ(zel::test::RunToolShell("options frobnicate", false).exitCode, 2);
     EXPECT_EQ(zel::test::RunToolShell("options --help", false).exitCode, 0);
+}
+
+// A settings file that exists but cannot be opened (here a socket, which
+// even root cannot open as a file) is reported, never replaced by a file
+// holding only the new entry.
+TEST(OptionsCommand, SetLeavesAFileItCannotReadAlone) {
+    unlink("busy.cfg");
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, "busy.cfg");
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const auto set = zel::test::RunToolShell("options set ./busy.cfg View Grid TRUE");
+    EXPECT_EQ(set.exitCode, 1) << set.output;
+    EXPECT_NE(set.output.find("cannot read"), std::string::npos) << set.output;
+    struct stat st {};
+    ASSERT_EQ(lstat("busy.cfg", &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    close(fd);
+    unlink("busy.cfg");
 }
