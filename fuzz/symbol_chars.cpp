@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "zel/message/MSpecialChar.h"
+#include "zel/message/symbol_chars.h"
 #include "zel/platform/codepage.h"
 
 namespace p = zel::platform;

@@ -99,7 +99,7 @@
 #include "zel/message/IMSGInfo.h"
 #include "zel/message/CMSGInfoImpl.h"
 #include "zel/message/MLocaleLib.h"
-#include "zel/message/MSpecialChar.h"
+#include "zel/message/symbol_chars.h"
 #include "zel/unit/unit_records.h"
 #include "zel/unit/IUnitCtrl.h"
 #include "zel/unit/MUnitCatalog.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "zel/message/MLocaleLib.h"
-#include "zel/message/MSpecialChar.h"
+#include "zel/message/symbol_chars.h"
 #include "zel/platform/codepage.h"
 
 using zel::CString;

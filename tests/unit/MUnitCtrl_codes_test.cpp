@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "zel/message/MSpecialChar.h"
+#include "zel/message/symbol_chars.h"
 #include "zel/unit/MUnitCtrl.h"
 
 namespace {

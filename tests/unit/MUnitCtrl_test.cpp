@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "zel/message/MSpecialChar.h"
+#include "zel/message/symbol_chars.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "zel/frame/globals.h"
-#include "zel/message/MSpecialChar.h"
+#include "zel/message/symbol_chars.h"
 #include "zel/notify/IUnitListener.h"
 #include "zel/platform/winmsg.h"
 

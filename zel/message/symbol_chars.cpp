@@ -1,4 +1,4 @@
-#include "zel/message/MSpecialChar.h"
+#include "zel/message/symbol_chars.h"
 
 #include <cstdio>
 #include <initializer_list>
