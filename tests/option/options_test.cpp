@@ -271,10 +271,11 @@ TEST(OptionsCommand, ShowSetAndErrors) {
     EXPECT_EQ(zel::test::RunToolShell("options --help", false).exitCode, 0);
 }
 
-// A settings file that exists but cannot be opened (here a socket, which
-// even root cannot open as a file) is reported, never replaced by a file
-// holding only the new entry.
-TEST(OptionsCommand, SetLeavesAFileItCannotReadAlone) {
+// Something that stands at the file name but cannot be read (here a socket,
+// which even root cannot open as a file) is never replaced by a file holding
+// only this object's options: not by Save, not by the write-back on
+// destruction, not by "zel options set".
+TEST(OptionFile, AFileThatCannotBeReadIsNeverWrittenOver) {
     unlink("busy.cfg");
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
@@ -282,9 +283,17 @@ TEST(OptionsCommand, SetLeavesAFileItCannotReadAlone) {
     addr.sun_family = AF_UNIX;
     std::strcpy(addr.sun_path, "busy.cfg");
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    {
+        MOptionRWImplFile rw(".", "busy.cfg");
+        EXPECT_FALSE(rw.IsLoaded());
+        MOptionRWImplFile::CategoryMap* view = nullptr;
+        rw.GetCategoryData("View", &view);
+        (*view)["Grid"] = "TRUE";
+        EXPECT_EQ(rw.Save(), 0);
+    }
     const auto set = zel::test::RunToolShell("options set ./busy.cfg View Grid TRUE");
     EXPECT_EQ(set.exitCode, 1) << set.output;
-    EXPECT_NE(set.output.find("cannot read"), std::string::npos) << set.output;
+    EXPECT_NE(set.output.find("cannot write"), std::string::npos) << set.output;
     struct stat st {};
     ASSERT_EQ(lstat("busy.cfg", &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));

@@ -1,8 +1,6 @@
 // zel options: look at and change settings files.
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "command.h"
 #include "zel/option/MOptionRWImplFile.h"
@@ -28,8 +26,7 @@ int Show(const std::string& file) {
     Split(file, dir, name);
     zel::lib::MOptionRWImplFile rw(dir, name);
     rw.SetWriteBackOnDestroy(false);
-    std::error_code ec;
-    if (!rw.IsLoaded() || std::filesystem::is_directory(file, ec)) {
+    if (!rw.IsLoaded()) {
         std::fprintf(stderr, "zel options: cannot read '%s'\n", file.c_str());
         return 1;
     }
@@ -45,13 +42,6 @@ int Set(const std::vector<std::string>& a) {
     Split(a[1], dir, name);
     zel::lib::MOptionRWImplFile rw(dir, name);
     rw.SetWriteBackOnDestroy(false);
-    // A file that exists but cannot be read is never replaced by one holding
-    // only the new entry.
-    std::error_code ec;
-    if (!rw.IsLoaded() && std::filesystem::exists(a[1], ec)) {
-        std::fprintf(stderr, "zel options: cannot read '%s'\n", a[1].c_str());
-        return 1;
-    }
     zel::lib::MOptionRWImplFile::CategoryMap* data = nullptr;
     rw.GetCategoryData(zel::CString(a[2]), &data);
     (*data)[zel::CString(a[3])] = zel::CString(a[4]);

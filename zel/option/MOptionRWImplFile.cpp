@@ -7,12 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "zel/message/msgout.h"
 #include "zel/option/MOptionData.h"
 #include "zel/platform/environment.h"
+#include "zel/platform/file.h"
 
 namespace zel::lib {
 
@@ -84,13 +85,18 @@ std::istream& MOptionRWImplFile::GetLine(std::istream& in, CString& line) {
 
 void MOptionRWImplFile::LoadData() {
     const CString file = GetFileName();
-    std::ifstream in(file.GetString(), std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    int error = 0;
+    if (!zel::platform::ReadFileBytes(file.GetString(), bytes, &error)) {
         nsMsgOutFormatD("file open error : %s", file.GetString());
         m_loaded = false;
+        // Only a missing file may be created; anything else that stands
+        // there is kept.
+        m_keepExisting = error != ENOENT;
         return;
     }
     m_loaded = true;
+    std::istringstream in(std::move(bytes));
     CString category;
     CString line;
     while (GetLine(in, line)) {
@@ -112,6 +118,10 @@ void MOptionRWImplFile::LoadData() {
 
 int MOptionRWImplFile::WriteData() {
     const CString file = GetFileName();
+    if (m_keepExisting) {
+        nsMsgOutFormatD("file write error : %s", file.GetString());
+        return 0;
+    }
     std::string text;
     for (const auto& [name, entries] : m_categories) {
         text += "[ " + name.str() + " ]\r\n";

@@ -14,7 +14,10 @@
 // line after each category. The write replaces the file atomically (a
 // temporary file in the same directory, flushed to disk, then renamed), so
 // a crash or a full disk leaves the old file whole; failures go to the debug
-// output and the old file stays.
+// output and the old file stays. A file that exists but could not be read
+// at construction (no permission, a directory, a socket) is never written
+// over: writing answers 0, so its contents are not replaced by the options
+// of this object alone.
 //
 // The default file is "VORNSetting.cfg" in the program directory; an empty
 // path means the program directory. Paths are joined with '/'.
@@ -65,6 +68,7 @@ private:
     std::map<CString, CategoryMap> m_categories;
     bool m_writeBack = true;
     bool m_loaded = false;
+    bool m_keepExisting = false;  // something unreadable stands at the file name
 };
 
 }  // namespace zel::lib

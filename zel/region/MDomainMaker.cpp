@@ -16,31 +16,8 @@ bool IsFinite(const DM_VTEX& p) { return std::isfinite(p.x) && std::isfinite(p.y
 
 MDomainMaker::MDomainMaker() = default;
 
-MDomainMaker::MDomainMaker(const MDomainMaker& o)
-    : VtexCoordArray(o.VtexCoordArray),
-      VtexXIndex(o.VtexXIndex),
-      CurvIdArray(o.CurvIdArray),
-      CurvEndArray(o.CurvEndArray),
-      VtexCurvArray(o.VtexCurvArray),
-      IsolatedVtexSet(o.IsolatedVtexSet),
-      ResultSurfArray(o.ResultSurfArray),
-      m_bPlainScan(o.m_bPlainScan),
-      m_mergeCells(o.m_mergeCells) {}
-
-MDomainMaker& MDomainMaker::operator=(const MDomainMaker& o) {
-    if (this == &o) return *this;
-    VtexCoordArray = o.VtexCoordArray;
-    VtexXIndex = o.VtexXIndex;
-    CurvIdArray = o.CurvIdArray;
-    CurvEndArray = o.CurvEndArray;
-    VtexCurvArray = o.VtexCurvArray;
-    IsolatedVtexSet = o.IsolatedVtexSet;
-    ResultSurfArray = o.ResultSurfArray;
-    m_bPlainScan = o.m_bPlainScan;
-    m_mergeCells = o.m_mergeCells;
-    return *this;
-}
-
+MDomainMaker::MDomainMaker(const MDomainMaker&) = default;
+MDomainMaker& MDomainMaker::operator=(const MDomainMaker&) = default;
 MDomainMaker::~MDomainMaker() = default;
 
 // Cell of a coordinate on the grid of the merge window's size; far-out values
