@@ -18,6 +18,12 @@
 
 // Priorities (lower runs first at load, last at unload). The order of the
 // static set-up first, then the module entry.
+//
+// Objects a step writes that cannot be constant-initialised with every
+// compiler (a CString, whose std::string is not constexpr under clang with
+// libstdc++ 12) are constructed before every step with
+// __attribute__((init_priority(ZEL_LOAD_PRIORITY_EARLY_OBJECTS))).
+#define ZEL_LOAD_PRIORITY_EARLY_OBJECTS 1001     // objects load steps write
 #define ZEL_LOAD_PRIORITY_LISTENERS 1010         // listener registries
 #define ZEL_LOAD_PRIORITY_UIUPDATE_MESSAGE 1020  // _globalUIUpdateMessage
 #define ZEL_LOAD_PRIORITY_DEBUG_HELPER 1030      // __g_DebugHelper

@@ -5,8 +5,9 @@
 
 namespace zel {
 
-// Constant-initialised, so the values the load step below sets stay in place.
-constinit CString MLocaleLib::csLocale;
+// Initialised before every load step, so the value the step below sets stays
+// in place (the flags are constant-initialised).
+__attribute__((init_priority(ZEL_LOAD_PRIORITY_EARLY_OBJECTS))) CString MLocaleLib::csLocale;
 constinit int MLocaleLib::bKorean = 0;
 constinit int MLocaleLib::bKoreanUILanguage = 0;
 
