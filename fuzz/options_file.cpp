@@ -12,9 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string dir = [] {
-        char tmpl[] = "/tmp/zel-fuzz-options-XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        return std::string(d ? d : "/tmp");
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/zel-fuzz-options-XXXXXX";
+        const char* d = mkdtemp(tmpl.data());
+        return d ? std::string(d) : std::string("/tmp");
     }();
     const std::string path = dir + "/in.cfg";
     FILE* f = std::fopen(path.c_str(), "wb");
