@@ -67,4 +67,25 @@ TEST(CatalogTool, CheckListsDroppedLinesAndRepeatedKeys) {
     EXPECT_EQ(RunTool({"catalog", "check"}).exitCode, 2);
 }
 
+// A lookup that finds nothing because no catalogue file could be read says so,
+// with the folder it looked in and each file that is there but unreadable;
+// a merely missing key in a readable catalogue keeps the one-line answer
+// (GetAnswersInEachLanguageOfTheSamples).
+TEST(CatalogTool, GetSaysWhenNoCatalogueFileCouldBeRead) {
+    ScratchDir dir;
+    const std::string folder = dir / "Language/English";
+    const auto none = RunTool({"catalog", "get", "KEY", "--lang", "0", "--dir", dir.path()});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.output, "KEY : Not Registered String\n"
+                           "zel catalog: no catalogue file of language 0 found or readable in " +
+                               folder + " (looked for 62 files such as Menu_us.ini)\n");
+
+    std::filesystem::create_directories(folder + "/ctrl_ZEL_us.ini");  // there, but a folder
+    const auto unreadable = RunTool({"catalog", "get", "KEY", "--lang", "0", "--dir", dir.path()});
+    EXPECT_EQ(unreadable.exitCode, 1);
+    EXPECT_NE(unreadable.output.find("  " + folder + "/ctrl_ZEL_us.ini: Is a directory\n"),
+              std::string::npos)
+        << unreadable.output;
+}
+
 }  // namespace

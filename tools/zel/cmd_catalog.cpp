@@ -2,6 +2,7 @@
 // does, and check catalogue files for lines the loader drops and keys defined
 // more than once.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "zel/message/modules.h"
 #include "zel/platform/codepage.h"
 #include "zel/platform/environment.h"
+#include "zel/platform/file.h"
 #include "zel/util/MRegistry.h"
 
 namespace {
@@ -67,6 +69,27 @@ int RegistryLanguage() {
     return language;
 }
 
+// The loader skips files it cannot read without a word; when a key is
+// missing, say so if that is because no catalogue file could be read at all,
+// naming the folder looked in and every file that exists but is unreadable.
+void ReportUnreadableCatalogue(const zel::CStringArray& files, int language) {
+    std::string unreadable;
+    for (const zel::CString& f : files) {
+        int why = 0;
+        std::string bytes;
+        if (zp::ReadFileBytes(f.GetString(), bytes, zl::kMaxCatalogFileBytes, &why)) return;
+        if (why != ENOENT)
+            unreadable += "  " + f.str() + ": " + zp::FileErrorText(why) + "\n";
+    }
+    if (files.IsEmpty()) return;
+    const std::string first = files[0].str();
+    std::fprintf(stderr,
+                 "zel catalog: no catalogue file of language %d found or readable in %s "
+                 "(looked for %d files such as %s)\n%s",
+                 language, fs::path(first).parent_path().c_str(), static_cast<int>(files.GetCount()),
+                 fs::path(first).filename().c_str(), unreadable.c_str());
+}
+
 int Get(const std::vector<std::string>& a) {
     if (zel::tool::WantsHelp({a.begin() + 1, a.end()})) {
         std::fputs(kGetUsage, stdout);
@@ -108,7 +131,10 @@ int Get(const std::vector<std::string>& a) {
     parser.Load();
     const zel::CString answer = parser.GetValue(key.c_str());
     std::printf("%s\n", answer.GetString());
-    return parser.GetMessageTable().count(zel::CString(key)) ? 0 : 1;
+    if (parser.GetMessageTable().count(zel::CString(key))) return 0;
+    std::fflush(stdout);
+    ReportUnreadableCatalogue(files, language);
+    return 1;
 }
 
 // Loading order of a catalogue file name: message files before control-text
@@ -175,8 +201,10 @@ int Check(const std::vector<std::string>& a) {
     for (const FileOrder& f : names) {
         zl::CatalogTextReader reader;
         const std::string path = (fs::path(a[1]) / f.name).string();
-        if (!reader.Open(path.c_str())) {
-            std::printf("%s: cannot be read (the loader skips it)\n", f.name.c_str());
+        int why = 0;
+        if (!reader.Open(path.c_str(), &why)) {
+            std::printf("%s: cannot be read (the loader skips it): %s\n", f.name.c_str(),
+                        zp::FileErrorText(why));
             ++findings;
             continue;
         }

@@ -88,8 +88,9 @@ bool Triangulation(const fs::path& samples, const fs::path& out) {
     const fs::path file = samples / "polygon_comb.txt";
     std::string text;
     int why = 0;
-    if (!zel::platform::ReadFileBytes(file.c_str(), text, &why)) {
-        std::fprintf(stderr, "zel demo: cannot read %s: %s\n", file.c_str(), std::strerror(why));
+    if (!zel::platform::ReadFileBytes(file.c_str(), text, zel::lib::kMaxPolygonTextBytes, &why)) {
+        std::fprintf(stderr, "zel demo: cannot read %s: %s\n", file.c_str(),
+                     zel::platform::FileErrorText(why));
         return false;
     }
     std::vector<MRgn::tagPOINT> pts;
@@ -228,7 +229,7 @@ bool Settings(const fs::path& out) {
     }
     const fs::path file = out / name.GetString();
     std::string text;
-    if (!zel::platform::ReadFileBytes(file.c_str(), text)) {
+    if (!zel::platform::ReadFileBytes(file.c_str(), text, zel::lib::MOptionRWImplFile::kMaxFileBytes)) {
         std::fprintf(stderr, "zel demo: cannot read %s back\n", file.c_str());
         return false;
     }

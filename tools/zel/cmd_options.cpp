@@ -1,9 +1,11 @@
 // zel options: look at and change settings files.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "command.h"
 #include "zel/option/MOptionRWImplFile.h"
+#include "zel/platform/file.h"
 
 namespace {
 
@@ -27,7 +29,8 @@ int Show(const std::string& file) {
     zel::lib::MOptionRWImplFile rw(dir, name);
     rw.SetWriteBackOnDestroy(false);
     if (!rw.IsLoaded()) {
-        std::fprintf(stderr, "zel options: cannot read '%s'\n", file.c_str());
+        std::fprintf(stderr, "zel options: cannot read '%s': %s\n", file.c_str(),
+                     zel::platform::FileErrorText(rw.GetLoadError()));
         return 1;
     }
     for (const auto& [category, entries] : rw.GetCategories()) {
@@ -42,6 +45,11 @@ int Set(const std::vector<std::string>& a) {
     Split(a[1], dir, name);
     zel::lib::MOptionRWImplFile rw(dir, name);
     rw.SetWriteBackOnDestroy(false);
+    if (!rw.IsLoaded() && rw.GetLoadError() != ENOENT) {
+        std::fprintf(stderr, "zel options: cannot read '%s': %s; it is left as it is\n", a[1].c_str(),
+                     zel::platform::FileErrorText(rw.GetLoadError()));
+        return 1;
+    }
     zel::lib::MOptionRWImplFile::CategoryMap* data = nullptr;
     rw.GetCategoryData(zel::CString(a[2]), &data);
     (*data)[zel::CString(a[3])] = zel::CString(a[4]);

@@ -54,8 +54,9 @@ int Triangulate(const std::vector<std::string>& args) {
 
     std::string text;
     int why = 0;
-    if (!zel::platform::ReadFileBytes(file.c_str(), text, &why)) {
-        std::fprintf(stderr, "zel region: cannot read %s: %s\n", file.c_str(), std::strerror(why));
+    if (!zel::platform::ReadFileBytes(file.c_str(), text, zel::lib::kMaxPolygonTextBytes, &why)) {
+        std::fprintf(stderr, "zel region: cannot read %s: %s\n", file.c_str(),
+                     zel::platform::FileErrorText(why));
         return 1;
     }
     std::vector<MRgn::tagPOINT> pts;

@@ -74,7 +74,7 @@ bool MMSGParser::LoadMessageFile(const CString& path, int index, unsigned cp) {
 
 bool MMSGParser::LoadFont() {
     std::string bytes;
-    if (!platform::ReadFileBytes(m_csFontPath, bytes)) {
+    if (!platform::ReadFileBytes(m_csFontPath, bytes, kMaxFontFileBytes)) {
         nsMsgOutFormatD("file open error : %s", m_csFontPath.GetString());
         return false;
     }

@@ -123,12 +123,12 @@ CatalogLineKind ParseCatalogLine(std::u16string_view raw, CString& key, CString&
     return CatalogLineKind::Entry;
 }
 
-bool CatalogTextReader::Open(const char* path) {
+bool CatalogTextReader::Open(const char* path, int* error) {
     m_text.clear();
     m_pos = 0;
     m_midLine = false;
     std::string bytes;
-    if (!platform::ReadFileBytes(path, bytes)) return false;
+    if (!platform::ReadFileBytes(path, bytes, kMaxCatalogFileBytes, error)) return false;
     m_text = DecodeCatalogBytes(bytes);
     return true;
 }

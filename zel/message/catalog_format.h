@@ -26,6 +26,10 @@
 
 namespace zel::lib {
 
+// Largest message file and font file read, in bytes.
+constexpr size_t kMaxCatalogFileBytes = size_t{64} << 20;
+constexpr size_t kMaxFontFileBytes = size_t{1} << 20;
+
 // Longest piece of a line, in UTF-16 units (a buffer of 1024 with its zero).
 constexpr size_t kCatalogPieceLength = 1023;
 
@@ -59,8 +63,9 @@ class ZEL_API CatalogTextReader {
 public:
     CatalogTextReader() = default;
     // Reads and decodes the whole file; false (and an empty reader) when it
-    // cannot be opened or read.
-    bool Open(const char* path);
+    // cannot be opened or read, with the reason in *error when given (see
+    // zel::platform::ReadFileBytes).
+    bool Open(const char* path, int* error = nullptr);
     // Uses text already decoded.
     void Assign(std::u16string text);
     // The next piece of at most kCatalogPieceLength units, trailing line feed

@@ -87,9 +87,10 @@ void MOptionRWImplFile::LoadData() {
     const CString file = GetFileName();
     std::string bytes;
     int error = 0;
-    if (!zel::platform::ReadFileBytes(file.GetString(), bytes, &error)) {
+    if (!zel::platform::ReadFileBytes(file.GetString(), bytes, kMaxFileBytes, &error)) {
         nsMsgOutFormatD("file open error : %s", file.GetString());
         m_loaded = false;
+        m_loadError = error;
         // Only a missing file may be created; anything else that stands
         // there is kept.
         m_keepExisting = error != ENOENT;

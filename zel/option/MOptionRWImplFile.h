@@ -23,6 +23,7 @@
 // path means the program directory. Paths are joined with '/'.
 // One thread per object.
 #pragma once
+#include <cstddef>
 #include <istream>
 #include <map>
 
@@ -33,6 +34,8 @@ namespace zel::lib {
 class ZEL_API MOptionRWImplFile : public MOptionRW {
 public:
     using CategoryMap = std::map<CString, CString>;
+    // The largest settings file loaded; a larger one counts as unreadable.
+    static constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
     MOptionRWImplFile();
     MOptionRWImplFile(CString path, CString name);
@@ -52,6 +55,8 @@ public:
     int Save() { return WriteData(); }
     // Whether construction found and read the file.
     bool IsLoaded() const { return m_loaded; }
+    // Why it could not: 0, or an error value of zel::platform::ReadFileBytes.
+    int GetLoadError() const { return m_loadError; }
     // Whether destruction writes back (on by default); a viewer that must not
     // touch the file turns it off.
     void SetWriteBackOnDestroy(bool on) { m_writeBack = on; }
@@ -68,6 +73,7 @@ private:
     std::map<CString, CategoryMap> m_categories;
     bool m_writeBack = true;
     bool m_loaded = false;
+    int m_loadError = 0;
     bool m_keepExisting = false;  // something unreadable stands at the file name
 };
 

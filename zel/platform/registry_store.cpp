@@ -14,6 +14,7 @@
 #include "zel/platform/directory.h"
 #include "zel/platform/environment.h"
 #include "zel/platform/fd_internal.h"
+#include "zel/platform/file.h"
 
 namespace zel::platform {
 
@@ -361,7 +362,7 @@ bool LoadRegistryHive(int root, RegHive& hive, RegParseError* error) {
         if (error) *error = {0, "unknown root key"};
         return false;
     }
-    UniqueFd f(open(RegistryFilePath(root).GetString(), O_RDONLY | O_CLOEXEC));
+    UniqueFd f(open(RegistryFilePath(root).GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (f.fd < 0) {
         if (errno == ENOENT) {
             hive = RegHive();
@@ -371,16 +372,10 @@ bool LoadRegistryHive(int root, RegHive& hive, RegParseError* error) {
         return false;
     }
     std::string text;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(f.fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (error) *error = {0, "cannot read the store file"};
-            return false;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
+    int why = 0;
+    if (!ReadOpenFileBytes(f.fd, text, kMaxRegistryFileBytes, &why)) {
+        if (error) *error = {0, std::string("cannot read the store file: ") + FileErrorText(why)};
+        return false;
     }
     return ParseRegistryText(text, root, hive, error);
 }

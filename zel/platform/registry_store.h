@@ -98,6 +98,9 @@ ZEL_API bool ParseRegistryText(std::string_view text, int root, RegHive& hive,
 // The file text for hive; ParseRegistryText gives the same hive back.
 ZEL_API std::string FormatRegistryText(const RegHive& hive, int root);
 
+// The largest store file read; a larger one counts as unreadable.
+constexpr size_t kMaxRegistryFileBytes = size_t{16} << 20;
+
 // The store file of a root: <registry directory>/<ROOT NAME>.reg
 ZEL_API CString RegistryFilePath(int root);
 

@@ -115,8 +115,8 @@ int read_curve_file(const char* path, zel::MArray<DM_CURVE>& curves, zel::CStrin
     error.Empty();
     std::string text;
     int why = 0;
-    if (!zel::platform::ReadFileBytes(path, text, &why)) {
-        error.Format("cannot read '%s': %s", path ? path : "", std::strerror(why));
+    if (!zel::platform::ReadFileBytes(path, text, kMaxCurveFileBytes, &why)) {
+        error.Format("cannot read '%s': %s", path ? path : "", zel::platform::FileErrorText(why));
         return 0;
     }
     return read_curve_text(text, curves, error);

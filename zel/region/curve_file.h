@@ -9,8 +9,10 @@
 // end in CR LF. An id is a whole number from 1 to 4294967295, used once in a
 // file. Coordinates are finite decimal numbers ("-1.5", "2", "3e-2"); a curve
 // has at least two points. The first error stops the reading: the function
-// answers 0 and says "line N: ..." in the error text. Stateless; any thread.
+// answers 0 and says "line N: ..." in the error text. A curve file may hold
+// at most kMaxCurveFileBytes bytes. Stateless; any thread.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,6 +23,8 @@
 #include "zel/region/domain_records.h"
 
 namespace zel::lib {
+
+inline constexpr size_t kMaxCurveFileBytes = size_t{256} << 20;
 
 // One curve of a curve file: its id, the line it came from and its points,
 // first to last.

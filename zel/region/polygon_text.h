@@ -7,10 +7,13 @@
 // the line; a carriage return before the line feed is accepted. Anything else
 // (a missing or third number, "nan", "inf", a value beyond the double range,
 // a NUL byte) is an error reported with its 1-based line number. At most
-// kMaxPolygonTextPoints vertices are read.
+// kMaxPolygonTextPoints vertices are read; a file of polygon text may hold
+// at most kMaxPolygonTextBytes bytes (room for every vertex written with full
+// precision).
 //
 // Stateless; any thread.
 #pragma once
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +24,7 @@
 namespace zel::lib {
 
 inline constexpr int kMaxPolygonTextPoints = 1 << 24;
+inline constexpr size_t kMaxPolygonTextBytes = size_t{1} << 30;
 
 // Replaces points with the vertices of text and returns true; on a malformed
 // line returns false with errorLine and errorText set (points then hold the
