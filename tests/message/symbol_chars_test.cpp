@@ -154,6 +154,30 @@ TEST(SpecialChar, FillWindowCharPutsTextsIntoTheCaption) {
     }
 }
 
+// A caption cannot ask for more than a window shows: the 13-byte caption
+// the fuzz target found asked for a 1 GB text; width and precision now stop
+// at kMaxCaptionField, the rest of the text is kept.
+TEST(SpecialChar, FillWindowCharCapsWidthAndPrecision) {
+    constexpr size_t kMax = MSpecialChar::kMaxCaptionField;
+    const std::string longText(3 * kMax, 'a');
+    const struct {
+        const char* caption;
+        std::string text;
+        std::string result;
+    } cases[] = {
+        {"s9%999929499s", "x", "s9" + std::string(kMax - 1, ' ') + "x"},
+        {"%-99999999999999999999s|", "x", "x" + std::string(kMax - 1, ' ') + "|"},
+        {"<%.4294967297s>", longText, "<" + std::string(kMax, 'a') + ">"},
+        {"%1024.2s", "xyz", std::string(kMax - 2, ' ') + "xy"},
+    };
+    for (const auto& c : cases) {
+        Dialog dlg;
+        dlg.controls[7] = c.caption;
+        EXPECT_EQ(MSpecialChar::FillWindowChar(&dlg, 7, zel::CString(c.text)), 1);
+        EXPECT_EQ(dlg.controls[7].str(), c.result) << c.caption;
+    }
+}
+
 TEST(SpecialChar, FillWindowCharWithoutWindowOrControlChangesNothing) {
     Dialog dlg;
     dlg.controls[7] = "m%s";

@@ -293,7 +293,7 @@ TEST(OptionFile, AFileThatCannotBeReadIsNeverWrittenOver) {
     }
     const auto set = zel::test::RunToolShell("options set ./busy.cfg View Grid TRUE");
     EXPECT_EQ(set.exitCode, 1) << set.output;
-    EXPECT_NE(set.output.find("cannot write"), std::string::npos) << set.output;
+    EXPECT_NE(set.output.find("left as it is"), std::string::npos) << set.output;
     struct stat st {};
     ASSERT_EQ(lstat("busy.cfg", &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));

@@ -5,6 +5,7 @@
 
 #include "command.h"
 #include "zel/option/MOptionRWImplFile.h"
+#include "zel/platform/atomic_file.h"
 #include "zel/platform/file.h"
 
 namespace {
@@ -15,7 +16,10 @@ const char kUsage[] =
     "show  prints the categories and entries of a settings file as the library\n"
     "      loads them (the file is not changed).\n"
     "set   changes one entry and writes the file back (categories and keys sorted,\n"
-    "      comments dropped, replaced atomically).\n";
+    "      comments dropped, replaced atomically; through a symbolic link the file\n"
+    "      it leads to). It holds a lock on the file meanwhile, so concurrent sets of\n"
+    "      one file lose nothing. A file that cannot be read, or holds NUL bytes, is\n"
+    "      left as it is.\n";
 
 void Split(const std::string& file, zel::CString& dir, zel::CString& name) {
     size_t slash = file.rfind('/');
@@ -43,6 +47,14 @@ int Show(const std::string& file) {
 int Set(const std::vector<std::string>& a) {
     zel::CString dir, name;
     Split(a[1], dir, name);
+    // Held from the load to the write-back, so concurrent "set"s of one file
+    // each see the others' entries and none is lost.
+    zel::platform::FileUpdateLock lock(a[1].c_str());
+    if (!lock.IsHeld()) {
+        std::fprintf(stderr, "zel options: cannot lock '%s': %s; it is left as it is\n", a[1].c_str(),
+                     zel::platform::FileErrorText(lock.Error()));
+        return 1;
+    }
     zel::lib::MOptionRWImplFile rw(dir, name);
     rw.SetWriteBackOnDestroy(false);
     if (!rw.IsLoaded() && rw.GetLoadError() != ENOENT) {

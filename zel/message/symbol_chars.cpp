@@ -1,5 +1,6 @@
 #include "zel/message/symbol_chars.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -96,8 +97,19 @@ CString InAnsi(const Symbol& s, unsigned acp) {
 bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Reads the digits at caption[j], moving j past them; the value stops at
+// limit (a longer field would be cut by the window anyway).
+int ReadField(const std::string& caption, size_t& j, int limit) {
+    int value = 0;
+    for (; j < caption.size() && IsDigit(caption[j]); ++j)
+        if (value < limit) value = std::min(limit, value * 10 + (caption[j] - '0'));
+    return value;
+}
+
 // printf-style substitution of texts into a caption, limited to "%s"
-// conversions (with flags, width, precision) and "%%".
+// conversions (with flags, width, precision) and "%%". Width and precision
+// stop at MSpecialChar::kMaxCaptionField, so a caption cannot ask for a
+// text larger than its window can show.
 CString FormatCaption(const std::string& caption, std::initializer_list<const CString*> texts) {
     auto next = texts.begin();
     std::string out;
@@ -112,15 +124,20 @@ CString FormatCaption(const std::string& caption, std::initializer_list<const CS
             i += 2;
             continue;
         }
+        constexpr int kLimit = MSpecialChar::kMaxCaptionField;
         size_t j = i + 1;
         while (j < caption.size() && IsFlag(caption[j])) ++j;
-        while (j < caption.size() && IsDigit(caption[j])) ++j;
-        if (j < caption.size() && caption[j] == '.')
-            for (++j; j < caption.size() && IsDigit(caption[j]); ++j) {
-            }
+        const size_t flagsEnd = j;
+        const int width = ReadField(caption, j, kLimit);
+        int precision = -1;
+        if (j < caption.size() && caption[j] == '.') precision = ReadField(caption, ++j, kLimit);
         if (j < caption.size() && caption[j] == 's' && next != texts.end()) {
-            // The conversion holds only flags, width and precision, checked above.
-            const std::string conversion = caption.substr(i, j + 1 - i);
+            // The conversion holds only flags, width and precision (as
+            // checked above), the numbers capped.
+            std::string conversion = caption.substr(i, flagsEnd - i);
+            if (width > 0) conversion += std::to_string(width);
+            if (precision >= 0) conversion += "." + std::to_string(precision);
+            conversion += 's';
             const char* arg = (*next++)->GetString();
             const int n = std::snprintf(nullptr, 0, conversion.c_str(), arg);
             if (n > 0) {

@@ -44,9 +44,12 @@ public:
     // "%s" (with optional flags, width and precision, as in printf) takes the
     // next of the texts given; "%%" gives "%". Placeholders beyond the texts
     // given and any other conversion stay as written, so a caption can never
-    // make the formatting read what is not there. Writes the result back and
+    // make the formatting read what is not there. Width and precision stop
+    // at kMaxCaptionField characters, more than a control can show, so a
+    // caption cannot make a huge text. Writes the result back and
     // returns 1; returns 0 and changes nothing when dlg is null, is not a
     // window, or has no control id.
+    static constexpr int kMaxCaptionField = 1024;
     static int FillWindowChar(CWnd* dlg, int id, const CString& text1);
     static int FillWindowChar(CWnd* dlg, int id, const CString& text1, const CString& text2);
 

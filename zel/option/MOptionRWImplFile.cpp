@@ -12,6 +12,7 @@
 
 #include "zel/message/msgout.h"
 #include "zel/option/MOptionData.h"
+#include "zel/platform/atomic_file.h"
 #include "zel/platform/environment.h"
 #include "zel/platform/file.h"
 
@@ -96,6 +97,14 @@ void MOptionRWImplFile::LoadData() {
         m_keepExisting = error != ENOENT;
         return;
     }
+    // NUL bytes: a binary file given by mistake, not loaded and never written over.
+    if (bytes.find('\0') != std::string::npos) {
+        nsMsgOutFormatD("file open error : %s", file.GetString());
+        m_loaded = false;
+        m_loadError = zel::platform::kErrorNotText;
+        m_keepExisting = true;
+        return;
+    }
     m_loaded = true;
     std::istringstream in(std::move(bytes));
     CString category;
@@ -130,40 +139,12 @@ int MOptionRWImplFile::WriteData() {
         text += "\r\n";
     }
 
-    // Write a temporary file beside the target, flush it to disk, then rename
-    // it over the target: readers see the old file or the new one, never a part.
-    std::string tmp = file.str() + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        nsMsgOutFormatD("file open error : %s", file.GetString());
-        return 0;
-    }
-    struct stat st{};
-    if (stat(file.GetString(), &st) == 0) {
-        fchmod(fd, st.st_mode & 07777);
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    const char* p = text.data();
-    size_t left = text.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), file.GetString()) != 0) ok = false;
-    if (!ok) {
-        unlink(tmp.c_str());
+    // Replaced atomically and flushed to disk; through a link, the file it
+    // leads to is replaced and the link stays.
+    zel::platform::AtomicWriteOptions options;
+    options.sync = true;
+    options.followLinks = true;
+    if (!zel::platform::WriteFileAtomic(file.GetString(), text, options)) {
         nsMsgOutFormatD("file write error : %s", file.GetString());
         return 0;
     }

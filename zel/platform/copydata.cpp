@@ -96,11 +96,7 @@ bool FillAddress(const CString& path, sockaddr_un& addr) {
 // creates the directory (CopyDataWindow::Create).
 CString PrivateRuntimeDirectory() {
     CString dir = GetRuntimeDirectory();
-    struct stat st;
-    if (lstat(dir.GetString(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-        (st.st_mode & 077) != 0)
-        return CString();
-    return dir;
+    return IsPrivateDirectory(dir) ? dir : CString();
 }
 
 // Connects to the window, within the deadline; -1 when there is none of ours.

@@ -69,6 +69,7 @@ bool ReadFileBytes(const char* path, std::string& out, size_t maxBytes, int* err
 
 const char* FileErrorText(int error) {
     if (error == kErrorNotRegularFile) return "not a regular file (a FIFO, device or socket)";
+    if (error == kErrorNotText) return "holds NUL bytes (not a text file)";
     if (error == EFBIG) return "file too large for its format";
     return std::strerror(error);
 }

@@ -16,6 +16,8 @@ namespace zel::platform {
 // The error value for something that is not a regular file (a FIFO, a
 // character or block device, a socket). Other failures are errno values.
 constexpr int kErrorNotRegularFile = -1;
+// The error value a text format gives for a file holding NUL bytes.
+constexpr int kErrorNotText = -2;
 
 // Replaces out with the bytes of the file at path and returns true. The file
 // is opened without blocking and must be a regular file of at most maxBytes
@@ -31,8 +33,8 @@ ZEL_API bool ReadFileBytes(const char* path, std::string& out, size_t maxBytes,
 // descriptor stays open.
 ZEL_API bool ReadOpenFileBytes(int fd, std::string& out, size_t maxBytes, int* error = nullptr);
 
-// A short text for an error value of the functions above ("No such file or
-// directory", "not a regular file (a FIFO, device or socket)", ...).
+// A short text for an error value above ("No such file or directory",
+// "not a regular file (a FIFO, device or socket)", ...).
 ZEL_API const char* FileErrorText(int error);
 
 }  // namespace zel::platform

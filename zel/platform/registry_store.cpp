@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "zel/platform/atomic_file.h"
 #include "zel/platform/directory.h"
 #include "zel/platform/environment.h"
 #include "zel/platform/fd_internal.h"
@@ -147,19 +148,6 @@ bool ParseValueLine(std::string_view line, RegValue& value, std::string& error) 
     }
     error = "expected \"text\" or dword:XXXXXXXX after '='";
     return false;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -357,18 +345,48 @@ CString RegistryFilePath(int root) {
     return GetRegistryDirectory() + "/" + RegistryRootName(root) + ".reg";
 }
 
+namespace {
+
+constexpr const char kUntrustedDirectory[] =
+    "the registry directory is not private to this user (it must belong to the user and be "
+    "closed to group and others)";
+
+// The store files are trusted only in a private directory: anyone else who
+// can write into it could plant values, or links that make the user's
+// writes land elsewhere. A directory of the user's that others can only
+// read is made private here.
+bool TrustRegistryDirectory(const CString& dir, RegParseError* error) {
+    if (MakePrivateDirectory(dir)) return true;
+    if (error) *error = {0, kUntrustedDirectory};
+    return false;
+}
+
+}  // namespace
+
 bool LoadRegistryHive(int root, RegHive& hive, RegParseError* error) {
     if (root < 0 || root >= kRegistryRootCount) {
         if (error) *error = {0, "unknown root key"};
         return false;
     }
-    UniqueFd f(open(RegistryFilePath(root).GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const CString dir = GetRegistryDirectory();
+    struct stat st;
+    if (lstat(dir.GetString(), &st) != 0 && errno == ENOENT) {
+        hive = RegHive();
+        return true;
+    }
+    if (!TrustRegistryDirectory(dir, error)) return false;
+    // Never through a link: in a private directory a link is still not a
+    // store file the library wrote.
+    UniqueFd f(open(RegistryFilePath(root).GetString(),
+                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
     if (f.fd < 0) {
         if (errno == ENOENT) {
             hive = RegHive();
             return true;
         }
-        if (error) *error = {0, "cannot open the store file"};
+        if (error)
+            *error = {0, errno == ELOOP ? "the store file is a symbolic link"
+                                        : std::string("cannot open the store file: ") + FileErrorText(errno)};
         return false;
     }
     std::string text;
@@ -390,11 +408,14 @@ bool UpdateRegistryHive(int root, const std::function<bool(RegHive&)>& edit, Reg
         if (error) *error = {0, "cannot create the registry directory"};
         return false;
     }
+    if (!TrustRegistryDirectory(dir, error)) return false;
     const std::string name = RegistryRootName(root);
     UniqueFd lock(open((dir + "/." + name.c_str() + ".lock").GetString(),
-                       O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+                       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
     if (lock.fd < 0) {
-        if (error) *error = {0, "cannot open the lock file"};
+        if (error)
+            *error = {0, errno == ELOOP ? "the lock file is a symbolic link"
+                                        : std::string("cannot open the lock file: ") + FileErrorText(errno)};
         return false;
     }
     while (flock(lock.fd, LOCK_EX) != 0) {
@@ -408,23 +429,19 @@ bool UpdateRegistryHive(int root, const std::function<bool(RegHive&)>& edit, Reg
     if (!LoadRegistryHive(root, hive, error)) return false;
     if (!edit(hive)) return false;
 
-    const std::string text = FormatRegistryText(hive, root);
-    std::string tmp = (dir + "/." + name.c_str() + ".reg.XXXXXX").str();
-    UniqueFd out(mkostemp(tmp.data(), O_CLOEXEC));
-    if (out.fd < 0) {
-        if (error) *error = {0, "cannot create a temporary file"};
-        return false;
-    }
     // Not flushed to disk here: the rename makes the change atomic for every
     // reader, and the file system orders a rename-replace after the data.
-    bool ok = fchmod(out.fd, 0600) == 0 && WriteAll(out.fd, text);
-    ok = close(out.Release()) == 0 && ok;
-    if (ok) ok = rename(tmp.c_str(), RegistryFilePath(root).GetString()) == 0;
-    if (!ok) {
-        unlink(tmp.c_str());
-        if (error) *error = {0, "cannot write the store file"};
+    AtomicWriteOptions options;
+    options.newMode = 0600;
+    options.applyUmask = false;
+    options.keepMode = false;
+    options.followLinks = false;
+    int why = 0;
+    if (!WriteFileAtomic(RegistryFilePath(root).GetString(), FormatRegistryText(hive, root), options, &why)) {
+        if (error) *error = {0, std::string("cannot write the store file: ") + FileErrorText(why)};
+        return false;
     }
-    return ok;
+    return true;
 }
 
 bool SplitRegistryPath(std::string_view path, int& root, std::string& keyPath) {

@@ -1,0 +1,137 @@
+// Several writers of one settings file: concurrent "zel options set"s lose
+// nothing, a save through a symbolic link replaces the file it leads to, a
+// writer killed part-way leaves no temporary behind for good, and a binary
+// file is refused and left alone.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_tool.h"
+#include "zel/option/MOptionRWImplFile.h"
+
+namespace fs = std::filesystem;
+using zel::lib::MOptionRWImplFile;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Files beside name.cfg that a writer of it made: temporaries in any naming.
+std::vector<std::string> LeftBehind(const std::string& name) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(".")) {
+        const std::string f = e.path().filename().string();
+        if (f != name && (f.rfind(name, 0) == 0 || f.rfind("." + name, 0) == 0)) found.push_back(f);
+    }
+    return found;
+}
+
+TEST(SettingsWriters, ConcurrentSetsLoseNothing) {
+    fs::remove("race.cfg");
+    constexpr int kEach = 60;
+    const std::string zel = zel::test::ShellQuote(ZEL_TOOL_PATH);
+    std::string script;
+    for (const char* who : {"a", "b"})
+        script += "(i=0; while [ $i -lt " + std::to_string(kEach) + " ]; do " + zel +
+                  " options set race.cfg Race " + who + "$i $i >/dev/null || echo FAIL; i=$((i+1)); done) & ";
+    script += "wait";
+    FILE* p = popen(script.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[256];
+    std::string out;
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(out, "");
+    MOptionRWImplFile rw(".", "race.cfg");
+    rw.SetWriteBackOnDestroy(false);
+    ASSERT_TRUE(rw.IsLoaded());
+    EXPECT_EQ(rw.GetCategories().at("Race").size(), 2u * kEach);
+    EXPECT_EQ(LeftBehind("race.cfg"), std::vector<std::string>{});
+}
+
+// The link stays a link and the file it leads to gets the new entry with its
+// permission bits; the old code replaced the link by a plain file.
+TEST(SettingsWriters, SavingThroughALinkReplacesTheFileItLeadsTo) {
+    fs::remove_all("real");
+    fs::remove("link.cfg");
+    fs::create_directory("real");
+    { std::ofstream("real/target.cfg") << "[ View ]\r\nLevel = 1\r\n"; }
+    ASSERT_EQ(chmod("real/target.cfg", 0640), 0);
+    fs::create_symlink("real/target.cfg", "link.cfg");
+    const auto r = zel::test::RunTool({"options", "set", "link.cfg", "View", "Level", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(fs::is_symlink("link.cfg"));
+    EXPECT_EQ(fs::read_symlink("link.cfg"), "real/target.cfg");
+    EXPECT_EQ(Slurp("real/target.cfg"), "[ View ]\r\nLevel = 2\r\n\r\n");
+    struct stat st {};
+    ASSERT_EQ(stat("real/target.cfg", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(LeftBehind("target.cfg").size(), 0u);
+}
+
+// A writer killed while writing (kill -9, or past its file size limit) leaves
+// the old file whole; its temporary is removed by the next writer.
+TEST(SettingsWriters, TemporariesOfKilledWritersAreRemovedByTheNextWriter) {
+    const std::string old = "[ View ]\r\nLevel = 1\r\n\r\n";
+    for (const int signal : {SIGKILL, SIGXFSZ}) {
+        SCOPED_TRACE(signal);
+        { std::ofstream("killed.cfg", std::ios::binary) << old; }
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (signal == SIGKILL) {
+                // What kill -9 leaves when it strikes part-way through a save:
+                // the writer's temporary, half written, its lock gone with it.
+                const std::string tmp = ".killed.cfg.zel-tmp." + std::to_string(getpid()) + ".0123456789abcdef";
+                std::ofstream(tmp) << "[ View ]\r\nLev";
+                raise(SIGKILL);
+            }
+            rlimit lim{4096, 4096};  // SIGXFSZ (default action: end) past 4 KiB
+            setrlimit(RLIMIT_FSIZE, &lim);
+            MOptionRWImplFile file(".", "killed.cfg");
+            MOptionRWImplFile::CategoryMap* data = nullptr;
+            file.GetCategoryData("Big", &data);
+            for (int i = 0; i < 2000; ++i) (*data)["key" + std::to_string(i)] = "value";
+            file.Save();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(LeftBehind("killed.cfg").size(), 1u) << "the killed writer left its temporary";
+        EXPECT_EQ(Slurp("killed.cfg"), old);
+        EXPECT_EQ(zel::test::RunTool({"options", "set", "killed.cfg", "View", "Level", "2"}).exitCode, 0);
+        EXPECT_EQ(LeftBehind("killed.cfg"), std::vector<std::string>{});
+    }
+}
+
+TEST(SettingsWriters, ABinaryFileIsRefusedAndLeftAlone) {
+    const std::string binary("[ View ]\r\nLevel = 1\r\n\0\x01\x02", 23);
+    { std::ofstream("binary.cfg", std::ios::binary) << binary; }
+    const auto r = zel::test::RunTool({"options", "set", "binary.cfg", "View", "Level", "2"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("holds NUL bytes"), std::string::npos) << r.output;
+    EXPECT_EQ(Slurp("binary.cfg"), binary);
+    {
+        MOptionRWImplFile rw(".", "binary.cfg");  // nor does the library write it over
+        EXPECT_FALSE(rw.IsLoaded());
+    }
+    EXPECT_EQ(Slurp("binary.cfg"), binary);
+}
+
+}  // namespace
