@@ -2,7 +2,8 @@
 // every ANSI code page the library supports. Properties: a caption without
 // '%' comes back unchanged; the helpers never grow a text, and every
 // multibyte character of the input (as the code page splits it) is kept
-// whole and in order by both; CharSizeAt always steps forward and stays inside the text.
+// whole and in order by both; a filled caption grows by at most two capped
+// fields; CharSizeAt always steps forward and stays inside the text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -73,5 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dlg.text = CString(text);
     Check(MSpecialChar::FillWindowChar(&dlg, 1, "x", "\xC2\xB2") == 1);
     if (text.find('%') == std::string::npos) Check(dlg.text.str() == text);
+    // Two texts fill at most two fields of at most kMaxCaptionField each.
+    Check(dlg.text.str().size() <= text.size() + 2 * MSpecialChar::kMaxCaptionField);
     return 0;
 }
