@@ -11,10 +11,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/read_file.h"
 #include "support/run_tool.h"
 #include "zel/option/MOptionRWImplFile.h"
 
@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 using zel::lib::MOptionRWImplFile;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Files beside name.cfg that a writer of it made: temporaries in any naming.
 std::vector<std::string> LeftBehind(const std::string& name) {
@@ -76,7 +69,7 @@ TEST(SettingsWriters, SavingThroughALinkReplacesTheFileItLeadsTo) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(fs::is_symlink("link.cfg"));
     EXPECT_EQ(fs::read_symlink("link.cfg"), "real/target.cfg");
-    EXPECT_EQ(Slurp("real/target.cfg"), "[ View ]\r\nLevel = 2\r\n\r\n");
+    EXPECT_EQ(zel::test::ReadWholeFile("real/target.cfg"), "[ View ]\r\nLevel = 2\r\n\r\n");
     struct stat st {};
     ASSERT_EQ(stat("real/target.cfg", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -114,7 +107,7 @@ TEST(SettingsWriters, TemporariesOfKilledWritersAreRemovedByTheNextWriter) {
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(LeftBehind("killed.cfg").size(), 1u) << "the killed writer left its temporary";
-        EXPECT_EQ(Slurp("killed.cfg"), old);
+        EXPECT_EQ(zel::test::ReadWholeFile("killed.cfg"), old);
         EXPECT_EQ(zel::test::RunTool({"options", "set", "killed.cfg", "View", "Level", "2"}).exitCode, 0);
         EXPECT_EQ(LeftBehind("killed.cfg"), std::vector<std::string>{});
     }
@@ -126,12 +119,12 @@ TEST(SettingsWriters, ABinaryFileIsRefusedAndLeftAlone) {
     const auto r = zel::test::RunTool({"options", "set", "binary.cfg", "View", "Level", "2"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("holds NUL bytes"), std::string::npos) << r.output;
-    EXPECT_EQ(Slurp("binary.cfg"), binary);
+    EXPECT_EQ(zel::test::ReadWholeFile("binary.cfg"), binary);
     {
         MOptionRWImplFile rw(".", "binary.cfg");  // nor does the library write it over
         EXPECT_FALSE(rw.IsLoaded());
     }
-    EXPECT_EQ(Slurp("binary.cfg"), binary);
+    EXPECT_EQ(zel::test::ReadWholeFile("binary.cfg"), binary);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/read_file.h"
 #include "zel/platform/atomic_file.h"
 
 namespace fs = std::filesystem;
@@ -21,13 +21,6 @@ using zel::platform::AtomicWriteOptions;
 using zel::platform::WriteFileAtomic;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A process number that is certainly not in use: a child that has ended and
 // been reaped.
@@ -86,7 +79,7 @@ TEST(AtomicFile, OnlyTemporariesOfGoneWritersAreRemoved) {
 
     // A write cleans up first, then leaves only its file.
     ASSERT_TRUE(WriteFileAtomic("stale/s.cfg", "new", AtomicWriteOptions{}));
-    EXPECT_EQ(Slurp("stale/s.cfg"), "new");
+    EXPECT_EQ(zel::test::ReadWholeFile("stale/s.cfg"), "new");
     EXPECT_TRUE(fs::exists("stale/.s.cfg.zel-tmp." + self + ".3c"));
     EXPECT_FALSE(fs::exists("stale/.s.cfg.zel-tmp." + self + ".4d")) << "its lock is free now and it is old";
 }
@@ -108,17 +101,17 @@ TEST(AtomicFile, LinksAreFollowedOrRefused) {
     ASSERT_TRUE(WriteFileAtomic("links/two", "through two", follow));
     EXPECT_TRUE(fs::is_symlink("links/two"));
     EXPECT_TRUE(fs::is_symlink("links/one"));
-    EXPECT_EQ(Slurp("links/real/file"), "through two");
+    EXPECT_EQ(zel::test::ReadWholeFile("links/real/file"), "through two");
     EXPECT_EQ(fs::status("links/real/file").permissions(), static_cast<fs::perms>(0604));
     ASSERT_TRUE(WriteFileAtomic("links/dangling", "created", follow));
     EXPECT_TRUE(fs::is_symlink("links/dangling"));
-    EXPECT_EQ(Slurp("links/real/new"), "created");
+    EXPECT_EQ(zel::test::ReadWholeFile("links/real/new"), "created");
 
     int error = 0;
     EXPECT_FALSE(WriteFileAtomic("links/one", "refused", AtomicWriteOptions{}, &error));
     EXPECT_EQ(error, ELOOP);
     EXPECT_TRUE(fs::is_symlink("links/one"));
-    EXPECT_EQ(Slurp("links/real/file"), "through two");
+    EXPECT_EQ(zel::test::ReadWholeFile("links/real/file"), "through two");
     for (const auto& e : fs::directory_iterator("links/real"))
         EXPECT_EQ(e.path().filename().string().find(".zel-tmp."), std::string::npos) << e.path();
 }

@@ -9,21 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/read_file.h"
 #include "support/run_tool.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(RegistryTrust, PlantedLinksAndOpenDirectoriesAreRefused) {
     std::string tmpl = (fs::temp_directory_path() / "zel-trust-XXXXXX").string();
@@ -74,7 +67,7 @@ TEST(RegistryTrust, PlantedLinksAndOpenDirectoriesAreRefused) {
         }
         EXPECT_EQ(fs::exists(victim), c.victimExists) << "the planted link was followed";
         if (c.victimExists) {
-            EXPECT_EQ(Slurp(victim), "precious");
+            EXPECT_EQ(zel::test::ReadWholeFile(victim), "precious");
         }
         EXPECT_TRUE(fs::is_symlink(dir + "/" + c.link));
         struct stat st {};
