@@ -274,6 +274,54 @@ TEST(DomainMakerFaces, IslandJoinedByOneCurveIsAHoleAndADomain) {
     EXPECT_GT(m.SignedArea(island->VtexArray), 0);
 }
 
+// Pieces that meet an earlier domain at one vertex lie outside it: no holes.
+// Squares touching at a corner in either order of the scan, and a triangle
+// whose leftmost corner is a corner of the square before it.
+TEST(DomainMakerFaces, PiecesTouchingAtAVertexAreNoHoles) {
+    struct Case {
+        const char* name;
+        void (*draw)(Maker&);
+        int domains;
+    } cases[] = {
+        {"squares at a corner, lower first",
+         [](Maker& m) {
+             m.Square(1, 0, 0, 1);
+             m.Square(5, 1, 1, 1);
+         },
+         2},
+        {"squares at a corner, upper first",
+         [](Maker& m) {
+             m.Square(5, 1, 1, 1);
+             m.Square(1, 0, 0, 1);
+         },
+         2},
+        {"squares at a corner, one above the other",
+         [](Maker& m) {
+             m.Square(1, 0, 1, 1);
+             m.Square(5, 1, 0, 1);
+         },
+         2},
+        {"triangle on the square's right corner",
+         [](Maker& m) {
+             m.Square(1, 0, 0, 1);
+             m.Line(5, 1, 1, 2, 0.5);
+             m.Line(6, 2, 0.5, 2, 2);
+             m.Line(7, 2, 2, 1, 1);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        Maker m;
+        c.draw(m);
+        m.MakeDomain();
+        ASSERT_EQ(m.GetResultSurf().GetCount(), c.domains) << c.name;
+        for (DM_SURF& s : m.GetResultSurf()) {
+            EXPECT_TRUE(s.SubArray.IsEmpty()) << c.name;
+            EXPECT_GT(m.SignedArea(s.VtexArray), 0) << c.name;
+        }
+    }
+}
+
 // Curve 5 crosses curve 4 without sharing a vertex, and the splitting walks
 // then keep cutting the same loop: the division runs past its bound of 10
 // attempts per curve. The loop comes out whole and the scan ends.

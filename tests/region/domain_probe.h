@@ -1,5 +1,7 @@
 // A domain maker with its state opened to the tests, and drawing helpers.
 #pragma once
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "zel/region/MDomainMaker.h"
@@ -8,6 +10,14 @@ namespace zel_test {
 
 using zel::MArray;
 using zel::lib::DM_VTEX;
+
+// Signed area of a loop of vertex indices (first vertex repeated at the end).
+inline double SignedArea(const MArray<int>& loop, const MArray<DM_VTEX>& v) {
+    double a = 0;
+    for (int i = 0; i + 1 < loop.GetCount(); ++i)
+        a += v[loop[i]].x * v[loop[i + 1]].y - v[loop[i + 1]].x * v[loop[i]].y;
+    return a / 2;
+}
 
 // Opens the maker's state to the tests.
 class DomainProbe : public zel::lib::MDomainMaker {
@@ -43,11 +53,68 @@ public:
     double SignedArea(const MArray<int>& loop) {
         MArray<DM_VTEX> v;
         GetResultVtexCoord(v);
-        double a = 0;
-        for (int i = 0; i + 1 < loop.GetCount(); ++i)
-            a += v[loop[i]].x * v[loop[i + 1]].y - v[loop[i + 1]].x * v[loop[i]].y;
-        return a / 2;
+        return zel_test::SignedArea(loop, v);
     }
 };
+
+struct Seg {
+    DM_VTEX a, b;
+};
+
+// A k x k grid of unit cells with jittered inner vertices, some inner sides
+// removed, some cells cut by a diagonal, and square islands inside some cells
+// (free, or joined to a corner by one curve). The outer boundary stays the
+// square [0, k] x [0, k], so the faces must cover exactly k * k.
+struct Drawing {
+    std::vector<Seg> segs;
+    double area = 0;
+};
+
+inline Drawing RandomSubdivision(std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const int k = 2 + static_cast<int>(rng() % 7);
+    const double removeP = 0.5 * unit(rng);
+    Drawing d;
+    d.area = double(k) * k;
+    std::vector<DM_VTEX> p((k + 1) * (k + 1));
+    auto at = [&](int i, int j) -> DM_VTEX& { return p[j * (k + 1) + i]; };
+    for (int j = 0; j <= k; ++j)
+        for (int i = 0; i <= k; ++i) {
+            bool inner = i > 0 && j > 0 && i < k && j < k;
+            at(i, j) = {i + (inner ? 0.3 * (unit(rng) - 0.5) : 0),
+                        j + (inner ? 0.3 * (unit(rng) - 0.5) : 0)};
+        }
+    for (int j = 0; j <= k; ++j)
+        for (int i = 0; i <= k; ++i) {
+            if (i < k && ((j != 0 && j != k) ? unit(rng) >= removeP : true))
+                d.segs.push_back({at(i, j), at(i + 1, j)});
+            if (j < k && ((i != 0 && i != k) ? unit(rng) >= removeP : true))
+                d.segs.push_back({at(i, j), at(i, j + 1)});
+        }
+    for (int j = 0; j < k; ++j)
+        for (int i = 0; i < k; ++i) {
+            const double r = unit(rng);
+            const DM_VTEX c{i + 0.5, j + 0.5};
+            if (r < 0.15) {
+                d.segs.push_back({at(i, j), at(i + 1, j + 1)});
+            } else if (r < 0.3) {  // island, maybe joined to the cell's lower left corner
+                const double h = 0.08;
+                DM_VTEX q[4] = {
+                    {c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}};
+                for (int s = 0; s < 4; ++s) d.segs.push_back({q[s], q[(s + 1) % 4]});
+                if (r < 0.22) d.segs.push_back({at(i, j), q[0]});
+            }
+        }
+    std::shuffle(d.segs.begin(), d.segs.end(), rng);
+    for (Seg& s : d.segs)
+        if (rng() % 2) std::swap(s.a, s.b);
+    return d;
+}
+
+// Adds the segments as curves with ids 1, 2, ...
+inline void Feed(zel::lib::MDomainMaker& m, const std::vector<Seg>& segs) {
+    for (size_t i = 0; i < segs.size(); ++i)
+        m.AddCurv(static_cast<uint32_t>(i + 1), segs[i].a, segs[i].b);
+}
 
 }  // namespace zel_test

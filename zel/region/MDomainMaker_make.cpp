@@ -1,19 +1,20 @@
 // Domain maker: building the domains from the curve graph.
 //
 // MakeDomain cleans the graph, orders the curves around every vertex by angle,
-// then repeatedly takes the leftmost vertex not yet used, walks around the
-// outside of its piece of the graph (sharpest right turns) to get an outer
-// loop, registers that loop as a hole of an earlier domain that contains it,
-// and splits the loop along the curves inside it (sharpest left turns) until
-// every piece is a face.
+// then repeatedly takes the leftmost vertex that still has a curve not used
+// by a domain, walks around the outside of the piece of unused curves there
+// (sharpest right turns) to get an outer loop, registers that loop as a hole
+// of an earlier domain it lies inside, and splits the loop along the curves
+// inside it (sharpest left turns) until every piece is a face.
 //
 // The scan restarts from the leftmost vertex after every outer loop. The fast
 // scan gives the same answers without rescanning: a vertex whose walk failed
-// is walked again only once one of the curves that walk took has been used
-// since, because the walk depends on nothing else that changes; used vertices
-// drop out for good; the clean-up passes follow the vertices whose curve count
-// changed instead of rescanning every vertex (the curves they remove do not
-// depend on the order). m_bPlainScan selects the plain form.
+// is walked again only once one of the curves that walk took, or one of the
+// vertex's own curves, has been used since, because the walk depends on
+// nothing else that changes; vertices without unused curves drop out for
+// good; the clean-up passes follow the vertices whose curve count changed
+// instead of rescanning every vertex (the curves they remove do not depend on
+// the order). m_bPlainScan selects the plain form.
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -212,12 +213,15 @@ void MDomainMaker::Util_GetConnectedVtexIdx(int vtex, zel::MArray<int>& out) {
     for (int c : VtexCurvArray[vtex]) out.Add(FarEnd(c, vtex));
 }
 
-// Point in a loop given by its vertices (closing vertex repeated): outside the
-// bounding box is outside; otherwise the polygon test, the boundary counting
-// as inside.
-static int PointInVtexLoop(double x, double y, const zel::MArray<int>& vtex,
-                           const zel::MArray<DM_VTEX>& coord) {
-    if (vtex.IsEmpty()) return 0;
+// Where a point lies against a closed loop: inside, outside, or on it.
+enum class Side { kOut, kIn, kOn };
+
+// Point against a loop given by its vertices (closing vertex repeated):
+// outside the bounding box is outside; otherwise the polygon test, a point
+// within its edge tolerance of the boundary being on it.
+static Side PointSideOfVtexLoop(double x, double y, const zel::MArray<int>& vtex,
+                                const zel::MArray<DM_VTEX>& coord) {
+    if (vtex.IsEmpty()) return Side::kOut;
     zel::MArray<T_POINT2D> poly;
     double minx = coord[vtex[0]].x, maxx = minx, miny = coord[vtex[0]].y, maxy = miny;
     for (int v : vtex) {
@@ -228,8 +232,41 @@ static int PointInVtexLoop(double x, double y, const zel::MArray<int>& vtex,
         miny = std::min(miny, p.y);
         maxy = std::max(maxy, p.y);
     }
-    if (x < minx || x > maxx || y < miny || y > maxy) return 0;
-    return MGeomFunc::IsPointInPolygon2(T_POINT2D{x, y}, poly, 1) ? 1 : 0;
+    if (x < minx || x > maxx || y < miny || y > maxy) return Side::kOut;
+    const T_POINT2D p{x, y};
+    if (!MGeomFunc::IsPointInPolygon2(p, poly, 1)) return Side::kOut;
+    return MGeomFunc::IsPointInPolygon2(p, poly, 0) ? Side::kIn : Side::kOn;
+}
+
+// Point in a loop, the boundary counting as inside.
+static int PointInVtexLoop(double x, double y, const zel::MArray<int>& vtex,
+                           const zel::MArray<DM_VTEX>& coord) {
+    return PointSideOfVtexLoop(x, y, vtex, coord) != Side::kOut ? 1 : 0;
+}
+
+// Where a loop lies against a region whose side of a point side(x, y) tells:
+// decided by the first of the loop's vertices, from the middle of its vertex
+// list on and around, that is not on the region's boundary, else by the first
+// such middle of a chord. A loop that only touches the boundary at some
+// vertices lies on the side of its other points; one lying wholly on the
+// boundary answers kOn.
+template <class SideOf>
+static Side LoopSide(const zel::MArray<int>& vtex, const zel::MArray<DM_VTEX>& coord,
+                     SideOf&& side) {
+    const int k = vtex.GetCount();
+    for (int j = 0; j < k; ++j) {
+        const DM_VTEX& p = coord[vtex[(k / 2 + j) % k]];
+        const Side s = side(p.x, p.y);
+        if (s != Side::kOn) return s;
+    }
+    for (int j = 0; j + 1 < k; ++j) {
+        const int i = (k / 2 + j) % (k - 1);
+        const DM_VTEX& a = coord[vtex[i]];
+        const DM_VTEX& b = coord[vtex[i + 1]];
+        const Side s = side((a.x + b.x) / 2, (a.y + b.y) / 2);
+        if (s != Side::kOn) return s;
+    }
+    return Side::kOn;
 }
 
 int MDomainMaker::Util_IsPointInSurf(double x, double y, DM_SURF_SUB& loop) {
@@ -241,6 +278,22 @@ int MDomainMaker::Util_IsPointInSurf(double x, double y, DM_SURF& surf) {
     for (DM_SURF_SUB& hole : surf.SubArray)
         if (Util_IsPointInSurf(x, y, hole)) return 0;
     return 1;
+}
+
+// Where a loop lies against a domain: inside its outer loop and outside all
+// its holes, outside, or on its boundary (see LoopSide).
+static Side LoopSideOfDomain(const zel::MArray<int>& loop, const DM_SURF& surf,
+                             const zel::MArray<DM_VTEX>& coord) {
+    return LoopSide(loop, coord, [&](double x, double y) {
+        const Side outer = PointSideOfVtexLoop(x, y, surf.VtexArray, coord);
+        if (outer != Side::kIn) return outer;
+        for (const DM_SURF_SUB& hole : surf.SubArray) {
+            const Side s = PointSideOfVtexLoop(x, y, hole.VtexArray, coord);
+            if (s == Side::kOn) return Side::kOn;
+            if (s == Side::kIn) return Side::kOut;
+        }
+        return Side::kIn;
+    });
 }
 
 void MDomainMaker::Util_FillCurvDirArrayInSurf(DM_SURF& loop) {
@@ -425,6 +478,14 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
                                  VtexCoordArray[to].y - VtexCoordArray[from].y, ux, uy);
     };
 
+    // The curves of v that may still split S.
+    auto freeAt = [&](int v) {
+        int free = 0;
+        for (int c : VtexCurvArray[v])
+            if (!U.Contains(c)) ++free;
+        return free;
+    };
+
     for (int i = 0; i < positions; ++i) {
         const int a = S.VtexArray[i];
         const int b = S.VtexArray[i + 1];
@@ -432,10 +493,7 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
         const int c2 = S.CurvArray[(i + 1) % n];
         const zel::MArray<int>& list = VtexCurvArray[b];
 
-        int free = 0;
-        for (int c : list)
-            if (!U.Contains(c)) ++free;
-        if (free <= 2) continue;
+        if (freeAt(b) <= 2) continue;
 
         // Curves leaving b along either boundary chord never split.
         double ax, ay, cx, cy;
@@ -483,13 +541,14 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
             Util_FillVtexArrayInSurf(A);
             Util_FillCurvDirArrayInSurf(B);
             Util_FillVtexArrayInSurf(B);
+            // A hole goes to the part it lies in; touching the path or the
+            // boundary at a vertex does not decide.
             for (DM_SURF_SUB& h : S.SubArray) {
-                const int k = h.VtexArray.GetCount();
-                bool inA = false;
-                if (k > 0) {
-                    const DM_VTEX& p = VtexCoordArray[h.VtexArray[k / 2]];
-                    inA = PointInVtexLoop(p.x, p.y, A.VtexArray, VtexCoordArray) != 0;
-                }
+                const bool inA =
+                    !h.VtexArray.IsEmpty() &&
+                    LoopSide(h.VtexArray, VtexCoordArray, [&](double x, double y) {
+                        return PointSideOfVtexLoop(x, y, A.VtexArray, VtexCoordArray);
+                    }) != Side::kOut;
                 (inA ? A : B).SubArray.Add(h);
             }
             return 1;
@@ -497,17 +556,24 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
 
         // Status 0 or 2: P ends in a cycle hanging inside S on a path from b.
         // The cycle becomes a domain of its own and, with the end of the path
-        // that leads to it, a hole of S.
+        // that leads to it, a hole of S. That end is the chain of curves
+        // through vertices of two curves back from the cycle. When, at the
+        // cycle's first vertex, the turn after the cycle's last curve is not
+        // back along the path, further curves leave that vertex outside the
+        // cycle: the path is then no bridge (faces still to be found lie on
+        // both its sides) and the hole is the cycle alone.
         Util_FillCurvDirArrayInSurf(P);
         const int t = P.CurvArray.GetCount() - cycle.CurvArray.GetCount();
         int steps = 0;
-        for (int j = t - 1; j >= 0; --j) {
-            const int from = FromVtex(P.CurvArray[j], P.CurvDirArray[j]);
-            int free2 = 0;
-            for (int c : VtexCurvArray[from])
-                if (!U.Contains(c)) ++free2;
-            ++steps;
-            if (free2 > 2) break;
+        const int last = P.CurvArray[P.CurvArray.GetCount() - 1];
+        int after = -1;
+        if (t > 0 &&
+            NextCurv(last, CurvEndArray[last].first == P.VtexArray[t] ? 1 : 0, true, &U, after) ==
+                P.CurvArray[t - 1]) {
+            for (int j = t - 1; j >= 0; --j) {
+                ++steps;
+                if (freeAt(FromVtex(P.CurvArray[j], P.CurvDirArray[j])) > 2) break;
+            }
         }
         const int cut = t - steps;
         DropFront(P.CurvArray, cut);
@@ -680,7 +746,8 @@ void MDomainMaker::MakeDomain() {
     if (!order.empty())
         MQSort::QSortDblWithIndex(order.data(), xs.data(), static_cast<int>(order.size()));
 
-    IntSet usedVtex, usedCurv;
+    // Curves that belong to a domain already, or can no longer belong to one.
+    IntSet usedCurv;
 
     // Bounding boxes of the outer loops of the results, for the hole test.
     BoxGrid boxes;
@@ -724,7 +791,7 @@ void MDomainMaker::MakeDomain() {
             for (int e : {CurvEndArray[c].first, CurvEndArray[c].second})
                 if (--freeCount[e] == 1) lonely.push_back(e);
         for (int p : watchers[c])
-            if (!usedVtex.Contains(order[p])) pending.insert(p);
+            if (freeCount[order[p]] > 0) pending.insert(p);
         watchers[c].clear();
         watchers[c].shrink_to_fit();
     };
@@ -762,15 +829,26 @@ void MDomainMaker::MakeDomain() {
         }
     };
 
-    // Walks from v around the outside of its piece: the start curve is the
-    // chord that points most steeply downward, then sharpest right turns.
+    // Whether a curve of v is not used yet.
+    auto hasFree = [&](int v) {
+        if (!m_bPlainScan) return freeCount[v] > 0;
+        for (int c : VtexCurvArray[v])
+            if (!usedCurv.Contains(c)) return true;
+        return false;
+    };
+
+    // Walks from v around the outside of the piece of the curves not used yet:
+    // the start curve is the free chord that points most steeply downward,
+    // then sharpest right turns. From the leftmost vertex of the piece that
+    // walk follows its outer boundary counter-clockwise.
     auto walkFrom = [&](int v, DM_SURF& cycle, std::vector<int>* taken) {
         const zel::MArray<int>& list = VtexCurvArray[v];
-        if (list.IsEmpty()) return 0;
         const DM_VTEX& pv = VtexCoordArray[v];
         int best = -1;
         double bestSlope = 0;
         for (int c : list) {
+            if (usedCurv.Contains(c)) continue;
+            if (taken) taken->push_back(c);  // the choice depends on which are free
             const DM_VTEX& pu = VtexCoordArray[FarEnd(c, v)];
             const double dist = MMathFunc::mathLength(pv.x, pv.y, pu.x, pu.y);
             const double slope = dist == 0 ? pu.y - pv.y : (pu.y - pv.y) / dist;
@@ -779,6 +857,7 @@ void MDomainMaker::MakeDomain() {
                 bestSlope = slope;
             }
         }
+        if (best < 0) return 0;
         DM_SURF path;
         int status = 0;
         return Walk(best, CurvEndArray[best].first != v ? 1 : 0, true, nullptr, path, cycle, status,
@@ -786,11 +865,15 @@ void MDomainMaker::MakeDomain() {
     };
 
     auto takeLoop = [&](DM_SURF& outer) {
-        // A loop inside an earlier domain is a hole of it.
+        // A loop that lies inside an earlier domain is a hole of it; one that
+        // only touches its boundary is not. A domain holding the loop holds
+        // every vertex of it, so the domains whose box holds one vertex are
+        // the candidates.
         const int k = outer.VtexArray.GetCount();
         const DM_VTEX& probe = VtexCoordArray[outer.VtexArray[k / 2]];
         boxes.Find(probe.x, probe.y, [&](int d) {
-            if (!Util_IsPointInSurf(probe.x, probe.y, ResultSurfArray[d])) return false;
+            if (LoopSideOfDomain(outer.VtexArray, ResultSurfArray[d], VtexCoordArray) != Side::kIn)
+                return false;
             DM_SURF_SUB hole;
             hole.VtexArray = outer.VtexArray;
             hole.CurvArray = outer.CurvArray;
@@ -803,12 +886,9 @@ void MDomainMaker::MakeDomain() {
         std::vector<DM_SURF> faces;
         DivideLoop(outer, faces);
         for (DM_SURF& f : faces) {
-            for (int v : f.VtexArray) usedVtex.SetAt(v, 1);
             for (int c : f.CurvArray) useCurv(c);
-            for (const DM_SURF_SUB& h : f.SubArray) {
-                for (int v : h.VtexArray) usedVtex.SetAt(v, 1);
+            for (const DM_SURF_SUB& h : f.SubArray)
                 for (int c : h.CurvArray) useCurv(c);
-            }
             boxes.Add(boxOf(f));
             ResultSurfArray.Add(f);
         }
@@ -819,7 +899,7 @@ void MDomainMaker::MakeDomain() {
         for (bool found = true; found;) {
             found = false;
             for (int v : order) {
-                if (usedVtex.Contains(v)) continue;
+                if (!hasFree(v)) continue;
                 DM_SURF cycle;
                 if (!walkFrom(v, cycle, nullptr)) continue;
                 takeLoop(cycle);
@@ -833,7 +913,7 @@ void MDomainMaker::MakeDomain() {
             const int p = *pending.begin();
             pending.erase(pending.begin());
             const int v = order[p];
-            if (usedVtex.Contains(v)) continue;
+            if (!hasFree(v)) continue;
             DM_SURF cycle;
             taken.clear();
             if (!walkFrom(v, cycle, &taken)) {
@@ -842,7 +922,7 @@ void MDomainMaker::MakeDomain() {
                 continue;
             }
             takeLoop(cycle);
-            if (!usedVtex.Contains(v)) pending.insert(p);  // the restart tries v again
+            if (hasFree(v)) pending.insert(p);  // the restart tries v again
         }
     }
 

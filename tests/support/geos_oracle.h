@@ -1,0 +1,93 @@
+// GEOS (its C API) as an independent oracle for planar geometry in tests:
+// noding a set of segments and polygonizing them into faces. Link a test
+// executable with zel_test_use_geos(<target>) in tests/CMakeLists.txt.
+#pragma once
+#include <geos_c.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace zel_test {
+
+// A straight segment from (x1, y1) to (x2, y2).
+struct GeosSegment {
+    double x1, y1, x2, y2;
+};
+
+// One GEOS context per oracle; every call frees what it creates.
+class GeosOracle {
+public:
+    GeosOracle() : m_ctx(GEOS_init_r()) {
+        if (!m_ctx) throw std::runtime_error("GEOS_init_r failed");
+    }
+    ~GeosOracle() { GEOS_finish_r(m_ctx); }
+    GeosOracle(const GeosOracle&) = delete;
+    GeosOracle& operator=(const GeosOracle&) = delete;
+
+    // The segments split at every crossing and touching point (GEOSNode): the
+    // pieces are straight segments that meet only at their ends. Zero-length
+    // input segments are dropped.
+    std::vector<GeosSegment> Node(const std::vector<GeosSegment>& segs) const {
+        std::vector<GEOSGeometry*> lines = Lines(segs);
+        std::vector<GeosSegment> out;
+        if (lines.empty()) return out;
+        GEOSGeometry* all = GEOSGeom_createCollection_r(m_ctx, GEOS_MULTILINESTRING, lines.data(),
+                                                        static_cast<unsigned>(lines.size()));
+        GEOSGeometry* noded = GEOSNode_r(m_ctx, all);
+        GEOSGeom_destroy_r(m_ctx, all);  // owns the lines
+        if (!noded) throw std::runtime_error("GEOSNode_r failed");
+        for (int i = 0, n = GEOSGetNumGeometries_r(m_ctx, noded); i < n; ++i) {
+            const GEOSCoordSequence* seq =
+                GEOSGeom_getCoordSeq_r(m_ctx, GEOSGetGeometryN_r(m_ctx, noded, i));
+            unsigned size = 0;
+            GEOSCoordSeq_getSize_r(m_ctx, seq, &size);
+            for (unsigned k = 0; k + 1 < size; ++k) {
+                GeosSegment s{};
+                GEOSCoordSeq_getXY_r(m_ctx, seq, k, &s.x1, &s.y1);
+                GEOSCoordSeq_getXY_r(m_ctx, seq, k + 1, &s.x2, &s.y2);
+                out.push_back(s);
+            }
+        }
+        GEOSGeom_destroy_r(m_ctx, noded);
+        return out;
+    }
+
+    // Polygonizes the segments (GEOSPolygonize: they must already be noded)
+    // and answers the area of every face, holes taken out, ascending.
+    std::vector<double> FaceAreas(const std::vector<GeosSegment>& segs) const {
+        std::vector<GEOSGeometry*> lines = Lines(segs);
+        std::vector<double> areas;
+        GEOSGeometry* polys =
+            GEOSPolygonize_r(m_ctx, lines.data(), static_cast<unsigned>(lines.size()));
+        for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(m_ctx, g);
+        if (!polys) throw std::runtime_error("GEOSPolygonize_r failed");
+        for (int i = 0, n = GEOSGetNumGeometries_r(m_ctx, polys); i < n; ++i) {
+            double a = 0;
+            GEOSArea_r(m_ctx, GEOSGetGeometryN_r(m_ctx, polys, i), &a);
+            areas.push_back(a);
+        }
+        GEOSGeom_destroy_r(m_ctx, polys);
+        std::sort(areas.begin(), areas.end());
+        return areas;
+    }
+
+private:
+    std::vector<GEOSGeometry*> Lines(const std::vector<GeosSegment>& segs) const {
+        std::vector<GEOSGeometry*> lines;
+        lines.reserve(segs.size());
+        for (const GeosSegment& s : segs) {
+            if (s.x1 == s.x2 && s.y1 == s.y2) continue;
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_ctx, 2, 2);
+            GEOSCoordSeq_setXY_r(m_ctx, seq, 0, s.x1, s.y1);
+            GEOSCoordSeq_setXY_r(m_ctx, seq, 1, s.x2, s.y2);
+            lines.push_back(GEOSGeom_createLineString_r(m_ctx, seq));
+        }
+        return lines;
+    }
+
+    GEOSContextHandle_t m_ctx;
+};
+
+}  // namespace zel_test
