@@ -52,10 +52,24 @@ std::vector<P> Comb(int teeth) {
     return pts;
 }
 
+// The ring without points equal to the one before them (the last compared
+// with the first).
+std::vector<P> WithoutRepeats(const std::vector<P>& pts) {
+    std::vector<P> out;
+    for (const P& p : pts)
+        if (out.empty() || !Same(p, out.back())) out.push_back(p);
+    while (out.size() > 1 && Same(out.back(), out.front())) out.pop_back();
+    return out;
+}
+
+// The region's triangles are those of the plain walk over the ring without
+// its repeated points.
 void ExpectSameAsPlain(const std::vector<P>& pts, const char* what) {
     std::vector<Tri> expected;
-    const int plain =
-        zel::testing::PlainEarClipping().Run(pts.data(), static_cast<int>(pts.size()), expected);
+    const std::vector<P> ring = WithoutRepeats(pts);
+    const int plain = pts.size() < 3 ? 0
+                                     : zel::testing::PlainEarClipping().Run(
+                                           ring.data(), static_cast<int>(ring.size()), expected);
     MRgn rgn;
     ASSERT_EQ(rgn.CreatePolygonRgn(pts.data(), static_cast<int>(pts.size())), plain) << what;
     const auto& got = rgn.GetTriangles();
@@ -97,9 +111,9 @@ TEST(MRgnTriangulate, FailuresLeaveAPolygonWithoutTriangles) {
         const char* name;
         std::vector<P> in;
     } cases[] = {
-        // The repeated closing point sits on a corner of every candidate ear.
-        {"closed ring", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}},
         {"collinear", {{0, 0}, {1, 1}, {2, 2}}},
+        {"one point repeated", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+        {"two points, repeated", {{0, 0}, {0, 0}, {1, 1}, {1, 1}}},
         {"bow tie", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}},
     };
     const P square[] = {{5, 5}, {6, 5}, {6, 6}};
@@ -118,6 +132,58 @@ TEST(MRgnTriangulate, FailuresLeaveAPolygonWithoutTriangles) {
         const double r[2] = {0.5, 0.4};
         EXPECT_EQ(rgn.TriIsectRegion(p, q, r), 0) << c.name;
     }
+}
+
+// Outlines often repeat a point (a closing point, a doubled vertex): the ring
+// is triangulated as the ring without the repeats.
+TEST(MRgnTriangulate, RepeatedPointsTriangulateAsTheRingWithoutThem) {
+    const std::vector<P> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const std::vector<std::vector<P>> rings = {
+        {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}},                  // closed
+        {{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}},                  // doubled corner
+        {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}, {1, 1}, {0, 1}},  // several
+        {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 1}, {0, 0}, {0, 0}},  // closed and doubled
+    };
+    MRgn plain;
+    ASSERT_EQ(plain.CreatePolygonRgn(square.data(), 4), 1);
+    for (const auto& r : rings) {
+        MRgn rgn;
+        ASSERT_EQ(rgn.CreatePolygonRgn(r.data(), static_cast<int>(r.size())), 1) << r.size();
+        ASSERT_EQ(rgn.GetTriangles().size(), 2u);
+        for (int i = 0; i < 2; ++i) EXPECT_TRUE(Same(rgn.GetTriangles()[i], plain.GetTriangles()[i]));
+    }
+    // A self-crossing ring stays refused with its repeats.
+    const P bowTie[] = {{0, 0}, {2, 2}, {2, 2}, {2, 0}, {0, 2}, {0, 0}};
+    MRgn rgn;
+    EXPECT_EQ(rgn.CreatePolygonRgn(bowTie, 6), 0);
+}
+
+// Coordinates whose squares overflow: the ring triangulates as the same ring
+// at unit scale would (scaled by a power of two, so exactly).
+TEST(MRgnTriangulate, HugeCoordinatesTriangulateAsAtUnitScale) {
+    std::mt19937_64 rng(5);
+    std::vector<std::vector<P>> rings = {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, Comb(6)};
+    for (int i = 0; i < 5; ++i) rings.push_back(Star(rng, 40, 0.2, 1.0));
+    for (const auto& unit : rings)
+        for (int shift : {516, 800, 1000}) {  // from 1e155 to 2e302
+            std::vector<P> big;
+            for (const P& p : unit) big.push_back({std::ldexp(p.x, shift), std::ldexp(p.y, shift)});
+            MRgn a, b;
+            ASSERT_EQ(a.CreatePolygonRgn(unit.data(), static_cast<int>(unit.size())), 1);
+            ASSERT_EQ(b.CreatePolygonRgn(big.data(), static_cast<int>(big.size())), 1) << shift;
+            ASSERT_EQ(a.GetTriangles().size(), b.GetTriangles().size());
+            for (size_t t = 0; t < a.GetTriangles().size(); ++t) {
+                const Tri& s = a.GetTriangles()[t];
+                const Tri& g = b.GetTriangles()[t];
+                for (auto [p, q] : {std::pair{s.a, g.a}, {s.b, g.b}, {s.c, g.c}})
+                    EXPECT_TRUE(Same({std::ldexp(p.x, shift), std::ldexp(p.y, shift)}, q));
+            }
+        }
+    const P square[] = {{1e155, 1e155}, {2e155, 1e155}, {2e155, 2e155}, {1e155, 2e155}};
+    MRgn rgn;
+    ASSERT_EQ(rgn.CreatePolygonRgn(square, 4), 1);
+    EXPECT_EQ(rgn.PtInRegion(1.5e155, 1.5e155), 1);
+    EXPECT_EQ(rgn.PtInRegion(2.5e155, 1.5e155), 0);
 }
 
 TEST(MRgnTriangulate, FewerThanThreePointsKeepThePreviousTriangles) {

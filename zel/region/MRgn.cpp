@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "zel/math/geometry.h"
 
@@ -13,12 +14,22 @@ namespace {
 using Point = MRgn::tagPOINT;
 using Triangle = MRgn::tagTRIANGLE;
 
+// (q - p) x (r - p) >= 0, the side of r against the line from p to q. Where
+// the products overflow (coordinates beyond about 1e154) the same value is
+// taken over the points scaled by 2^-600.
+bool LeftOrOn(double px, double py, double qx, double qy, double rx, double ry) {
+    const double d = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+    if (std::isfinite(d)) return d >= 0;
+    if (std::isnan(d) && !(std::isfinite(px + py + qx + qy + rx + ry))) return false;
+    auto s = [](double v) { return std::ldexp(v, -600); };
+    return (s(qx) - s(px)) * (s(ry) - s(py)) - (s(qy) - s(py)) * (s(rx) - s(px)) >= 0;
+}
+
 // Inclusive point-in-triangle test for a counter-clockwise triangle abc:
 // points on an edge or a corner are inside.
 bool InTriangle(const Point& a, const Point& b, const Point& c, double px, double py) {
-    return (c.x - b.x) * (py - b.y) - (c.y - b.y) * (px - b.x) >= 0 &&
-           (a.x - c.x) * (py - c.y) - (a.y - c.y) * (px - c.x) >= 0 &&
-           (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x) >= 0;
+    return LeftOrOn(b.x, b.y, c.x, c.y, px, py) && LeftOrOn(c.x, c.y, a.x, a.y, px, py) &&
+           LeftOrOn(a.x, a.y, b.x, b.y, px, py);
 }
 bool InTriangle(const Triangle& t, double px, double py) {
     return InTriangle(t.a, t.b, t.c, px, py);
@@ -159,8 +170,9 @@ bool TrianglesOverlap(const Triangle& s, const Triangle& t) {
 // for each as the corner-by-corner walk would.
 class Ring {
 public:
-    Ring(const std::vector<Point>& pts, const std::vector<int>& order)
-        : m_pts(pts), m_order(order) {
+    // minCross: the doubled area a corner needs to be an ear candidate.
+    Ring(const std::vector<Point>& pts, const std::vector<int>& order, double minCross)
+        : m_pts(pts), m_order(order), m_minCross(minCross) {
         const int n = static_cast<int>(order.size());
         m_next.resize(n);
         m_prev.resize(n);
@@ -209,7 +221,7 @@ public:
 
 private:
     void Refresh(int i) {
-        SetBit(m_rank[i], EarCross(m_pts[m_prev[i]], m_pts[i], m_pts[m_next[i]]) >= kEarMinCross);
+        SetBit(m_rank[i], EarCross(m_pts[m_prev[i]], m_pts[i], m_pts[m_next[i]]) >= m_minCross);
     }
     void SetBit(int r, bool on) {
         uint64_t& w = m_words[r / 64];
@@ -248,6 +260,7 @@ private:
     const std::vector<Point>& m_pts;
     const std::vector<int>& m_order;
     std::vector<int> m_next, m_prev, m_rank, m_tree;
+    double m_minCross;
     std::vector<uint64_t> m_words, m_summary;
 };
 
@@ -275,8 +288,8 @@ private:
 // beyond 1e150 (or not finite) scan every active point like Snip.
 class EarIndex {
 public:
-    EarIndex(const std::vector<Point>& pts, const Ring& ring, int start)
-        : m_pts(pts), m_ring(ring) {
+    EarIndex(const std::vector<Point>& pts, const Ring& ring, int start, double minCross)
+        : m_pts(pts), m_ring(ring), m_minCross(minCross) {
         const int n = static_cast<int>(pts.size());
         for (const Point& p : pts) {
             if (!(std::fabs(p.x) <= 1e150 && std::fabs(p.y) <= 1e150)) m_usable = false;
@@ -300,7 +313,7 @@ public:
     bool IsEar(int ia, int ib, int ic) const {
         const Point &A = m_pts[ia], &B = m_pts[ib], &C = m_pts[ic];
         const double cross = EarCross(A, B, C);
-        if (cross < kEarMinCross) return false;
+        if (cross < m_minCross) return false;
         if (!m_usable) return !AnyInsideScan(ia, ib, ic);
         const Point* corner[3] = {&B, &C, &A};  // edge k runs from corner[k] to corner[(k + 1) % 3]
         double len[3];
@@ -458,6 +471,7 @@ private:
     const std::vector<Point>& m_pts;
     const Ring& m_ring;
     bool m_usable = true;
+    double m_minCross;
     double m_maxAbs = 0;
     int m_built = 0;
     std::vector<Item> m_items;
@@ -568,11 +582,39 @@ int MRgn::Snip(const std::vector<tagPOINT>& points, int u, int v, int w, int nv,
 int MRgn::Triangulate(const tagPOINT* points, int n) {
     if (n < 3) return 0;
     m_triangles.clear();
-    const std::vector<tagPOINT> pts(points, points + n);
+
+    // A point equal to the one before it (the last compared with the first)
+    // adds an edge of no length, whose corner could never be an ear: the ring
+    // is triangulated without it.
+    auto same = [](const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; };
+    std::vector<tagPOINT> ring0;
+    ring0.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (ring0.empty() || !same(points[i], ring0.back())) ring0.push_back(points[i]);
+    while (ring0.size() > 1 && same(ring0.back(), ring0.front())) ring0.pop_back();
+    const std::vector<tagPOINT>& pts = ring0;
+    n = static_cast<int>(pts.size());
+    if (n < 3) return 0;
+
+    // Beyond 1e150 the products of the tests could overflow: the tests then
+    // run on a copy scaled by a power of two (exact), with the ear threshold
+    // scaled alike but kept above 0, and the triangles take the given points.
+    double maxAbs = 0;
+    for (const Point& p : pts) maxAbs = std::max({maxAbs, std::fabs(p.x), std::fabs(p.y)});
+    double minCross = kEarMinCross;
+    std::vector<tagPOINT> scaled;
+    if (maxAbs > 1e150 && std::isfinite(maxAbs)) {
+        const int shift = 490 - std::ilogb(maxAbs);
+        scaled.reserve(pts.size());
+        for (const Point& p : pts) scaled.push_back({std::ldexp(p.x, shift), std::ldexp(p.y, shift)});
+        minCross = std::max(std::ldexp(kEarMinCross, 2 * shift),
+                            std::numeric_limits<double>::denorm_min());
+    }
+    const std::vector<tagPOINT>& work = scaled.empty() ? pts : scaled;
 
     // The ring is always walked counter-clockwise.
     std::vector<int> order(n);
-    const bool ccw = CalcArea(pts) > 0;
+    const bool ccw = CalcArea(work) > 0;
     for (int i = 0; i < n; ++i) order[i] = ccw ? i : n - 1 - i;
 
     // The active list is a ring of point indices. The corner tried next is the
@@ -580,8 +622,8 @@ int MRgn::Triangulate(const tagPOINT* points, int n) {
     // otherwise it is the corner just tried, which is the order of the
     // position-based scan with its wrap-around. Corners that fail the
     // doubled-area test are passed over in one step, each charged one attempt.
-    Ring ring(pts, order);
-    EarIndex index(pts, ring, order[0]);
+    Ring ring(work, order, minCross);
+    EarIndex index(work, ring, order[0], minCross);
     int nv = n;
     int attempts = 2 * nv;
     int v = order[n - 1];

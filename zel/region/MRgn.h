@@ -14,8 +14,9 @@
 // the ellipse centre or a whole polyline segment overlaps the region just as
 // the same triangle given counter-clockwise does.
 //
-// Triangulation walks the ring counter-clockwise (a clockwise or zero-area
-// ring is walked in reverse), tries the corners in turn starting at the first
+// Triangulation drops a point equal to the one before it (a closing point
+// repeated at the end included), walks the ring counter-clockwise (a
+// clockwise or zero-area ring is walked in reverse), tries the corners in turn starting at the first
 // point, and fails (0, no triangles) after 2 * active-count consecutive
 // corners without an ear. It passes over runs of reflex or flat corners in one
 // step and its ear test looks only at the active points near the candidate
@@ -91,6 +92,8 @@ public:
 protected:
     // Ear clipping of n points into m_triangles; 1 on success, 0 when n < 3
     // (triangles untouched) or when no ear can be found (triangles emptied).
+    // Repeated consecutive points are dropped first; rings beyond 1e150 are
+    // clipped on a copy scaled by a power of two.
     int Triangulate(const tagPOINT* points, int n);
     // Signed area of the closed ring, positive when counter-clockwise.
     static double CalcArea(const std::vector<tagPOINT>& points);
