@@ -66,6 +66,8 @@ TEST(FileInput, FifosAndDevicesAreRefusedAtOnceByEveryReadingCommand) {
         plant(s.path + "/prog/Language/English/ZEL_us.ini");
         plant(s.path + "/prog/Language/English/Font_us.ini");
         plant(s.path + "/reg/HKEY_CURRENT_USER.reg");
+        for (const char* sample : {"drawing_plate_with_hole.txt", "polygon_comb.txt"})
+            plant(s.path + "/samples/" + sample);
         fs::create_directories(s.path + "/reg");
         fs::permissions(s.path + "/reg", fs::perms::owner_all);
         const std::string env = "ZEL_REGISTRY_DIR=" + ShellQuote(s.path + "/reg");
@@ -79,7 +81,8 @@ TEST(FileInput, FifosAndDevicesAreRefusedAtOnceByEveryReadingCommand) {
             {{"domain", "make", input}, "not a regular file"},
             {{"catalog", "check", s.path + "/cat"}, "not a regular file"},
             {{"catalog", "get", "KEY", "--lang", "0", "--dir", s.path + "/prog"}, "not a regular file"},
-            {{"reg", "query", "HKEY_CURRENT_USER\\Software"}, kind == "fifo" ? "not a regular file" : ""},
+            {{"reg", "query", "HKEY_CURRENT_USER\\Software"}, kind == "fifo" ? "not a regular file" : "symbolic link"},
+            {{"demo", "--samples", s.path + "/samples", "--out", s.path + "/out"}, "not a regular file"},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.args[0] + " " + c.args[1]);
