@@ -46,7 +46,8 @@ const char* kUsage =
 const char* kGetUsage =
     "usage: zel catalog get KEY [--lang N] [--dir D]\n\n"
     "Prints the text a lookup of KEY answers in language N (default: the registry's\n"
-    "choice), with the catalogue files below the program directory D.\n";
+    "choice), with the catalogue files below the program directory D. When the key\n"
+    "is missing because no catalogue file could be read, says so and where it looked.\n";
 const char* kCheckUsage =
     "usage: zel catalog check DIR\n\n"
     "Lists the lines of the catalogue files in DIR that the loader drops, and the keys\n"
