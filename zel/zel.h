@@ -31,7 +31,7 @@
 #include "zel/platform/CFileStatus.h"
 #include "zel/platform/tickcount.h"
 #include "zel/util/MFileCtrl.h"
-#include "zel/frame/MProcessMemory.h"
+#include "zel/profile/MProcessMemory.h"
 #include "zel/math/geometry.h"
 #include "zel/region/MRgn.h"
 #include "zel/platform/CFileDialog.h"

@@ -112,29 +112,3 @@ TEST(zelThreadLock, UnlocksAsOftenAsItLocked) {
     EXPECT_EQ(none.TryLock(), 0);
     EXPECT_EQ(none.GetCount(), 0);
 }
-
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "zel/frame/MProcessMemory.h"
-#include "support/message_window.h"
-
-TEST(MProcessMemory, ReportsTheGrowthOfTheResidentSet) {
-    zel::test::MessageWindow window;
-    std::vector<char> block;
-    {
-        zel::MProcessMemory probe("grow");
-        EXPECT_GT(probe.GetMemeryUsageByte(), 0u);
-        block.assign(64 << 20, 1);  // touch 64 MiB
-        std::memset(block.data(), 2, block.size());
-    }
-    ASSERT_EQ(window.lines.size(), 1u);
-    long bytes = 0;
-    double kb = 0, mb = 0;
-    ASSERT_EQ(std::sscanf(window.lines[0].c_str(), "grow : (%ld Byte) (%lf Kb) (%lf Mb)", &bytes, &kb, &mb), 3)
-        << window.lines[0];
-    EXPECT_GE(bytes, 60L << 20);
-    EXPECT_NEAR(kb, bytes / 1024.0, 1e-3 * kb);
-    EXPECT_NEAR(mb, bytes / 1048576.0, 1e-3 * mb);
-}

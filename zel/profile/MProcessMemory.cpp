@@ -1,4 +1,4 @@
-#include "zel/frame/MProcessMemory.h"
+#include "zel/profile/MProcessMemory.h"
 
 #include <fcntl.h>
 #include <unistd.h>
