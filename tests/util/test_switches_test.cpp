@@ -103,6 +103,9 @@ TEST(TestSwitches, CachesKeepTheFirstAnswer) {
 }
 
 TEST(TestSwitches, UserValuesComeFromTheApplicationProfile) {
+    // Starts from an empty user store, whatever an earlier run left there.
+    ASSERT_NE(std::getenv("ZEL_REGISTRY_DIR"), nullptr) << "run through ctest: never touch the user's store";
+    std::remove(zel::platform::RegistryFilePath(1).GetString());
     zel::platform::SetProfileLocation("ORVEN", "zeltest");
     EXPECT_EQ(zel::platform::GetProfileKeyPath(), "HKEY_CURRENT_USER\\Software\\ORVEN\\zeltest");
     EXPECT_EQ(MProduct::GetUserValue("Beta"), "no");
