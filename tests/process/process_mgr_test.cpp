@@ -2,13 +2,16 @@
 // tool's "process emit" scripts.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zel/platform/process.h"
@@ -243,6 +246,106 @@ TEST(ProcessMgr, LineLongerThanTheRingDoesNotHang) {
     EXPECT_EQ(joined, std::string(10000, 'x') + "\r");
     EXPECT_EQ(texts[texts.size() - 2], "after\r");
     EXPECT_EQ(texts.back(), "!Exit:0");
+}
+
+TEST(ProcessMgr, LargeOutputArrivesCompleteAndInOrder) {
+    REQUIRE_TOOL();
+    // Several times the slot's buffer, with a text longer than the longest
+    // one (handed over in pieces) and an unfinished text at the very end.
+    std::vector<std::string> script = {"process", "emit", "flood", "3000000", "repeat", "10000",
+                                       "x", "flood", "1500000", "raw", "tail"};
+    std::string written = RawOutput("process emit flood 3000000 repeat 10000 x flood 1500000 "
+                                    "raw tail");
+    ASSERT_EQ(written.size(), 4510004u);
+    Texts texts = RunToEnd(script);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "!Exit:0");
+    std::string received;
+    for (size_t i = 0; i + 1 < texts.size(); ++i) {
+        EXPECT_LE(texts[i].size(), 4095u);
+        received += texts[i];
+        if (!texts[i].empty() && texts[i].back() == '\r') received += '\n';
+    }
+    ASSERT_EQ(received.size(), written.size());
+    EXPECT_TRUE(received == written) << "first difference at byte "
+                                     << std::mismatch(received.begin(), received.end(),
+                                                      written.begin())
+                                                .first -
+                                            received.begin();
+}
+
+// True while the process pid runs (not a zombie) and its command line holds
+// marker (so a reused id does not count).
+bool Running(pid_t pid, const std::string& marker) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    size_t paren = line.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] == 'Z')
+        return false;
+    std::ifstream cmd("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string args((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+    for (char& c : args)
+        if (c == '\0') c = ' ';
+    return args.find(marker) != std::string::npos;
+}
+
+// Waits up to 10 s for the process to be gone.
+bool Gone(pid_t pid, const std::string& marker) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Running(pid, marker) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !Running(pid, marker);
+}
+
+// A shell script (run by /bin/sh) whose first line is the id of the
+// background job it started.
+struct Script {
+    Collector c;
+    pid_t job = -1;
+    explicit Script(const std::string& text) {
+        EXPECT_EQ(MProcessMgr::Instance()->Run("/bin/sh", Args({"-c", text}).c_str(), "", 0, 9, &c,
+                                               0),
+                  0);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (c.texts.empty() && std::chrono::steady_clock::now() < end)
+            zel::platform::PumpMessages(20);
+        if (!c.texts.empty()) job = static_cast<pid_t>(std::atol(c.texts[0].c_str()));
+    }
+};
+
+TEST(ProcessMgr, StopEndsTheProgramsBackgroundJobsToo) {
+    struct Case {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"job ends on SIGTERM", "sleep 297 & echo $!; wait"},
+        {"job and shell ignore SIGTERM", "trap '' TERM; sleep 297 & echo $!; wait"},
+    };
+    for (const auto& k : cases) {
+        Script s(k.script);
+        ASSERT_GT(s.job, 0) << k.name;
+        EXPECT_TRUE(Running(s.job, "297")) << k.name;
+        s.c.SendMsg("!Stop");
+        ASSERT_TRUE(PumpUntilEnded({&s.c})) << k.name;
+        EXPECT_EQ(s.c.texts.back(), "!Exit:9") << k.name;
+        EXPECT_TRUE(Gone(s.job, "297")) << k.name;
+        if (Running(s.job, "297")) kill(s.job, SIGKILL);
+    }
+}
+
+TEST(ProcessMgr, BackgroundJobHoldingTheOutputDoesNotDelayTheEnd) {
+    // The job keeps the output pipe open for seconds, then writes to it.
+    Script s("(sleep 3; echo late; exec sleep 296) & echo $!; exit 5");
+    ASSERT_GT(s.job, 0);
+    ASSERT_TRUE(PumpUntilEnded({&s.c}));
+    EXPECT_EQ(s.c.texts, (Texts{std::to_string(s.job) + "\r", "!Exit:5"}));
+    // The end was reported while the job still ran; it is left alone, but
+    // its write to the closed output ends it (SIGPIPE) before it gets further.
+    EXPECT_TRUE(Running(s.job, "late"));
+    EXPECT_TRUE(Gone(s.job, "late"));
+    EXPECT_FALSE(Running(s.job, "296"));
+    if (Running(s.job, "sleep")) kill(s.job, SIGKILL);
 }
 
 TEST(ProcessMgr, WideModeDeliversTheSameTexts) {

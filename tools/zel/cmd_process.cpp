@@ -3,6 +3,7 @@
 // zel process emit: a console program with scripted output (lines, progress
 // texts, standard error, floods, pauses, exit codes), for trying the runner
 // and for the tests.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -182,18 +183,28 @@ int Emit(const std::vector<std::string>& args) {
 
 // ---- run ----
 
+// Prints each text on a line of its own (a line's CR dropped). Standard
+// output is flushed after each pump, not after each text.
 class PrintingCommunicator : public zel::lib::MProcessCommunicator {
 public:
     bool ended = false;
     int OnProcessMsg(const char* text) override {
-        std::string s = text;
-        if (!s.empty() && s.back() == '\r') s.pop_back();
-        std::printf("%s\n", s.c_str());
-        std::fflush(stdout);
-        if (s.rfind("!Exit:", 0) == 0) ended = true;
+        size_t n = std::strlen(text);
+        if (n > 0 && text[n - 1] == '\r') --n;
+        std::fwrite(text, 1, n, stdout);
+        std::putc('\n', stdout);
+        if (std::strncmp(text, "!Exit:", 6) == 0) ended = true;
         return 0;
     }
 };
+
+// The program runs in a process group of its own, so a Ctrl-C (or a
+// SIGTERM or SIGHUP) meant for this command does not reach it: the command
+// sends it the stop request instead, reports its end and then dies of the
+// same signal.
+volatile sig_atomic_t g_signal = 0;
+
+void OnSignal(int sig) { g_signal = sig; }
 
 int RunProgram(const std::vector<std::string>& args) {
     const char* noun = "process run";
@@ -253,15 +264,26 @@ int RunProgram(const std::vector<std::string>& args) {
         std::fprintf(stderr, "zel process run: cannot run '%s': %s\n", program.c_str(), why);
         return 1;
     }
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
     auto start = std::chrono::steady_clock::now();
     bool stopSent = false;
     while (!comm.ended) {
         zel::platform::PumpMessages(50);
-        if (stopAfter >= 0 && !stopSent &&
-            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(stopAfter)) {
+        std::fflush(stdout);
+        bool due = stopAfter >= 0 && std::chrono::steady_clock::now() - start >=
+                                         std::chrono::milliseconds(stopAfter);
+        if ((due || g_signal) && !stopSent) {
             comm.SendMsg("!Stop");
             stopSent = true;
         }
+    }
+    std::fflush(stdout);
+    if (int sig = g_signal) {
+        signal(sig, SIG_DFL);
+        raise(sig);
     }
     return 0;
 }

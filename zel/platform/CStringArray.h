@@ -1,5 +1,6 @@
 // zel::CStringArray: an ordered, growable array of CString (value semantics).
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "zel/export.h"
@@ -11,6 +12,10 @@ class CStringArray {
 public:
     int Add(const CString& s) {
         m_items.push_back(s);
+        return static_cast<int>(m_items.size()) - 1;
+    }
+    int Add(CString&& s) {
+        m_items.push_back(std::move(s));
         return static_cast<int>(m_items.size()) - 1;
     }
     int GetSize() const { return static_cast<int>(m_items.size()); }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,7 +100,7 @@ bool SetThreadPriorityNice(int priority) {
 ChildProcess::~ChildProcess() {
     CloseOutput();
     if (m_pid > 0 && !m_reaped) {
-        kill(m_pid, SIGKILL);
+        kill(-m_pid, SIGKILL);  // the unreaped program keeps its group id taken
         int status;
         while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -142,7 +143,11 @@ int ChildProcess::Start(const char* exePath, const char* argText, const char* wo
         sigaddset(&defaults, s);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A group of its own (id = the program's id), so that a stop reaches
+    // the program's descendants too.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     pid_t pid = -1;
     int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
@@ -172,6 +177,20 @@ long ChildProcess::Read(char* buffer, size_t size, int timeoutMs) {
         n = read(m_out, buffer, size);
     } while (n < 0 && errno == EINTR);
     return n > 0 ? static_cast<long>(n) : 0;
+}
+
+long ChildProcess::Pending() const {
+    int n = 0;
+    if (m_out < 0 || ioctl(m_out, FIONREAD, &n) != 0) return 0;
+    return n;
+}
+
+bool ChildProcess::HasEnded() const {
+    if (m_pid <= 0 || m_reaped) return true;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno != EINTR;  // ECHILD: reaped elsewhere (a host that ignores SIGCHLD)
+    return info.si_pid == m_pid;
 }
 
 void ChildProcess::CloseOutput() {
@@ -210,10 +229,22 @@ bool ChildProcess::Wait(int timeoutMs, uint32_t& exitCode) {
 
 void ChildProcess::Terminate(int graceMs) {
     if (m_pid <= 0 || m_reaped) return;
+    // The group id is the program's id. It cannot be handed to another
+    // process while the program is unreaped or any member of the group
+    // lives, and ids are handed out in turn, so the group signalled below
+    // is ours.
+    const pid_t group = m_pid;
     uint32_t code;
-    kill(m_pid, SIGTERM);
-    if (Wait(graceMs, code)) return;
-    kill(m_pid, SIGKILL);
+    kill(-group, SIGTERM);
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        // Reaps the program as soon as it ended; then the group is gone
+        // once no member is left.
+        if (Wait(0, code) && kill(-group, 0) != 0 && errno == ESRCH) return;
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(graceMs)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(-group, SIGKILL);
     Wait(-1, code);
 }
 

@@ -5,6 +5,11 @@
 // (SplitCommandLine), so no character of it is ever interpreted as a shell
 // command. Standard output and standard error share one pipe, standard input
 // reads /dev/null, and the child inherits no other descriptor.
+//
+// Each program leads a process group of its own (its id is the program's
+// id), so a stop reaches everything it started that stayed in the group. A
+// consequence: signals a terminal sends to the host's group (Ctrl-C) do not
+// reach the program; the host stops it.
 #pragma once
 #include <sys/types.h>
 
@@ -52,6 +57,14 @@ public:
     // Returns the byte count, 0 at the end of the output, -1 on timeout.
     long Read(char* buffer, size_t size, int timeoutMs);
 
+    // Bytes of output that can be read now without waiting.
+    long Pending() const;
+
+    // True once the program itself has ended (its descendants may live on
+    // and hold the output open). Does not reap it: until Wait or Terminate
+    // reaps it, its id stays taken, so its group can still be signalled.
+    bool HasEnded() const;
+
     // Closes the read end of the pipe.
     void CloseOutput();
 
@@ -60,8 +73,11 @@ public:
     // passed to exit, or 128 + the signal number when a signal ended it.
     bool Wait(int timeoutMs, uint32_t& exitCode);
 
-    // Asks the program to end (SIGTERM), waits up to graceMs, then kills it
-    // (SIGKILL) and reaps it.
+    // Asks the program's process group to end (SIGTERM), waits up to
+    // graceMs for the program and every other member of the group to be
+    // gone, then kills what is left of the group (SIGKILL) and reaps the
+    // program. Descendants that left the group (a new session or group of
+    // their own) are not reached.
     void Terminate(int graceMs);
 
     pid_t Pid() const { return m_pid; }

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <condition_variable>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -23,23 +24,39 @@ namespace zel::lib {
 namespace {
 
 constexpr int kSlotCount = 100;
-constexpr int kRingSize = 4096;
-constexpr int kReadChunk = 8191;
+// Output a slot holds for the timer: when the timer has not taken it yet,
+// the worker waits (and with it the program).
+constexpr size_t kBufferSize = size_t{1} << 20;
+// The longest text: output that holds no end of a text for this many bytes
+// is handed over as one text (the unread capacity of a 4,096-byte ring, so
+// the texts are the same as with the ring that held the output before).
+constexpr size_t kLongestText = 4095;
+constexpr size_t kReadChunk = 65536;  // one read of the pipe (its default capacity)
 constexpr unsigned kTimerId = 1000;
-constexpr unsigned kTimerPeriodMs = 100;
-constexpr int kFullRingSleepMs = 100;
+constexpr unsigned kTimerPeriodMs = 100;  // while the programs are quiet
+constexpr unsigned kBusyPeriodMs = 1;     // after a tick that found output; each quiet
+                                          // tick doubles it, up to kTimerPeriodMs
+constexpr int kTickBudgetMs = 20;         // a tick hands out texts for at most this long
+constexpr int kFullBufferWaitMs = 50;     // a worker on a full buffer looks at its flags again
 constexpr int kPipeWaitMs = 50;    // how long the worker waits for output before it
-                                   // looks at the run flag again
+                                   // looks at the run flag and the program again
+constexpr int kDrainMs = 100;      // output still read after the program itself ended
 constexpr int kStopGraceMs = 300;  // SIGTERM to SIGKILL
 
-// Output state of one slot, shared by the slot's worker (writer of the ring
-// and of writePos) and the timer's thread (reader of the ring, owner of
-// readPos and of the parser state). The lock guards the ring and both positions.
+using Clock = std::chrono::steady_clock;
+
+// Output state of one slot, shared by the slot's worker (writer of
+// `incoming`) and the timer's thread (which takes `incoming` over and owns
+// everything else). The lock guards `incoming`; `room` wakes a worker that
+// waits on a full buffer.
 struct SlotOutput {
     std::mutex lock;
-    char ring[kRingSize];
-    int readPos = 0;
-    int writePos = 0;
+    std::condition_variable room;
+    std::string incoming;  // read from the pipe, not yet taken by the timer
+    // The timer thread's own:
+    std::string pending;  // taken output; bytes before `parsed` are done
+    size_t parsed = 0;
+    std::string spare;  // an empty buffer to trade for `incoming`
     ProcessOutputState parse;
 };
 
@@ -48,34 +65,61 @@ SlotOutput* Slots() {
     return slots;
 }
 
+// Empties the slot and gives its buffers' memory back.
 void ResetSlot(int slot) {
     SlotOutput& out = Slots()[slot];
-    std::lock_guard<std::mutex> lock(out.lock);
-    out.readPos = out.writePos = 0;
+    {
+        std::lock_guard<std::mutex> lock(out.lock);
+        std::string().swap(out.incoming);
+    }
+    std::string().swap(out.pending);
+    std::string().swap(out.spare);
+    out.parsed = 0;
     out.parse = ProcessOutputState{};
 }
 
-// Copies data into the slot's ring, keeping one byte free. While the ring is
-// full the worker sleeps and tries again, so no byte is lost; it gives up
-// the rest only when the program is being stopped or nobody listens any more.
-void WriteRing(SlotOutput& out, const char* data, long size, const MProcessObj& obj) {
-    long done = 0;
-    while (done < size) {
-        {
-            std::lock_guard<std::mutex> lock(out.lock);
-            int room = (out.readPos - out.writePos - 1 + kRingSize) % kRingSize;
-            while (room > 0 && done < size) {
-                int run = std::min<long>({room, size - done, kRingSize - out.writePos});
-                std::memcpy(out.ring + out.writePos, data + done, static_cast<size_t>(run));
-                out.writePos = (out.writePos + run) % kRingSize;
-                done += run;
-                room -= run;
-            }
+// Appends data to the slot's buffer. While the buffer is full the worker
+// waits for the timer to take it, so no byte is lost; it gives up the rest
+// only when the program is being stopped or nobody listens any more.
+void WriteOutput(SlotOutput& out, const char* data, size_t size, const MProcessObj& obj) {
+    std::unique_lock<std::mutex> lock(out.lock);
+    while (size > 0) {
+        size_t room = kBufferSize - std::min(out.incoming.size(), kBufferSize);
+        if (room == 0) {
+            if (obj.m_bRun.load() == 0 || obj.m_bHasCommunicator.load() == 0) return;
+            out.room.wait_for(lock, std::chrono::milliseconds(kFullBufferWaitMs));
+            continue;
         }
-        if (done >= size) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kFullRingSleepMs));
-        if (obj.m_bRun.load() == 0 || obj.m_bHasCommunicator.load() == 0) break;
+        size_t n = std::min(room, size);
+        out.incoming.append(data, n);
+        data += n;
+        size -= n;
     }
+}
+
+// Moves what the worker buffered behind the unparsed rest of `pending`.
+// False when there was nothing.
+bool TakeOutput(SlotOutput& out) {
+    {
+        std::lock_guard<std::mutex> lock(out.lock);
+        if (out.incoming.empty()) return false;
+        out.incoming.swap(out.spare);  // the worker goes on in the empty one
+    }
+    out.room.notify_one();
+    if (out.parsed == out.pending.size()) {
+        out.pending.swap(out.spare);
+    } else {
+        out.pending.erase(0, out.parsed);
+        out.pending.append(out.spare);
+    }
+    out.parsed = 0;
+    out.spare.clear();
+    return true;
+}
+
+int RemainingMs(Clock::time_point until) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 void Worker(MProcessWorkerParam* param) {
@@ -89,27 +133,54 @@ void Worker(MProcessWorkerParam* param) {
     } else {
         // Set after the start so that the program keeps the host's priority.
         platform::SetThreadPriorityNice(obj->m_nPriority);
-        std::vector<char> buffer(kReadChunk + 1);
-        bool stopped = false;
+        std::vector<char> buffer(kReadChunk);
+        auto keep = [&](long n) {
+            if (obj->m_bHasCommunicator.load() != 0)
+                WriteOutput(out, buffer.data(), static_cast<size_t>(n), *obj);
+        };
+        auto stopRequested = [&] { return param->pRun->load() == 0; };
+        bool stopped = false, ended = false;
         for (;;) {
-            if (param->pRun->load() == 0) {
+            if (stopRequested()) {
                 child.Terminate(kStopGraceMs);
                 stopped = true;
                 break;
             }
-            long n = child.Read(buffer.data(), kReadChunk, kPipeWaitMs);
-            if (n < 0) continue;  // nothing yet: look at the run flag again
-            if (n == 0) break;    // the program closed its output
-            buffer[static_cast<size_t>(n)] = '\0';
-            if (obj->m_bHasCommunicator.load() == 0) continue;
-            WriteRing(out, buffer.data(), n, *obj);
+            long n = child.Read(buffer.data(), buffer.size(), kPipeWaitMs);
+            if (n == 0) break;  // the output closed
+            if (n > 0) keep(n);
+            if (child.HasEnded()) {
+                ended = true;
+                break;
+            }
+        }
+        if (ended) {
+            // The program ended, but its descendants may hold the output
+            // open. Everything the program wrote is in the pipe now: read
+            // that, and what else comes within a short drain, then close
+            // the pipe; a descendant that writes to it later gets SIGPIPE
+            // (EPIPE when it ignores that signal).
+            long owed = child.Pending();
+            auto until = Clock::now() + std::chrono::milliseconds(kDrainMs);
+            for (;;) {
+                if (stopRequested()) {
+                    child.Terminate(kStopGraceMs);
+                    stopped = true;
+                    break;
+                }
+                long n = child.Read(buffer.data(), buffer.size(), RemainingMs(until));
+                if (n <= 0) break;  // closed, or quiet until the end of the drain
+                keep(n);
+                owed -= n;
+                if (owed <= 0 && Clock::now() >= until) break;
+            }
         }
         child.CloseOutput();
         if (!stopped) {
             // The output may close long before the program ends; a stop
             // request still reaches it while we wait.
             while (!child.Wait(kPipeWaitMs, code)) {
-                if (param->pRun->load() == 0) {
+                if (stopRequested()) {
                     child.Terminate(kStopGraceMs);
                     stopped = true;
                     break;
@@ -194,6 +265,7 @@ int MProcessMgr::Run(const char* exePath, const char* args, const char* workDir,
     if (!m_nTimerId) {
         m_pTimerWnd = platform::GetMainWindow();
         m_nTimerId = platform::SetTimer(m_pTimerWnd, kTimerId, kTimerPeriodMs, TimerProc);
+        m_nTimerPeriod = kTimerPeriodMs;
     }
     return 0;
 }
@@ -209,12 +281,16 @@ void MProcessMgr::OnTimer(CWnd* window, unsigned message, uintptr_t timerId, uin
     if (timerId != m_nTimerId || m_bBusy) return;
     m_bBusy = 1;
 
+    // Every program's output is handed over in rounds (one take of each
+    // buffer a round) until no more comes or the tick's budget is spent.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTickBudgetMs);
     int alive = 0;
+    bool output = false;
     for (int slot = 0; slot < m_nSlotCount; ++slot) {
         MProcessObj* obj = m_pSlots[slot];
         if (!obj) continue;
         if (obj->IsWorkerAlive()) {
-            ParseOutput(obj, false);
+            output = DrainOutput(obj, deadline) || output;
             ++alive;
         } else {
             Finish(obj);
@@ -222,6 +298,12 @@ void MProcessMgr::OnTimer(CWnd* window, unsigned message, uintptr_t timerId, uin
             delete obj;
             FreeSlot(slot);
         }
+    }
+    for (bool more = output; more && Clock::now() < deadline;) {
+        more = false;
+        for (int slot = 0; slot < m_nSlotCount; ++slot)
+            if (m_pSlots[slot] && m_pSlots[slot]->IsWorkerAlive())
+                more = DrainOutput(m_pSlots[slot], deadline) || more;
     }
     if (alive == 0) {
         // A receiver may have started a program while the texts were handed out.
@@ -232,37 +314,73 @@ void MProcessMgr::OnTimer(CWnd* window, unsigned message, uintptr_t timerId, uin
             m_nTimerId = 0;
         }
     }
+    // Output keeps coming: tick again at once, so the programs are not held
+    // back by the polling pace. A short pause in the output (a busy machine)
+    // should not cost a full period, so the pace slows down step by step.
+    if (m_nTimerId)
+        SetTimerPeriod(output ? kBusyPeriodMs : std::min(m_nTimerPeriod * 2, kTimerPeriodMs));
     m_bBusy = 0;
 }
 
-// Parses the unread output of obj's slot and hands the texts over. Normally
-// one batch; at the end (final) everything left, including an unfinished
-// last text. Returns the number of texts.
-int MProcessMgr::ParseOutput(MProcessObj* obj, bool final) {
-    SlotOutput& out = Slots()[obj->m_nSlot];
-    unsigned flags = (obj->m_bWide ? kParseWide : 0u) | (final ? kParseFinal : 0u);
-    CStringArray texts;
-    char linear[kRingSize];
-    for (;;) {
-        std::lock_guard<std::mutex> lock(out.lock);
-        int unread = (out.writePos - out.readPos + kRingSize) % kRingSize;
-        if (unread == 0) break;
-        int first = std::min(unread, kRingSize - out.readPos);
-        std::memcpy(linear, out.ring + out.readPos, static_cast<size_t>(first));
-        std::memcpy(linear + first, out.ring, static_cast<size_t>(unread - first));
-        unsigned full = unread == kRingSize - 1 ? kParseFull : 0u;
-        int used = ParseProcessOutput(linear, unread, out.parse, flags | full, texts);
-        out.readPos = (out.readPos + used) % kRingSize;
-        if (!final || used == 0) break;
+void MProcessMgr::SetTimerPeriod(unsigned periodMs) {
+    if (periodMs == m_nTimerPeriod) return;
+    if (m_pTimerWnd) {
+        platform::SetTimer(m_pTimerWnd, kTimerId, periodMs, TimerProc);
+    } else {
+        // A timer without a window cannot be restarted under its id.
+        platform::KillTimer(nullptr, m_nTimerId);
+        m_nTimerId = platform::SetTimer(nullptr, kTimerId, periodMs, TimerProc);
     }
-    Deliver(obj, texts);
-    return texts.GetSize();
+    m_nTimerPeriod = periodMs;
+}
+
+// Parses obj's output and hands the texts over: what was taken before and is
+// not parsed yet, then once more after taking what the worker buffered since.
+// Stops at the deadline. When final (the worker has ended) it parses
+// everything, the unfinished last text included. True when it took or
+// handed out anything.
+bool MProcessMgr::DrainOutput(MProcessObj* obj, std::chrono::steady_clock::time_point deadline,
+                              bool final) {
+    SlotOutput& out = Slots()[obj->m_nSlot];
+    const unsigned wide = obj->m_bWide ? kParseWide : 0u;
+    bool progress = false;
+    auto parse = [&] {
+        for (;;) {
+            size_t unread = out.pending.size() - out.parsed;
+            if (unread == 0) return;
+            // The parser sees at most the longest text: a text that does not
+            // end within it is handed over as it is.
+            size_t size = std::min(unread, kLongestText);
+            unsigned flags = wide | (size == kLongestText ? kParseFull : 0u) |
+                             (final && size == unread ? kParseFinal : 0u);
+            CStringArray texts;
+            int used = ParseProcessOutput(out.pending.data() + out.parsed, static_cast<int>(size),
+                                          out.parse, flags, texts);
+            out.parsed += static_cast<size_t>(used);
+            Deliver(obj, texts);
+            if (used == 0) return;  // an unfinished text waits for more
+            progress = true;
+            if (!final && Clock::now() >= deadline) return;
+        }
+    };
+    if (final) {
+        // The worker has ended: what it buffered is the rest of the output.
+        progress = TakeOutput(out);
+        parse();
+        return progress;
+    }
+    parse();
+    if (Clock::now() < deadline && TakeOutput(out)) {
+        progress = true;
+        parse();
+    }
+    return progress;
 }
 
 void MProcessMgr::Finish(MProcessObj* obj) {
     if (obj->m_bClosed) return;
     obj->m_bClosed = 1;
-    ParseOutput(obj, true);
+    DrainOutput(obj, Clock::time_point::max(), true);
     CStringArray exitText;
     CString text;
     text.Format("!Exit:%d", static_cast<int>(obj->m_nExitCode));

@@ -2,17 +2,28 @@
 // MProcessCommunicator receivers.
 //
 // Each program runs on a worker thread that reads its standard output and
-// error (one pipe) into the ring of its slot (100 slots). A timer of 100 ms
-// on the thread that called Run (on its main window when it has one, see
-// zel/platform/winmsg.h) drains the rings, hands the texts to the
-// communicators and reports "!Exit:<code>" when a program has ended. The
-// timer runs on the platform timer queue of that thread: the thread must
-// pump it (zel::platform::PumpMessages, or its timer descriptor in the
-// host's own loop), or no text is ever delivered.
+// error (one pipe) as fast as the program writes them into the buffer of its
+// slot (100 slots, up to 1 MiB each; a full buffer makes the worker, and so
+// the program, wait). A timer on the thread that called Run (on its main
+// window when it has one, see zel/platform/winmsg.h) takes the buffers, hands
+// the texts to the communicators and reports "!Exit:<code>" when a program
+// has ended. It ticks every 100 ms while the programs are quiet and again
+// after 1 ms while output comes; a tick hands out texts for at most about
+// 20 ms, so a chatty program neither waits for the polling pace nor holds
+// the thread for long. The timer runs on the platform timer queue of that
+// thread: the thread must pump it (zel::platform::PumpMessages, or its timer
+// descriptor in the host's own loop), or no text is ever delivered.
+//
+// Each program leads a process group of its own. A stop request ends the
+// whole group (SIGTERM, then SIGKILL after 300 ms). When the program itself
+// ends, its output is read for at most about 100 ms more and then closed, even
+// when descendants still hold it open: they are not signalled, but their
+// next write to it gets SIGPIPE (EPIPE when they ignore that signal).
 //
 // Threads: call Run and everything else on one thread, the one that pumps
 // the timer (the host's user-interface thread).
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 #include "zel/export.h"
@@ -59,7 +70,9 @@ public:
 
 private:
     MProcessMgr();
-    int ParseOutput(MProcessObj* obj, bool final);
+    bool DrainOutput(MProcessObj* obj, std::chrono::steady_clock::time_point deadline,
+                     bool final = false);
+    void SetTimerPeriod(unsigned periodMs);
     void Finish(MProcessObj* obj);
     void FreeSlot(int slot);
     // Hands the texts to the communicator bound to obj, in order.
@@ -69,6 +82,7 @@ private:
     int m_nNextSlot = 0;
     MProcessObj** m_pSlots = nullptr;
     uintptr_t m_nTimerId = 0;
+    unsigned m_nTimerPeriod = 0;  // milliseconds
     CWnd* m_pTimerWnd = nullptr;  // the window the timer was set on (may be null)
     int m_bBusy = 0;
 };

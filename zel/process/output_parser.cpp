@@ -1,6 +1,7 @@
 #include "zel/process/output_parser.h"
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "zel/platform/codepage.h"
@@ -33,6 +34,15 @@ public:
         return (m_flags & kParseWide) ? WideRoundTrip(t) : t;
     }
 
+    // A line ended by a LF alone: its text ends with CR all the same.
+    CString TakeLfLine(const char* p, int n) const {
+        if (m_flags & kParseWide) return Take(p, n) + '\r';
+        std::string line;
+        line.reserve(static_cast<size_t>(n) + 1);
+        line.append(p, static_cast<size_t>(n)).push_back('\r');
+        return CString(std::move(line));
+    }
+
     CString Shortened() const {
         return m_st.lastProgress.Left(m_st.lastProgress.GetLength() - m_st.eraseCount);
     }
@@ -42,9 +52,9 @@ public:
         return t.Trim().IsEmpty();
     }
 
-    void EndLine(const CString& line) {
+    void EndLine(CString line) {
         if (m_st.eraseCount == 0)
-            m_texts.Add(line);
+            m_texts.Add(std::move(line));
         else if (!Blank(line))
             m_texts.Add("!Same:" + Shortened() + line);
         m_st.freshLine = 1;
@@ -80,6 +90,19 @@ private:
     int m_first;
 };
 
+// Position of the first CR, LF or backspace at or after i (size when none).
+int NextControl(const char* data, int i, int size) {
+    const char* p = data + i;
+    const char* end = data + size;
+    if (const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p)))
+        end = static_cast<const char*>(lf);
+    if (const void* cr = std::memchr(p, '\r', static_cast<size_t>(end - p)))
+        end = static_cast<const char*>(cr);
+    if (const void* bs = std::memchr(p, '\b', static_cast<size_t>(end - p)))
+        end = static_cast<const char*>(bs);
+    return static_cast<int>(end - data);
+}
+
 }  // namespace
 
 int ParseProcessOutput(const char* data, int size, ProcessOutputState& state, unsigned flags,
@@ -103,13 +126,13 @@ int ParseProcessOutput(const char* data, int size, ProcessOutputState& state, un
                 break;
             }
         } else if (c == '\n') {
-            parser.EndLine(parser.Take(data + start, i - start) + '\r');
+            parser.EndLine(parser.TakeLfLine(data + start, i - start));
             start = i = i + 1;
         } else if (c == '\b') {
             parser.EndProgress(parser.Take(data + start, i - start), false);
             start = i = i + 1;
         } else {
-            ++i;
+            i = NextControl(data, i, size);
         }
     }
     if (start < size && parser.Produced() < limit) {
