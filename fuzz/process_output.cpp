@@ -1,6 +1,7 @@
 // Console-program output through the text splitter, fed the way the process
-// manager feeds it: through a 4,096-byte ring (4,095 bytes usable) in pieces
-// whose sizes come from the input. Checks that a full ring always makes
+// manager feeds it: at most 4,095 unparsed bytes at a time (a full window
+// with no end of a text is handed over), arriving in pieces whose sizes come
+// from the input. Checks that a full ring always makes
 // progress (the writer never waits forever), that no call hands out more
 // than its batch, and that the final call leaves nothing behind.
 #include <cstdint>

@@ -28,8 +28,7 @@ constexpr int kSlotCount = 100;
 // the worker waits (and with it the program).
 constexpr size_t kBufferSize = size_t{1} << 20;
 // The longest text: output that holds no end of a text for this many bytes
-// is handed over as one text (the unread capacity of a 4,096-byte ring, so
-// the texts are the same as with the ring that held the output before).
+// is handed over as one text (the parser sees at most this much at a time).
 constexpr size_t kLongestText = 4095;
 constexpr size_t kReadChunk = 65536;  // one read of the pipe (its default capacity)
 constexpr unsigned kTimerId = 1000;

@@ -24,7 +24,7 @@ struct MProcessWorkerParam {
     const CString* pExePath;
     const CString* pArgs;
     const CString* pWorkDir;
-    int bCapture;            // always 1: output goes to the slot's ring
+    int bCapture;            // always 1: output goes to the slot's buffer
     uint32_t nStopExitCode;  // exit code reported when the program is stopped
     MProcessObj* pObj;
 };
