@@ -1,0 +1,268 @@
+// DXF drawings read into curves: fixtures written by an independent DXF
+// writer (R12 and R2018) against that writer's own flattening, malformed
+// files, layers, tolerances and nesting limits.
+#include "zel/region/MDxfReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zel::MArray;
+using zel::lib::DM_CURVE;
+using zel::lib::DM_VTEX;
+using zel::lib::MDxfReader;
+
+const std::string kData = std::string(ZEL_TEST_SOURCE_DIR) + "/tests/data/dxf/";
+
+double DistToPolyline(DM_VTEX p, const std::vector<DM_VTEX>& line) {
+    double best = INFINITY;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const DM_VTEX a = line[i], b = line[i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        double s = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+        s = std::fmax(0, std::fmin(1, s));
+        best = std::fmin(best, std::hypot(p.x - a.x - s * dx, p.y - a.y - s * dy));
+    }
+    return best;
+}
+
+double Dist(DM_VTEX a, DM_VTEX b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+struct Expected {
+    std::map<std::string, std::vector<DM_VTEX>> curves;
+    std::map<std::string, int> skipped;
+};
+
+Expected ReadExpected(const std::string& path) {
+    Expected e;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string name;
+        words >> name;
+        if (name == "skipped") {
+            int n = 0;
+            words >> n;
+            std::string what;
+            std::getline(words >> std::ws, what);
+            e.skipped[what] = n;
+            continue;
+        }
+        std::vector<DM_VTEX>& pts = e.curves[name];
+        DM_VTEX p;
+        while (words >> p.x >> p.y) pts.push_back(p);
+    }
+    return e;
+}
+
+// Each fixture holds every entity kind the reader turns into curves (R12 has
+// no LWPOLYLINE, SPLINE or ELLIPSE), mirrored and tilted entity systems,
+// blocks placed twice with rotation, nested, with non-uniform and mirroring
+// scale, and one that inserts itself. The writer's own flattening of each
+// entity (to 1e-4) is the reference: the reader's curves have the same names,
+// ends and shape, within the chord tolerance.
+TEST(DxfReader, ReadsTheFixturesAsTheirWriterFlattensThem) {
+    struct Case {
+        const char* stem;
+        int insUnits;
+        int curves;
+    } cases[] = {{"fixture_r12", -1, 32}, {"fixture_r2018", 4, 56}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const Expected want = ReadExpected(kData + c.stem + ".expected");
+        ASSERT_EQ(static_cast<int>(want.curves.size()), c.curves);
+        MDxfReader reader;
+        ASSERT_EQ(reader.ReadFile((kData + c.stem + ".dxf").c_str()), 1)
+            << reader.GetError().GetString();
+        EXPECT_EQ(reader.GetInsUnits(), c.insUnits);
+        const double tol = reader.GetChordTolerance();
+        EXPECT_GT(tol, 0.01);  // 1e-4 of a drawing some 300 units across
+        EXPECT_LT(tol, 0.05);
+        const MArray<DM_CURVE>& curves = reader.GetCurves();
+        ASSERT_EQ(curves.GetCount(), c.curves);
+        ASSERT_EQ(reader.GetSources().GetCount(), c.curves);
+        for (int i = 0; i < curves.GetCount(); ++i) {
+            const std::string name = MDxfReader::CurveName(reader.GetSources()[i]).GetString();
+            SCOPED_TRACE(name);
+            EXPECT_EQ(curves[i].id, static_cast<uint32_t>(i + 1));
+            auto it = want.curves.find(name);
+            ASSERT_NE(it, want.curves.end());
+            const std::vector<DM_VTEX>& ref = it->second;
+            std::vector<DM_VTEX> mine(curves[i].points.begin(), curves[i].points.end());
+            const bool straight = ref.size() == 2;
+            EXPECT_EQ(mine.size() == 2, straight);
+            // Ends as the writer has them; an arc in a mirrored block may run
+            // either way round, and a whole circle may start anywhere.
+            const DM_VTEX a = mine.front(), b = mine.back();
+            if (Dist(ref.front(), ref.back()) < 1e-9) {
+                EXPECT_TRUE(a.x == b.x && a.y == b.y);
+            } else {
+                const bool same = Dist(a, ref.front()) < 1e-7 && Dist(b, ref.back()) < 1e-7;
+                const bool reversed = Dist(a, ref.back()) < 1e-7 && Dist(b, ref.front()) < 1e-7;
+                EXPECT_TRUE(same || reversed)
+                    << a.x << " " << a.y << " / " << ref.front().x << " " << ref.front().y;
+                if (reader.GetSources()[i].inserts.IsEmpty()) {
+                    EXPECT_TRUE(same);
+                }
+            }
+            // Every point of ours lies on the curve; the curve stays within
+            // the chord tolerance of our chords.
+            for (const DM_VTEX& p : mine) EXPECT_LT(DistToPolyline(p, ref), 1e-4 + 1e-9);
+            for (const DM_VTEX& p : ref) EXPECT_LT(DistToPolyline(p, mine), tol + 1e-9);
+        }
+        std::map<std::string, int> skipped;
+        for (const auto& s : reader.GetSkippedCounts()) skipped[s.what.GetString()] = s.count;
+        EXPECT_EQ(skipped, want.skipped);
+    }
+}
+
+// Group pairs for hand-made drawings: "0\nSECTION\n2\nENTITIES\n..." from a
+// list of code, value pairs.
+std::string Dxf(std::initializer_list<std::pair<int, const char*>> groups) {
+    std::string s;
+    for (const auto& [code, value] : groups) s += std::to_string(code) + "\n" + value + "\n";
+    return s;
+}
+
+TEST(DxfReader, RefusesMalformedFilesWithTheLineAndKeepsNothing) {
+    const std::string good = Dxf({{0, "SECTION"},
+                                  {2, "ENTITIES"},
+                                  {0, "LINE"},
+                                  {8, "0"},
+                                  {10, "0"},
+                                  {20, "0"},
+                                  {11, "1"},
+                                  {21, "0"},
+                                  {0, "ENDSEC"},
+                                  {0, "EOF"}});
+    struct Case {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"AutoCAD Binary DXF\r\n\x1a" + std::string(1, '\0') + "xyz",
+         "line 1: binary DXF is not read: save the drawing as ASCII DXF"},
+        {"  0\nSECTION\nx\nENTITIES\n", "line 3: 'x' is not a group code"},
+        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1.5.2\n0\nENDSEC\n",
+         "line 8: '1.5.2' is not a number (group code 10)"},
+        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnan\n0\nENDSEC\n",
+         "line 8: 'nan' is not a number (group code 10)"},
+        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n", "line 8: the file ends before ENDSEC"},
+        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10",
+         "line 7: the group code 10 has no value (the file ends)"},
+        {"0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\nmm\n0\nENDSEC\n",
+         "line 8: 'mm' is not a whole number (group code 70)"},
+        {"0\nLINE\n0\nEOF\n", "line 1: expected SECTION or EOF, found 'LINE'"},
+        {"0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n0\nENDSEC\n",
+         "line 11: 'ENDSEC' before ENDBLK"},
+        {"0\nSECTION\n2\nENTITIES\n0\nSPLINE\n71\n3\n10\n0\n20\n0\n10\n1\n20\n0\n0\nENDSEC\n",
+         "line 5: a SPLINE of degree 3 with 2 control points"},
+        {"", "line 1: no DXF groups (an empty file)"},
+    };
+    for (const Case& c : cases) {
+        MDxfReader reader;
+        ASSERT_EQ(reader.ReadText(good), 1);
+        ASSERT_EQ(reader.GetCurves().GetCount(), 1);
+        EXPECT_EQ(reader.ReadText(c.text), 0) << c.text;
+        EXPECT_STREQ(reader.GetError().GetString(), c.error);
+        EXPECT_TRUE(reader.GetCurves().IsEmpty());
+        EXPECT_TRUE(reader.GetSources().IsEmpty());
+        EXPECT_TRUE(reader.GetSkippedCounts().IsEmpty());
+    }
+    MDxfReader reader;
+    EXPECT_EQ(reader.ReadFile("/nonexistent/drawing.dxf"), 0);
+    EXPECT_NE(reader.GetError().Find("cannot read"), -1);
+}
+
+TEST(DxfReader, TakesOnlyTheLayersAsked) {
+    MDxfReader reader;
+    reader.AddLayer("outline");  // case does not matter
+    ASSERT_EQ(reader.ReadFile((kData + "fixture_r2018.dxf").c_str()), 1);
+    std::vector<std::string> names;
+    for (const auto& s : reader.GetSources()) {
+        EXPECT_STREQ(s.layer.GetString(), "OUTLINE");
+        names.push_back(MDxfReader::CurveName(s).GetString());
+    }
+    // The closed polyline on OUTLINE, and the block placed by the INSERT on
+    // OUTLINE, whose entities are on layer 0 and take the INSERT's layer.
+    ASSERT_EQ(names.size(), 4u + 7u);
+    EXPECT_EQ(names[0], "POLYLINE#5C:0");
+    EXPECT_EQ(names[4], "LINE#34@6B");
+    std::map<std::string, int> skipped;
+    for (const auto& s : reader.GetSkippedCounts()) skipped[s.what.GetString()] = s.count;
+    EXPECT_EQ(skipped["LINE on another layer"], 2 + 2 + 1 + 1);
+}
+
+// A circle of radius 10 drawn alone: the default tolerance is 1e-4 of its
+// diagonal; an absolute one overrides it. Either way every chord stays within
+// the tolerance of the circle and is not needlessly short.
+TEST(DxfReader, CutsCurvesIntoChordsWithinTheTolerance) {
+    const std::string circle = Dxf({{0, "SECTION"},
+                                    {2, "ENTITIES"},
+                                    {0, "CIRCLE"},
+                                    {5, "A1"},
+                                    {8, "0"},
+                                    {10, "5"},
+                                    {20, "5"},
+                                    {40, "10"},
+                                    {0, "ENDSEC"},
+                                    {0, "EOF"}});
+    for (double given : {0.0, 0.5, 1e-3}) {
+        MDxfReader reader;
+        reader.SetChordTolerance(given);
+        ASSERT_EQ(reader.ReadText(circle), 1) << reader.GetError().GetString();
+        const double tol = given > 0 ? given : 1e-4 * std::hypot(20, 20);
+        EXPECT_DOUBLE_EQ(reader.GetChordTolerance(), tol);
+        ASSERT_EQ(reader.GetCurves().GetCount(), 1);
+        const auto& pts = reader.GetCurves()[0].points;
+        EXPECT_EQ(pts[0].x, pts[pts.GetCount() - 1].x);  // closes exactly
+        EXPECT_EQ(pts[0].y, pts[pts.GetCount() - 1].y);
+        double worst = 0;
+        for (int k = 0; k + 1 < pts.GetCount(); ++k) {
+            const DM_VTEX m{(pts[k].x + pts[k + 1].x) / 2, (pts[k].y + pts[k + 1].y) / 2};
+            worst = std::fmax(worst, 10 - std::hypot(m.x - 5, m.y - 5));
+        }
+        EXPECT_LE(worst, tol);
+        EXPECT_GT(worst, tol / 4);
+        EXPECT_STREQ(MDxfReader::CurveName(reader.GetSources()[0]).GetString(), "CIRCLE#A1");
+    }
+}
+
+// Blocks inserting each other twenty deep, and a pair inserting each other:
+// reading stops at the depth limit and at the cycle, counting what it skips.
+TEST(DxfReader, BoundsNestedInserts) {
+    std::string text = "0\nSECTION\n2\nBLOCKS\n";
+    for (int k = 0; k < 20; ++k) {
+        text += "0\nBLOCK\n2\nB" + std::to_string(k) + "\n10\n0\n20\n0\n";
+        text += "0\nLINE\n8\n0\n10\n0\n20\n" + std::to_string(k) + "\n11\n1\n21\n" +
+                std::to_string(k) + "\n";
+        if (k + 1 < 20) text += "0\nINSERT\n2\nB" + std::to_string(k + 1) + "\n10\n0\n20\n0\n";
+        text += "0\nENDBLK\n";
+    }
+    text +=
+        "0\nBLOCK\n2\nP\n0\nINSERT\n2\nQ\n0\nENDBLK\n0\nBLOCK\n2\nQ\n0\nINSERT\n2\nP\n"
+        "0\nLINE\n10\n0\n20\n-1\n11\n1\n21\n-1\n0\nENDBLK\n";
+    text +=
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB0\n0\nINSERT\n2\nP\n0\nENDSEC\n0\nEOF"
+        "\n";
+    MDxfReader reader;
+    ASSERT_EQ(reader.ReadText(text), 1) << reader.GetError().GetString();
+    EXPECT_EQ(reader.GetCurves().GetCount(), 16 + 1);
+    std::map<std::string, int> skipped;
+    for (const auto& s : reader.GetSkippedCounts()) skipped[s.what.GetString()] = s.count;
+    EXPECT_EQ(skipped["INSERT (nested too deep)"], 1);
+    EXPECT_EQ(skipped["INSERT (a block that inserts itself)"], 1);
+    reader.SetMaxInsertDepth(3);
+    ASSERT_EQ(reader.ReadText(text), 1);
+    EXPECT_EQ(reader.GetCurves().GetCount(), 3 + 1);
+}
+
+}  // namespace

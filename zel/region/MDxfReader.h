@@ -1,0 +1,120 @@
+// zel::lib::MDxfReader: the curves of a DXF drawing, for the domain maker.
+//
+// Reads ASCII DXF (R12 to current versions) and turns the model-space
+// entities LINE, ARC, CIRCLE, LWPOLYLINE, POLYLINE (2D and 3D, bulges, open
+// and closed), SPLINE (by its control points, rational or not) and ELLIPSE,
+// and the same entities inside blocks placed by INSERT (position, scale,
+// rotation, column and row arrays, nested INSERTs), into curves in the XY
+// plane: straight entities and polyline segments as two-point curves, curved
+// ones as points along them (for AddCurvedCurvOnce). Entity coordinate
+// systems (extrusion directions) are applied and the result projected onto
+// XY. Each polyline segment is a curve of its own, so corners are vertices.
+//
+// Chord tolerance: a curved entity is replaced by chords that stay within the
+// tolerance of it. By default the tolerance is 1e-4 of the diagonal of the
+// drawing's extent (over every entity read); SetChordTolerance gives an
+// absolute one in drawing units instead.
+//
+// Every curve keeps the entity it came from (DXF_SOURCE): type, handle,
+// polyline segment, layer, the INSERTs that placed it and the file line.
+// Entities of other types, paper-space entities, splines given only by fit
+// points and entities with no extent are skipped and counted, never fatal.
+// A malformed file (a group code that is not a number, a number that does not
+// read, a file that ends inside a section, impossible spline data) fails with
+// "line N: ..." and leaves no curves; binary DXF is refused.
+//
+// Units: $INSUNITS is reported (GetInsUnits) and coordinates are left in the
+// drawing's units.
+//
+// Bounds: INSERTs nest at most 16 deep (SetMaxInsertDepth) and a block that
+// inserts itself is skipped; a drawing that expands to more than 2,000,000
+// curves or a tolerance that asks for more than 20,000,000 points fails.
+//
+// Thread use: one thread at a time per reader.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "zel/export.h"
+#include "zel/frame/MArray.h"
+#include "zel/platform/CString.h"
+#include "zel/region/curve_file.h"
+
+namespace zel::lib {
+
+// Where a curve read from a drawing came from.
+struct DXF_SOURCE {
+    zel::CString type;     // LINE, ARC, CIRCLE, LWPOLYLINE, POLYLINE, SPLINE or ELLIPSE
+    zel::CString handle;   // the entity's handle (group 5); empty when the file has none
+    int segment;           // polyline segment from 0 (vertex i to i + 1); -1 otherwise
+    zel::CString layer;    // the layer it is drawn on (an entity on layer 0 in a block
+                           // takes the layer of the INSERT that places it)
+    zel::CString inserts;  // handles of the INSERTs that placed it, outermost first,
+                           // separated by '/'; empty for a model-space entity
+    int line;              // file line of the entity's 0 group
+};
+
+// A number of entities of one kind, read or skipped.
+struct DXF_COUNT {
+    zel::CString what;
+    int count;
+};
+
+class ZEL_API MDxfReader {
+public:
+    MDxfReader();
+
+    // Reads only entities on the given layers (names compared without case);
+    // with no layer added, every layer.
+    void AddLayer(const char* name);
+    // Absolute chord tolerance in drawing units; 0 (the default) for 1e-4 of
+    // the drawing's diagonal. Negative or non-finite values are taken as 0.
+    void SetChordTolerance(double tolerance);
+    void SetMaxInsertDepth(int depth);
+
+    // 1 when the drawing was read; 0 with the error set and no curves.
+    int ReadFile(const char* path);
+    int ReadText(std::string_view text);
+
+    // The curves (ids 1, 2, ... in reading order, line = the entity's line)
+    // and, at the same positions, their sources.
+    zel::MArray<DM_CURVE>& GetCurves() { return m_curves; }
+    const zel::MArray<DM_CURVE>& GetCurves() const { return m_curves; }
+    const zel::MArray<DXF_SOURCE>& GetSources() const { return m_sources; }
+    // Entities turned into curves, and entities skipped, by kind (sorted).
+    const zel::MArray<DXF_COUNT>& GetReadCounts() const { return m_read; }
+    const zel::MArray<DXF_COUNT>& GetSkippedCounts() const { return m_skipped; }
+    // $INSUNITS of the header, -1 when the header has none.
+    int GetInsUnits() const { return m_insUnits; }
+    // The chord tolerance used by the last read.
+    double GetChordTolerance() const { return m_usedTolerance; }
+    // "line N: ..." after a failed read, else empty; the line (0 when none).
+    const zel::CString& GetError() const { return m_error; }
+    int GetErrorLine() const { return m_errorLine; }
+
+    // Short name of an $INSUNITS code ("mm", "in", ...); "" for unitless or
+    // unknown codes.
+    static const char* UnitName(int insUnits);
+    // "LINE#1F", "LWPOLYLINE#2A:3" (segment 3), "ARC#3C@7A/7B" (placed by the
+    // INSERTs 7A then 7B); "LINE@34" (file line) when the entity has no handle.
+    static zel::CString CurveName(const DXF_SOURCE& source);
+
+private:
+    struct Impl;
+    void Clear();
+
+    zel::MArray<zel::CString> m_layers;
+    double m_tolerance = 0;
+    int m_maxDepth = 16;
+
+    zel::MArray<DM_CURVE> m_curves;
+    zel::MArray<DXF_SOURCE> m_sources;
+    zel::MArray<DXF_COUNT> m_read;
+    zel::MArray<DXF_COUNT> m_skipped;
+    int m_insUnits = -1;
+    double m_usedTolerance = 0;
+    zel::CString m_error;
+    int m_errorLine = 0;
+};
+
+}  // namespace zel::lib
