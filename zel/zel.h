@@ -81,6 +81,7 @@
 #include "zel/region/MDomainMaker.h"
 #include "zel/region/curve_file.h"
 #include "zel/region/MDxfReader.h"
+#include "zel/region/MCurveNoder.h"
 #include "zel/notify/IDocEventListener.h"
 #include "zel/notify/IDocumentListener.h"
 #include "zel/notify/ILanguageListener.h"

@@ -1,0 +1,291 @@
+// Snapping and noding of drawn curves: against GEOS's noding on random
+// segment sets, and the cases that decide whether a drawing closes.
+#include "zel/region/MCurveNoder.h"
+
+#include <geos_c.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "zel/region/MDomainMaker.h"
+
+namespace {
+
+using zel::MArray;
+using zel::lib::DM_CURVE;
+using zel::lib::DM_SURF;
+using zel::lib::DM_VTEX;
+using zel::lib::MCurveNoder;
+using zel::lib::NODED_PIECE;
+
+using Segment = std::array<double, 4>;  // x1 y1 x2 y2, the smaller end first
+
+Segment Normalised(DM_VTEX a, DM_VTEX b) {
+    if (b.x < a.x || (b.x == a.x && b.y < a.y)) std::swap(a, b);
+    return {a.x, a.y, b.x, b.y};
+}
+
+MArray<DM_CURVE> Curves(const std::vector<std::vector<DM_VTEX>>& lines) {
+    MArray<DM_CURVE> out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        DM_CURVE c{static_cast<uint32_t>(i + 1), static_cast<int>(i + 1), {}};
+        for (const DM_VTEX& p : lines[i]) c.points.Add(p);
+        out.Add(c);
+    }
+    return out;
+}
+
+std::vector<Segment> Segments(const MArray<DM_CURVE>& curves) {
+    std::vector<Segment> s;
+    for (const DM_CURVE& c : curves)
+        for (int k = 0; k + 1 < c.points.GetCount(); ++k)
+            s.push_back(Normalised(c.points[k], c.points[k + 1]));
+    std::sort(s.begin(), s.end());
+    return s;
+}
+
+// GEOS's noding of the same lines, as segments.
+std::vector<Segment> GeosNoded(const std::vector<std::vector<DM_VTEX>>& lines) {
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    std::vector<GEOSGeometry*> geoms;
+    for (const auto& line : lines) {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, static_cast<unsigned>(line.size()), 2);
+        for (size_t i = 0; i < line.size(); ++i)
+            GEOSCoordSeq_setXY_r(ctx, seq, static_cast<unsigned>(i), line[i].x, line[i].y);
+        geoms.push_back(GEOSGeom_createLineString_r(ctx, seq));
+    }
+    GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_MULTILINESTRING, geoms.data(),
+                                                    static_cast<unsigned>(geoms.size()));
+    GEOSGeometry* noded = GEOSNode_r(ctx, all);
+    std::vector<Segment> s;
+    for (int g = 0; noded && g < GEOSGetNumGeometries_r(ctx, noded); ++g) {
+        const GEOSCoordSequence* seq =
+            GEOSGeom_getCoordSeq_r(ctx, GEOSGetGeometryN_r(ctx, noded, g));
+        unsigned n = 0;
+        GEOSCoordSeq_getSize_r(ctx, seq, &n);
+        DM_VTEX prev{};
+        for (unsigned i = 0; i < n; ++i) {
+            DM_VTEX p{};
+            GEOSCoordSeq_getXY_r(ctx, seq, i, &p.x, &p.y);
+            // GEOS keeps slivers of rounding size where three or more
+            // segments cross at one point (each pair's crossing rounds
+            // differently); the noder makes those crossings one point.
+            if (i > 0 && std::hypot(p.x - prev.x, p.y - prev.y) > 1e-12)
+                s.push_back(Normalised(prev, p));
+            prev = p;
+        }
+    }
+    if (noded) GEOSGeom_destroy_r(ctx, noded);
+    GEOSGeom_destroy_r(ctx, all);
+    GEOS_finish_r(ctx);
+    std::sort(s.begin(), s.end());
+    return s;
+}
+
+// The same segment, either way round, within rounding.
+bool Near(const Segment& a, const Segment& b) {
+    auto close = [](double u, double v) { return std::fabs(u - v) <= 1e-9 * (1 + std::fabs(u)); };
+    return (close(a[0], b[0]) && close(a[1], b[1]) && close(a[2], b[2]) && close(a[3], b[3])) ||
+           (close(a[0], b[2]) && close(a[1], b[3]) && close(a[2], b[0]) && close(a[3], b[1]));
+}
+
+// Random segments in general position (crossings); on a small integer grid
+// (T-junctions, shared ends, collinear overlaps, exact duplicates, several
+// segments through one point); and general ones over grid lines parallel to
+// the axes (crossings on overlapping pieces). The noded segments are GEOS's,
+// one for one. (General segments over slanted overlapping ones are left out:
+// GEOS's iterated noding then finds crossings between the rounded pieces of
+// the overlap that no input segments make.)
+TEST(CurveNoder, AgreesWithGeosOnRandomSegments) {
+    std::mt19937 rng(20261213);
+    int compared = 0, splitsSeen = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const int kind = round % 3;
+        const int count = 4 + static_cast<int>(rng() % 30);
+        std::uniform_real_distribution<double> real(0, kind == 2 ? 6 : 100);
+        std::uniform_int_distribution<int> grid(0, 6);
+        std::vector<std::vector<DM_VTEX>> lines;
+        while (static_cast<int>(lines.size()) < count) {
+            DM_VTEX a{}, b{};
+            if (kind == 1) {
+                a = {static_cast<double>(grid(rng)), static_cast<double>(grid(rng))};
+                b = {static_cast<double>(grid(rng)), static_cast<double>(grid(rng))};
+            } else if (kind == 2 && rng() % 2) {
+                const double at = grid(rng), from = grid(rng), to = grid(rng);
+                a = rng() % 2 ? DM_VTEX{at, from} : DM_VTEX{from, at};
+                b = a.x == at ? DM_VTEX{at, to} : DM_VTEX{to, at};
+            } else {
+                a = {real(rng), real(rng)};
+                b = {real(rng), real(rng)};
+            }
+            if (a.x == b.x && a.y == b.y) continue;
+            lines.push_back({a, b});
+        }
+        MArray<DM_CURVE> out;
+        MArray<NODED_PIECE> pieces;
+        MCurveNoder noder;
+        noder.Run(Curves(lines), out, pieces);
+        splitsSeen += noder.GetSplits();
+        const std::vector<Segment> mine = Segments(out);
+        // GEOS also keeps copies of a piece whose ends differ in the last
+        // bits (one crossing point computed from two pairs of segments); the
+        // noder gives such a piece once.
+        std::vector<Segment> theirs;
+        for (const Segment& t : GeosNoded(lines))
+            if (std::none_of(theirs.begin(), theirs.end(),
+                             [&](const Segment& k) { return Near(k, t); }))
+                theirs.push_back(t);
+        // One for one, each within rounding of the crossing points.
+        std::vector<bool> taken(theirs.size(), false);
+        int unmatched = 0;
+        for (const Segment& m : mine) {
+            size_t j = 0;
+            while (j < theirs.size() && (taken[j] || !Near(m, theirs[j]))) ++j;
+            if (j == theirs.size()) {
+                ++unmatched;
+                ADD_FAILURE() << "ours only: " << m[0] << " " << m[1] << " " << m[2] << " " << m[3];
+            } else {
+                taken[j] = true;
+            }
+        }
+        for (size_t j = 0; j < theirs.size(); ++j) {
+            if (taken[j]) continue;
+            ++unmatched;
+            const Segment& t = theirs[j];
+            ADD_FAILURE() << "GEOS only: " << t[0] << " " << t[1] << " " << t[2] << " " << t[3];
+        }
+        EXPECT_EQ(unmatched, 0);
+        EXPECT_EQ(mine.size(), theirs.size());
+        ++compared;
+    }
+    EXPECT_EQ(compared, 300);
+    EXPECT_GT(splitsSeen, 1000);
+}
+
+// The domains the maker finds in the prepared curves.
+int Domains(const MArray<DM_CURVE>& curves) {
+    zel::lib::MDomainMaker maker;
+    MArray<DM_CURVE> copy = curves;
+    zel::lib::add_curves(maker, copy);
+    maker.MakeDomain();
+    return maker.GetResultSurf().GetCount();
+}
+
+TEST(CurveNoder, MakesDrawingsCloseOnlyWhenAsked) {
+    const double g = 1e-5;  // a gap in the drawing
+    struct Case {
+        const char* what;
+        std::vector<std::vector<DM_VTEX>> lines;
+        bool node;
+        double snap;
+        int domains;
+    } cases[] = {
+        // Two squares overlapping in a corner: the overlap and the two
+        // L-shaped rests, once they are cut where they cross.
+        {"crossing squares",
+         {{{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}}},
+         false,
+         0,
+         2},
+        {"crossing squares, noded",
+         {{{0, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}}},
+         true,
+         0,
+         3},
+        // A square split by a wall ending on its side (a T-junction).
+        {"T-junction",
+         {{{0, 0}, {4, 0}}, {{4, 0}, {4, 4}}, {{4, 4}, {0, 4}}, {{0, 4}, {0, 0}}, {{2, 0}, {2, 4}}},
+         false,
+         0,
+         1},
+        {"T-junction, noded",
+         {{{0, 0}, {4, 0}}, {{4, 0}, {4, 4}}, {{4, 4}, {0, 4}}, {{0, 4}, {0, 0}}, {{2, 0}, {2, 4}}},
+         true,
+         0,
+         2},
+        // A triangle whose corners miss by 1e-5.
+        {"gaps", {{{0, 0}, {1, 0}}, {{1, g}, {0, 1}}, {{0, 1 + g}, {-g, 0}}}, true, 0, 0},
+        {"gaps, snap 1e-6",
+         {{{0, 0}, {1, 0}}, {{1, g}, {0, 1}}, {{0, 1 + g}, {-g, 0}}},
+         true,
+         1e-6,
+         0},
+        {"gaps, snap 1e-4",
+         {{{0, 0}, {1, 0}}, {{1, g}, {0, 1}}, {{0, 1 + g}, {-g, 0}}},
+         true,
+         1e-4,
+         1},
+        // A wall stopping 1e-5 short of the far side of a square.
+        {"short wall",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, {{2, 0}, {2, 4 - g}}},
+         true,
+         0,
+         1},
+        {"short wall, snap 1e-4",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, {{2, 0}, {2, 4 - g}}},
+         true,
+         1e-4,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MArray<DM_CURVE> in;
+        // Curves of more than two points go in as curves with mid points, so
+        // the squares above can only meet at their one end point.
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            DM_CURVE curve{static_cast<uint32_t>(i + 1), 0, {}};
+            for (const DM_VTEX& p : c.lines[i]) curve.points.Add(p);
+            in.Add(curve);
+        }
+        MCurveNoder noder;
+        noder.SetNode(c.node);
+        noder.SetSnapTolerance(c.snap);
+        MArray<DM_CURVE> out;
+        MArray<NODED_PIECE> pieces;
+        noder.Run(in, out, pieces);
+        EXPECT_EQ(Domains(out), c.domains);
+        ASSERT_EQ(pieces.GetCount(), out.GetCount());
+        for (int i = 0; i < out.GetCount(); ++i) {
+            EXPECT_EQ(out[i].id, static_cast<uint32_t>(i + 1));
+            EXPECT_LT(pieces[i].piece, pieces[i].pieces);
+        }
+    }
+}
+
+// What the noder reports and keeps: duplicates and pieces of no length go,
+// a curve with mid points keeps them in its pieces, no end point moves
+// further than the snap tolerance.
+TEST(CurveNoder, DropsDuplicatesAndKeepsMidPoints) {
+    MArray<DM_CURVE> in = Curves({
+        {{0, 0}, {4, 0}},
+        {{4, 0}, {0, 0}},                // the same, reversed
+        {{1, 1}, {1, 1}},                // no length
+        {{2, -1}, {2.5, 0.5}, {3, -1}},  // a curve with a mid point crossing the first twice
+        {{10, 0}, {10.00005, 0}},        // shorter than the snap tolerance: one point
+    });
+    MCurveNoder noder;
+    noder.SetSnapTolerance(1e-4);
+    MArray<DM_CURVE> out;
+    MArray<NODED_PIECE> pieces;
+    noder.Run(in, out, pieces);
+    EXPECT_EQ(noder.GetDuplicates(), 3);  // the reversed line's three pieces
+    EXPECT_EQ(noder.GetDegenerate(), 2);
+    EXPECT_EQ(noder.GetSplits(), 2 + 2 + 2);
+    // The first line in three pieces, the curve in three (its middle piece
+    // keeps the mid point).
+    ASSERT_EQ(out.GetCount(), 6);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(pieces[i].parent, 0);
+    for (int i = 3; i < 6; ++i) EXPECT_EQ(pieces[i].parent, 3);
+    EXPECT_EQ(out[4].points.GetCount(), 3);
+    EXPECT_EQ(out[4].points[1].x, 2.5);
+    EXPECT_DOUBLE_EQ(out[0].points[1].x, 2 + 1.0 / 3);
+    EXPECT_EQ(out[0].points[1].x, out[3].points[1].x);  // one shared crossing point
+    EXPECT_EQ(out[0].points[1].y, out[3].points[1].y);
+}
+
+}  // namespace
