@@ -263,6 +263,16 @@ TEST(DxfReader, BoundsNestedInserts) {
     reader.SetMaxInsertDepth(3);
     ASSERT_EQ(reader.ReadText(text), 1);
     EXPECT_EQ(reader.GetCurves().GetCount(), 3 + 1);
+    // An empty block placed by arrays of arrays adds no curves, but its
+    // placements count.
+    const std::string arrays =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nE\n0\nENDBLK\n0\nBLOCK\n2\nF\n0\nINSERT\n2\nE\n"
+        "70\n300\n71\n300\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nF\n"
+        "70\n300\n71\n300\n0\nENDSEC\n0\nEOF\n";
+    reader.SetMaxCurves(50000);
+    EXPECT_EQ(reader.ReadText(arrays), 0);
+    EXPECT_STREQ(reader.GetError().GetString(),
+                 "line 15: the drawing places blocks more than 50000 times");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Curve files and the "zel domain make" command.
+// Curve files and the "zel domain make" command on curve files and DXF
+// drawings.
 #include "zel/region/curve_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -80,15 +82,20 @@ using Result = zel::test::ToolResult;
 const std::string kSamples = std::string(ZEL_TEST_SOURCE_DIR) + "/samples/";
 
 TEST(DomainCommand, PrintsDomainsAndDrawsThem) {
-    Result r = RunTool({"domain", "make", kSamples + "drawing_plate_with_hole.txt", "--svg", "plate.svg"});
+    Result r =
+        RunTool({"domain", "make", kSamples + "drawing_plate_with_hole.txt", "--svg", "plate.svg"});
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output,
               "11 curves, 4 domains\n"
               "domain 1: 6+ 7+ 1+ 8+ 9+\n"
               "  hole 1: 20-\n"
+              "  area 29.11168727, perimeter 33.3643429\n"
               "domain 2: 4+ 5+ 9- 10+\n"
+              "  area 9.3, perimeter 14.649311\n"
               "domain 3: 8- 2+ 3+ 10-\n"
-              "domain 4: 20+\n");
+              "  area 14.7, perimeter 14.649311\n"
+              "domain 4: 20+\n"
+              "  area 6.888312726, perimeter 9.364342895\n");
     std::ifstream svg("plate.svg");
     std::stringstream s;
     s << svg.rdbuf();
@@ -105,10 +112,102 @@ TEST(DomainCommand, PrintsDomainsAndDrawsThem) {
     ASSERT_EQ(grid.exitCode, 0);
     EXPECT_EQ(grid.output.rfind("35 curves, 12 domains\n", 0), 0u);
     EXPECT_NE(grid.output.find("in no domain: 54 60\n"), std::string::npos);
+    // The stub ends on a grid line without meeting a curve end there; once
+    // noded it meets it, and its other end is the only one left open.
+    EXPECT_NE(grid.output.find("open ends: 2\n  60 at (3, 1.5): gap 0.6 to 60 at (3.6, 1.5)\n"),
+              std::string::npos)
+        << grid.output;
+    Result noded = RunTool({"domain", "make", kSamples + "drawing_grid.txt", "--node"});
+    ASSERT_EQ(noded.exitCode, 0);
+    EXPECT_NE(noded.output.find("open ends: 1\n  60 at (3.6, 1.5): no other open end\n"),
+              std::string::npos)
+        << noded.output;
+}
+
+const std::string kDxf = std::string(ZEL_TEST_SOURCE_DIR) + "/tests/data/dxf/";
+
+// The plate sample: its seven domains and their areas against the drawing's
+// own values, each within what chords of the tolerance can cut off (the
+// perimeter times the tolerance).
+TEST(DomainCommand, ReadsTheDxfPlateWithItsAreas) {
+    const double pi = 3.14159265358979323846;
+    const double bolt = pi * 16, bore = pi * 400, slot = 30 * 12 + pi * 36;
+    const double plate = 160 * 100 - (4 - pi) * 100 - 4 * bolt - bore - slot;
+    for (const char* chord : {"", "0.001"}) {
+        SCOPED_TRACE(chord);
+        std::vector<std::string> args = {"domain", "make", kSamples + "plate.dxf", "--layer",
+                                         "OUTLINE"};
+        if (*chord) args.insert(args.end(), {"--chord", chord});
+        Result r = RunTool(args);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("entities read: ARC 2, CIRCLE 5, LINE 2, LWPOLYLINE 1\n"
+                                "skipped: LINE on another layer 2, TEXT 1\n"
+                                "units: mm; chord tolerance "),
+                  std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("17 curves, 7 domains\n"), std::string::npos);
+        // The plate's outer loop is the polyline; its holes are the four
+        // inserted bolt holes, the bore and the slot.
+        EXPECT_NE(r.output.find("domain 1: LWPOLYLINE#36:6+ LWPOLYLINE#36:7+ LWPOLYLINE#36:0+"),
+                  std::string::npos);
+        EXPECT_NE(
+            r.output.find("  hole 3: CIRCLE#3F-\n  hole 4: ARC#43- LINE#42- ARC#41- LINE#40-\n"),
+            std::string::npos);
+        EXPECT_EQ(r.output.find("open ends"), std::string::npos);
+        std::istringstream in(r.output);
+        std::string line;
+        double tol = 0;
+        std::vector<std::pair<double, double>> found;  // area, perimeter
+        while (std::getline(in, line)) {
+            if (line.rfind("units: mm; chord tolerance ", 0) == 0) tol = std::stod(line.substr(27));
+            double a = 0, p = 0;
+            if (std::sscanf(line.c_str(), "  area %lf mm^2, perimeter %lf mm", &a, &p) == 2)
+                found.push_back({a, p});
+        }
+        EXPECT_NEAR(tol, *chord ? 0.001 : 1e-4 * std::hypot(160, 100), 1e-9);
+        const double want[] = {plate, bolt, bolt, bore, slot, bolt, bolt};
+        ASSERT_EQ(found.size(), 7u);
+        for (size_t i = 0; i < 7; ++i) {
+            EXPECT_NEAR(found[i].first, want[i], found[i].second * tol) << i;
+            if (i > 0) {
+                EXPECT_LT(found[i].first, want[i]);  // chords inside a round hole
+            }
+        }
+    }
+}
+
+// Two rectangles drawn over each other make the three faces of their
+// overlap only when noded; a triangle whose corners miss by 1e-5 closes only
+// with a snap tolerance above that, and until then its gaps are listed.
+TEST(DomainCommand, ClosesDrawingsWithNodeAndSnap) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"crossing_rectangles.dxf"}, "8 curves, 2 domains\n"},
+        {{"crossing_rectangles.dxf", "--node"}, "12 curves, 3 domains\n"},
+        {{"crossing_rectangles.dxf", "--node"}, "  area 4 m^2, perimeter 8 m\n"},
+        {{"gaps.dxf"},
+         "3 curves, 0 domains\nin no domain: LINE#2D LINE#2E LINE#2F\nopen ends: 6\n"},
+        {{"gaps.dxf"},
+         "  LINE#2D at (10, 0): gap 1e-05 to LINE#2E at (10.00000958, -2.873478856e-06)\n"},
+        {{"gaps.dxf", "--snap", "1e-6"}, "3 curves, 0 domains\n"},
+        {{"gaps.dxf", "--snap", "1e-4"},
+         "snapped: 0 cuts, 3 end points moved, 0 duplicate pieces and 0 of no length dropped\n"
+         "3 curves, 1 domains\ndomain 1: LINE#2D+ LINE#2E+ LINE#2F+\n  area 50, perimeter "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"domain", "make", kDxf + c.args[0], "--svg", "out.svg"};
+        args.insert(args.end(), c.args.begin() + 1, c.args.end());
+        Result r = RunTool(args);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    }
 }
 
 TEST(DomainCommand, TellsBadArgumentsFromBadFiles) {
     std::ofstream("odd.txt") << "1 0 0 1\n";
+    std::ofstream("bad.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n0\nENDSEC\n";
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -119,6 +218,15 @@ TEST(DomainCommand, TellsBadArgumentsFromBadFiles) {
         {{"domain", "make", "a.txt", "b.txt"}, 2},
         {{"domain", "make", "a.txt", "--svg"}, 2},
         {{"domain", "make", "a.txt", "--frobnicate"}, 2},
+        {{"domain", "make", "a.txt", "--snap", "-1"}, 2},
+        {{"domain", "make", "a.txt", "--snap", "x"}, 2},
+        {{"domain", "make", "a.dxf", "--chord", "0"}, 2},
+        {{"domain", "make", "a.dxf", "--layer"}, 2},
+        {{"domain", "make", "a.txt", "--layer", "L"}, 2},  // DXF only
+        {{"domain", "make", "a.txt", "--chord", "0.1"}, 2},
+        {{"domain", "make", "/nonexistent/plate.dxf"}, 1},
+        {{"domain", "make", kDxf + "make_fixtures.py", "--node"}, 1},  // not curves
+        {{"domain", "make", "bad.dxf"}, 1},
         {{"domain", "make", "/nonexistent/curves.txt"}, 1},
         {{"domain", "make", "odd.txt"}, 1},
         {{"domain", "make", kSamples + "drawing_grid.txt", "--svg", "/nonexistent/dir/out.svg"}, 1},

@@ -24,7 +24,11 @@ TEST(Demo, RunsEverySectionOnTheShippedSamples) {
     // face of its own.
     EXPECT_NE(r.output.find("  domain 1: 6+ 7+ 1+ 8+ 9+\n    hole 1: 20-\n"), std::string::npos);
     EXPECT_NE(r.output.find("  domain 4: 20+\n"), std::string::npos);
-    for (const char* svg : {"/domains.svg", "/triangulation.svg"})
+    // The DXF plate: the plate with its six holes, and each hole a face.
+    EXPECT_NE(r.output.find("plate.dxf, layer OUTLINE"), std::string::npos);
+    EXPECT_NE(r.output.find("  17 curves, 7 domains\n"), std::string::npos);
+    EXPECT_NE(r.output.find("    hole 6: CIRCLE#35@39-\n    area "), std::string::npos);
+    for (const char* svg : {"/domains.svg", "/plate.svg", "/triangulation.svg"})
         EXPECT_GT(std::filesystem::file_size(out + svg), 1000u) << svg;
     EXPECT_TRUE(std::filesystem::exists(out + "/demo-settings.cfg"));
 }

@@ -42,8 +42,8 @@ const char kUsage[] =
     "\n"
     "Walks through the library on the shipped samples, section by section:\n"
     "one message key in English and Korean, a force and a stress converted\n"
-    "between two unit systems with their labels, the domains of a drawing\n"
-    "printed and drawn to SVG, a polygon cut into triangles and drawn to SVG,\n"
+    "between two unit systems with their labels, the domains of a drawing (a\n"
+    "curve file and a DXF plate) printed and drawn to SVG, a polygon cut into triangles and drawn to SVG,\n"
     "a console program run through the process manager with its progress\n"
     "texts and exit code, a settings file written and read back, and\n"
     "profiled sections with their report.\n"
@@ -64,7 +64,7 @@ bool Domains(const fs::path& samples, const fs::path& out) {
     const fs::path file = samples / "drawing_plate_with_hole.txt";
     zel::tool::DrawingDomains d;
     std::string error;
-    if (!zel::tool::BuildDrawingDomains(file, d, error)) {
+    if (!zel::tool::BuildDrawingDomains(file, {}, d, error)) {
         std::fprintf(stderr, "zel demo: %s: %s\n", file.c_str(), error.c_str());
         return false;
     }
@@ -79,7 +79,27 @@ bool Domains(const fs::path& samples, const fs::path& out) {
         return false;
     }
     std::printf("drawn to %s\n", svg.c_str());
-    return !d.domains.empty();
+
+    // The same from a DXF drawing, its outline layer only.
+    const fs::path dxf = samples / "plate.dxf";
+    zel::tool::DrawingOptions options;
+    options.layers = {"OUTLINE"};
+    zel::tool::DrawingDomains plate;
+    if (!zel::tool::BuildDrawingDomains(dxf, options, plate, error)) {
+        std::fprintf(stderr, "zel demo: %s: %s\n", dxf.c_str(), error.c_str());
+        return false;
+    }
+    std::printf("\n%s, layer OUTLINE: a plate with four bolt holes (one block inserted\n"
+                "four times), a bore and a slot, curves named by entity type and handle\n",
+                dxf.filename().c_str());
+    zel::tool::PrintDomains(stdout, plate, "  ");
+    const fs::path plateSvg = out / "plate.svg";
+    if (!zel::tool::WriteDomainSvg(plateSvg, plate)) {
+        std::fprintf(stderr, "zel demo: cannot write %s\n", plateSvg.c_str());
+        return false;
+    }
+    std::printf("drawn to %s\n", plateSvg.c_str());
+    return !d.domains.empty() && plate.domains.size() == 7;
 }
 
 // ---- a polygon cut into triangles ----

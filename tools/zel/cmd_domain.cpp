@@ -1,5 +1,7 @@
-// zel domain make: the closed domains of a drawing read from a curve file, printed
-// as curve ids and optionally drawn as an SVG picture.
+// zel domain make: the closed domains of a drawing read from a curve file or a
+// DXF drawing, printed with their curves, areas and perimeters, and optionally
+// drawn as an SVG picture.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,24 +12,51 @@
 namespace {
 
 const char kUsage[] =
-    "usage: zel domain make FILE [--svg OUT]\n"
+    "usage: zel domain make FILE [--node] [--snap TOL] [--layer NAME]... [--chord TOL]\n"
+    "                            [--svg OUT]\n"
     "\n"
     "Reads the curves of a planar drawing from FILE, builds its closed domains and\n"
-    "prints each one: the curve ids of its outer loop (counter-clockwise), then\n"
-    "each hole (clockwise), every id followed by + when the loop walks the curve\n"
-    "from its first point to its last and - when it walks it the other way.\n"
+    "prints each one: the curves of its outer loop (counter-clockwise), then each\n"
+    "hole (clockwise), every curve followed by + when the loop walks it from its\n"
+    "first point to its last and - when it walks it the other way; then its area\n"
+    "(holes subtracted) and perimeter (holes included). Curves in no domain and\n"
+    "curve ends that meet no other curve (with the gap to the nearest such end)\n"
+    "are listed at the end.\n"
     "\n"
-    "FILE holds one curve a line: an id (1 to 4294967295), then x y pairs, two\n"
-    "points for a straight curve, more for a curve through mid points; '#' starts\n"
-    "a comment. See docs/curve-file.md.\n"
+    "FILE is a DXF drawing when its name ends in .dxf (ASCII DXF; see docs/dxf.md):\n"
+    "lines, arcs, circles, polylines, splines, ellipses and the blocks inserted in\n"
+    "model space are read, and curves are named by entity: TYPE#handle, :segment\n"
+    "for a polyline segment, @handles of the inserts that placed it. Otherwise FILE\n"
+    "is a curve file: one curve a line, an id (1 to 4294967295), then x y pairs\n"
+    "('#' starts a comment; see docs/curve-file.md); curves are named by id.\n"
     "\n"
     "options:\n"
-    "  --svg OUT   also draw the domains into the SVG file OUT: faces filled,\n"
-    "              holes cut out, curves labelled with their ids; curves that\n"
-    "              belong to no domain are drawn dashed\n"
+    "  --node        split curves where they cross or touch each other, so that\n"
+    "                they meet there; pieces are named NAME(1), NAME(2), ...\n"
+    "  --snap TOL    join curve ends closer than TOL, and move an end closer than\n"
+    "                TOL to another curve onto it\n"
+    "  --layer NAME  DXF: read only entities on this layer (given again: several)\n"
+    "  --chord TOL   DXF: keep the chords of curved entities within TOL of them\n"
+    "                (default: 1e-4 of the drawing's diagonal)\n"
+    "  --svg OUT     also draw the domains into the SVG file OUT: faces filled,\n"
+    "                holes cut out, curves labelled with their names; curves that\n"
+    "                belong to no domain are drawn dashed\n"
     "\n"
-    "Exit codes: 0 done, 1 the file cannot be read or is malformed, or OUT cannot\n"
-    "be written, 2 bad arguments.\n";
+    "Exit codes: 0 done (also when parts of the drawing do not close), 1 the file\n"
+    "cannot be read or is malformed, or OUT cannot be written, 2 bad arguments.\n";
+
+// A tolerance argument: a finite decimal number, positive (or zero when
+// allowed).
+bool ParseTolerance(const std::string& text, bool zeroAllowed, double& out) {
+    if (text.empty()) return false;
+    size_t used = 0;
+    try {
+        out = std::stod(text, &used);
+    } catch (...) {
+        return false;
+    }
+    return used == text.size() && std::isfinite(out) && (out > 0 || (zeroAllowed && out == 0));
+}
 
 int Run(const std::vector<std::string>& args) {
     if (args.empty()) return zel::tool::UsageError("domain", "missing verb (make)");
@@ -35,28 +64,51 @@ int Run(const std::vector<std::string>& args) {
         return zel::tool::UsageError("domain", "unknown verb '" + args[0] + "' (make)");
     if (args.size() > 1 && zel::tool::WantsHelp({args[1]})) return std::printf("%s", kUsage), 0;
     std::string file, svg;
-    bool haveSvg = false;
+    bool haveSvg = false, haveSnap = false, haveChord = false;
+    zel::tool::DrawingOptions options;
     for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--svg") {
-            if (i + 1 >= args.size())
-                return zel::tool::UsageError("domain", "--svg needs an output file");
+        const std::string& a = args[i];
+        const bool takesValue = a == "--svg" || a == "--snap" || a == "--layer" || a == "--chord";
+        if (takesValue && i + 1 >= args.size())
+            return zel::tool::UsageError("domain", a + " needs a value");
+        if (a == "--svg") {
             if (haveSvg) return zel::tool::UsageError("domain", "--svg given twice");
             svg = args[++i];
             haveSvg = true;
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return zel::tool::UsageError("domain", "unknown option '" + args[i] + "'");
+        } else if (a == "--node") {
+            options.node = true;
+        } else if (a == "--snap") {
+            if (haveSnap) return zel::tool::UsageError("domain", "--snap given twice");
+            if (!ParseTolerance(args[++i], true, options.snap))
+                return zel::tool::UsageError(
+                    "domain", "--snap needs a tolerance >= 0, not '" + args[i] + "'");
+            haveSnap = true;
+        } else if (a == "--chord") {
+            if (haveChord) return zel::tool::UsageError("domain", "--chord given twice");
+            if (!ParseTolerance(args[++i], false, options.chord))
+                return zel::tool::UsageError(
+                    "domain", "--chord needs a tolerance > 0, not '" + args[i] + "'");
+            haveChord = true;
+        } else if (a == "--layer") {
+            if (args[++i].empty()) return zel::tool::UsageError("domain", "--layer needs a name");
+            options.layers.push_back(args[i]);
+        } else if (a.size() > 1 && a[0] == '-') {
+            return zel::tool::UsageError("domain", "unknown option '" + a + "'");
         } else if (file.empty()) {
-            file = args[i];
+            file = a;
         } else {
-            return zel::tool::UsageError("domain",
-                                         "takes one curve file, not also '" + args[i] + "'");
+            return zel::tool::UsageError("domain", "takes one drawing, not also '" + a + "'");
         }
     }
-    if (file.empty()) return zel::tool::UsageError("domain", "missing curve file");
+    if (file.empty())
+        return zel::tool::UsageError("domain", "missing drawing (curve file or .dxf)");
+    if (!zel::tool::IsDxfFile(file) && (haveChord || !options.layers.empty()))
+        return zel::tool::UsageError("domain", std::string(haveChord ? "--chord" : "--layer") +
+                                                   " applies to DXF drawings (.dxf) only");
 
     zel::tool::DrawingDomains d;
     std::string error;
-    if (!zel::tool::BuildDrawingDomains(file, d, error)) {
+    if (!zel::tool::BuildDrawingDomains(file, options, d, error)) {
         std::fprintf(stderr, "zel domain: %s: %s\n", file.c_str(), error.c_str());
         return 1;
     }
@@ -69,6 +121,6 @@ int Run(const std::vector<std::string>& args) {
 }
 
 zel::tool::Command::Registrar reg{
-    {"domain", "closed domains of a drawing read from a curve file", kUsage, Run}};
+    {"domain", "closed domains of a drawing (curve file or DXF)", kUsage, Run}};
 
 }  // namespace

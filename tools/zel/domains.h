@@ -1,8 +1,9 @@
-// The closed domains of a drawing read from a curve file, as the zel front
-// end prints and draws them (zel domain, zel demo).
+// The closed domains of a drawing read from a curve file or a DXF drawing, as
+// the zel front end prints and draws them (zel domain, zel demo).
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,34 +13,65 @@
 
 namespace zel::tool {
 
-// One loop of a domain: its curves in walking order, whether each is walked
-// from its first point to its last, and the closed polyline it traces.
+// How a drawing is read and prepared before its domains are built.
+struct DrawingOptions {
+    bool node = false;                // split curves where they cross or touch
+    double snap = 0;                  // join end points closer than this (0: none)
+    std::vector<std::string> layers;  // DXF: only these layers (empty: all)
+    double chord = 0;                 // DXF: chord tolerance (0: relative to the drawing)
+};
+
+// True when the file is read as a DXF drawing (its name ends in .dxf, in any
+// case), else it is a curve file.
+bool IsDxfFile(const std::string& file);
+
+// One loop of a domain: its curves in walking order (ids and names), whether
+// each is walked from its first point to its last, and the closed polyline
+// it traces.
 struct DomainLoop {
     std::vector<uint32_t> ids;
+    std::vector<std::string> names;
     std::vector<bool> forward;
     std::vector<SvgPoint> ring;
 };
 
-struct DrawingDomains {
-    MArray<lib::DM_CURVE> curves;
-    // Each domain: its outer loop (counter-clockwise), then its holes.
-    std::vector<std::vector<DomainLoop>> domains;
-    std::vector<uint32_t> unused;  // ids of curves in no domain, ascending
+// A curve end that meets no other curve, and how far the nearest other such
+// end is (gap < 0: there is none).
+struct OpenEnd {
+    SvgPoint at;
+    std::string curve;
+    double gap = -1;
+    SvgPoint other{};
+    std::string otherCurve;
 };
 
-// Reads the curve file and builds its domains. False with error set when the
-// file cannot be read or is malformed.
-bool BuildDrawingDomains(const std::string& file, DrawingDomains& out, std::string& error);
+struct DrawingDomains {
+    MArray<lib::DM_CURVE> curves;           // as given to the maker
+    std::map<uint32_t, std::string> names;  // curve id -> what the user drew
+    // Each domain: its outer loop (counter-clockwise), then its holes.
+    std::vector<std::vector<DomainLoop>> domains;
+    std::vector<double> area, perimeter;  // per domain, holes subtracted / included
+    std::vector<uint32_t> unused;         // ids of curves in no domain, ascending
+    std::vector<OpenEnd> openEnds;
+    std::vector<std::string> notes;  // what reading and preparing did, one line each
+    std::string units;               // unit of the coordinates ("mm"), or empty
+};
 
-// "1+ 2- 3+": the loop's curve ids, + walked forward, - backward.
+// Reads the curve file or DXF drawing, prepares it and builds its domains.
+// False with error set when the file cannot be read or is malformed.
+bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
+                         DrawingDomains& out, std::string& error);
+
+// "1+ 2- 3+": the loop's curve names, + walked forward, - backward.
 std::string LoopText(const DomainLoop& loop);
 
-// The counts, each domain with its holes and the curves in no domain, one
-// line each, every line starting with indent.
+// The notes, the counts, each domain with its holes, area and perimeter, the
+// curves in no domain and the open ends, one line each, every line starting
+// with indent.
 void PrintDomains(FILE* f, const DrawingDomains& d, const char* indent = "");
 
 // Faces filled (holes cut out), curves drawn over them and labelled with
-// their ids; curves in no domain dashed. False when path cannot be written.
+// their names; curves in no domain dashed. False when path cannot be written.
 bool WriteDomainSvg(const std::string& path, const DrawingDomains& d);
 
 }  // namespace zel::tool

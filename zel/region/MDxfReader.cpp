@@ -21,7 +21,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRelativeTolerance = 1e-4;
-constexpr size_t kMaxCurves = 2000000;
 constexpr double kMaxPoints = 20000000;
 constexpr long long kMaxArray = 100000;  // columns x rows of one INSERT
 constexpr int kMaxSplineDegree = 11;
@@ -177,7 +176,8 @@ struct MDxfReader::Impl {
     std::map<std::string, int> read, skipped;
     std::vector<std::string> stack;  // blocks being expanded
     bool bad = false;
-    int skips = 0;  // entities skipped so far
+    int skips = 0;          // entities skipped so far
+    size_t placements = 0;  // blocks placed by INSERTs so far
 
     explicit Impl(MDxfReader& reader) : r(reader) {}
 
@@ -400,9 +400,9 @@ struct MDxfReader::Impl {
             ++skips;
             return true;
         }
-        if (prims.size() >= kMaxCurves)
+        if (prims.size() >= static_cast<size_t>(r.m_maxCurves))
             return Fail(p.source.line, "the drawing expands to more than " +
-                                           std::to_string(kMaxCurves) + " curves");
+                                           std::to_string(r.m_maxCurves) + " curves");
         prims.push_back(std::move(p));
         return true;
     }
@@ -632,6 +632,11 @@ struct MDxfReader::Impl {
         stack.push_back(key);
         for (long long row = 0; row < rows; ++row) {
             for (long long col = 0; col < cols; ++col) {
+                // Blocks of nothing nested deep in arrays add no curves but
+                // cost their placements.
+                if (++placements > static_cast<size_t>(r.m_maxCurves))
+                    return Fail(e.line, "the drawing places blocks more than " +
+                                            std::to_string(r.m_maxCurves) + " times");
                 const double ox = col * dc, oy = row * dr;
                 // at + R(rot) (offset + S (p - base))
                 Xform local{{{cr * sx, -sr * sy, 0, 0}, {sr * sx, cr * sy, 0, 0}, {0, 0, sz, 0}}};
@@ -894,6 +899,8 @@ void MDxfReader::SetChordTolerance(double tolerance) {
 }
 
 void MDxfReader::SetMaxInsertDepth(int depth) { m_maxDepth = std::max(0, depth); }
+
+void MDxfReader::SetMaxCurves(int count) { m_maxCurves = std::max(0, count); }
 
 void MDxfReader::Clear() {
     m_curves.RemoveAll();

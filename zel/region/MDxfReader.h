@@ -28,7 +28,8 @@
 //
 // Bounds: INSERTs nest at most 16 deep (SetMaxInsertDepth) and a block that
 // inserts itself is skipped; a drawing that expands to more than 2,000,000
-// curves or a tolerance that asks for more than 20,000,000 points fails.
+// curves or block placements (SetMaxCurves), or a tolerance that asks for
+// more than 20,000,000 points, fails.
 //
 // Thread use: one thread at a time per reader.
 #pragma once
@@ -71,6 +72,9 @@ public:
     // the drawing's diagonal. Negative or non-finite values are taken as 0.
     void SetChordTolerance(double tolerance);
     void SetMaxInsertDepth(int depth);
+    // Most curves a drawing may expand to, and most blocks it may place
+    // (default 2,000,000 each); more fails the read.
+    void SetMaxCurves(int count);
 
     // 1 when the drawing was read; 0 with the error set and no curves.
     int ReadFile(const char* path);
@@ -106,6 +110,7 @@ private:
     zel::MArray<zel::CString> m_layers;
     double m_tolerance = 0;
     int m_maxDepth = 16;
+    int m_maxCurves = 2000000;
 
     zel::MArray<DM_CURVE> m_curves;
     zel::MArray<DXF_SOURCE> m_sources;

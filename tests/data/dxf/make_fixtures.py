@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes the DXF fixtures of the drawing reader's tests with ezdxf, an
-independent DXF writer, together with what ezdxf itself makes of them.
+independent DXF writer, together with what ezdxf itself makes of them, and
+two small drawings for the domain command.
 
     /usr/bin/python3 tests/data/dxf/make_fixtures.py    (needs python3-ezdxf)
 
@@ -194,7 +195,30 @@ def write(version, stem):
             f.write(f"skipped {n} {what}\n")
 
 
+def write_small():
+    """Drawings for the domain command: two rectangles drawn over each other
+    (closed polylines crossing at two points), and a triangle of lines whose
+    corners miss each other by 1e-5."""
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (4, 0), (4, 3), (0, 3)], format="xy", close=True)
+    msp.add_lwpolyline([(2, 1), (6, 1), (6, 5), (2, 5)], format="xy", close=True)
+    doc.saveas(os.path.join(HERE, "crossing_rectangles.dxf"))
+    doc = ezdxf.new("R12")
+    msp = doc.modelspace()
+    # Each gap points away from the triangle, so that no end lies near the
+    # inside of another line.
+    g = 1e-5
+    u = g / math.hypot(1, 0.3)
+    w = g / math.sqrt(2)
+    msp.add_line((0, 0), (10, 0))
+    msp.add_line((10 + u, -0.3 * u), (0, 10))
+    msp.add_line((-w, 10 + w), (-w, -w))
+    doc.saveas(os.path.join(HERE, "gaps.dxf"))
+
+
 if __name__ == "__main__":
     write("R12", "fixture_r12")
     write("R2018", "fixture_r2018")
+    write_small()
     sys.exit(0)
