@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -930,8 +929,8 @@ int MDxfReader::ReadFile(const char* path) {
     Clear();
     std::string text;
     int why = 0;
-    if (!zel::platform::ReadFileBytes(path, text, &why)) {
-        m_error.Format("cannot read '%s': %s", path ? path : "", std::strerror(why));
+    if (!zel::platform::ReadFileBytes(path, text, kMaxDxfFileBytes, &why)) {
+        m_error.Format("cannot read '%s': %s", path ? path : "", zel::platform::FileErrorText(why));
         return 0;
     }
     return ReadText(text);

@@ -33,6 +33,7 @@
 //
 // Thread use: one thread at a time per reader.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -42,6 +43,10 @@
 #include "zel/region/curve_file.h"
 
 namespace zel::lib {
+
+// The largest DXF file ReadFile reads (1 GiB): well beyond drawings of
+// millions of entities, short of exhausting memory.
+inline constexpr size_t kMaxDxfFileBytes = size_t{1} << 30;
 
 // Where a curve read from a drawing came from.
 struct DXF_SOURCE {
