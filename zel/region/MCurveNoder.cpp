@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "zel/region/grid_cells.h"
+
 namespace zel::lib {
 
 namespace {
@@ -71,19 +73,6 @@ Item SegmentItem(const Polyline& p, int curve, int k) {
         std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), curve, k};
 }
 
-struct CellHash {
-    size_t operator()(const std::pair<int64_t, int64_t>& c) const noexcept {
-        return std::hash<int64_t>()(
-            static_cast<int64_t>(static_cast<uint64_t>(c.first) * 0x9E3779B97F4A7C15ull) ^
-            c.second);
-    }
-};
-
-int64_t Cell(double v, double size) {
-    const double c = std::floor(v / size);
-    return static_cast<int64_t>(std::clamp(c, -4e18, 4e18));
-}
-
 }  // namespace
 
 void MCurveNoder::SetSnapTolerance(double tolerance) {
@@ -116,12 +105,12 @@ void MCurveNoder::Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& ou
         // than the tolerance, or is kept.
         std::vector<DM_VTEX> reps;
         std::vector<std::vector<std::pair<int, int>>> ends;  // rep -> (curve, point index)
-        std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int>, CellHash> grid;
+        std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int>, GridCellHash> grid;
         for (int c = 0; c < n; ++c) {
             for (int which = 0; which < 2; ++which) {
                 const int idx = which == 0 ? 0 : static_cast<int>(pts[c].size()) - 1;
                 DM_VTEX& p = pts[c][idx];
-                const int64_t cx = Cell(p.x, m_snap), cy = Cell(p.y, m_snap);
+                const int64_t cx = GridCell(p.x, m_snap), cy = GridCell(p.y, m_snap);
                 int best = -1;
                 double bestD = m_snap;
                 for (int64_t i = cx - 1; i <= cx + 1; ++i) {
@@ -253,9 +242,9 @@ void MCurveNoder::Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& ou
         for (const Polyline& p : pts)
             for (const DM_VTEX& q : p) scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
         const double hair = std::max(scale * 1e-12, 1e-300);
-        std::unordered_map<std::pair<int64_t, int64_t>, std::vector<DM_VTEX>, CellHash> grid;
+        std::unordered_map<std::pair<int64_t, int64_t>, std::vector<DM_VTEX>, GridCellHash> grid;
         auto find = [&](DM_VTEX q, bool add) {
-            const int64_t cx = Cell(q.x, hair), cy = Cell(q.y, hair);
+            const int64_t cx = GridCell(q.x, hair), cy = GridCell(q.y, hair);
             for (int64_t i = cx - 1; i <= cx + 1; ++i) {
                 for (int64_t j = cy - 1; j <= cy + 1; ++j) {
                     auto it = grid.find({i, j});

@@ -22,12 +22,7 @@ MDomainMaker::~MDomainMaker() = default;
 
 // Cell of a coordinate on the grid of the merge window's size; far-out values
 // share the outermost cells.
-static int64_t MergeCell(double v) {
-    const double t = std::floor(v / kMergeTol);
-    if (t > 4e18) return static_cast<int64_t>(4e18);
-    if (t < -4e18) return static_cast<int64_t>(-4e18);
-    return static_cast<int64_t>(t);
-}
+static int64_t MergeCell(double v) { return GridCell(v, kMergeTol); }
 
 int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     // The vertex is the first end-point vertex inside the square window in the

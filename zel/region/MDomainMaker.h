@@ -37,6 +37,7 @@
 #include "zel/frame/MArray.h"
 #include "zel/frame/MHashMap.h"
 #include "zel/region/domain_records.h"
+#include "zel/region/grid_cells.h"
 
 namespace zel::lib {
 
@@ -117,14 +118,7 @@ private:
     // End-point vertices by cells of the merge window's size, so that finding
     // the vertex of a point looks at its 3 x 3 cells instead of every vertex
     // with a close x (a column of aligned points).
-    struct CellHash {
-        size_t operator()(const std::pair<int64_t, int64_t>& c) const noexcept {
-            return std::hash<int64_t>()(
-                static_cast<int64_t>(static_cast<uint64_t>(c.first) * 0x9E3779B97F4A7C15ull) ^
-                c.second);
-        }
-    };
-    std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int>, CellHash> m_mergeCells;
+    std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int>, GridCellHash> m_mergeCells;
 
     // Scratch marks for the walks: a vertex is marked when its entry equals
     // the current stamp, so a walk needs no set of its own.

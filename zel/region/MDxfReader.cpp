@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zel/platform/file.h"
+#include "zel/region/field_text.h"
 
 namespace zel::lib {
 
@@ -46,13 +47,6 @@ bool SameNoCase(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
-}
-
-std::string Quote(std::string_view f) {
-    std::string s(f.substr(0, 40));
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-    return s + (f.size() > 40 ? "..." : "");
 }
 
 // ---- geometry ----
@@ -222,7 +216,7 @@ struct MDxfReader::Impl {
             auto res = std::from_chars(c.data(), c.data() + c.size(), code);
             if (c.empty() || res.ec != std::errc() || res.ptr != c.data() + c.size() || code < -5 ||
                 code > 1071)
-                return Fail(at, "'" + Quote(codeLine) + "' is not a group code");
+                return Fail(at, "'" + QuoteField(codeLine) + "' is not a group code");
             if (!next(value))
                 return Fail(
                     at, "the group code " + std::to_string(code) + " has no value (the file ends)");
@@ -251,7 +245,7 @@ struct MDxfReader::Impl {
         auto res = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
         if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size() ||
             !std::isfinite(out))
-            return Fail(x.line + 1, "'" + Quote(x.value) + "' is not a number (group code " +
+            return Fail(x.line + 1, "'" + QuoteField(x.value) + "' is not a number (group code " +
                                         std::to_string(x.code) + ")");
         return true;
     }
@@ -260,7 +254,7 @@ struct MDxfReader::Impl {
         if (!s.empty() && s[0] == '+') s.remove_prefix(1);
         auto res = std::from_chars(s.data(), s.data() + s.size(), out);
         if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size())
-            return Fail(x.line + 1, "'" + Quote(x.value) + "' is not a whole number (group code " +
+            return Fail(x.line + 1, "'" + QuoteField(x.value) + "' is not a whole number (group code " +
                                         std::to_string(x.code) + ")");
         return true;
     }
@@ -302,7 +296,7 @@ struct MDxfReader::Impl {
             std::string_view type = Trim(g[i].value);
             if (type == end) return true;
             if (type == "ENDSEC" || type == "EOF" || type == "SECTION")
-                return Fail(g[i].line, "'" + Quote(type) + "' before " + std::string(end));
+                return Fail(g[i].line, "'" + QuoteField(type) + "' before " + std::string(end));
             Entity e;
             e.type = type;
             e.line = g[i].line;
@@ -335,7 +329,7 @@ struct MDxfReader::Impl {
             }
             if (!IsZero(i, "SECTION"))
                 return Fail(g[i].line,
-                            "expected SECTION or EOF, found '" + Quote(g[i].value) + "'");
+                            "expected SECTION or EOF, found '" + QuoteField(g[i].value) + "'");
             const int at = g[i].line;
             ++i;
             if (i >= g.size() || g[i].code != 2)
@@ -345,7 +339,7 @@ struct MDxfReader::Impl {
             if (name == "HEADER") {
                 for (; i < g.size() && !IsZero(i, "ENDSEC"); ++i) {
                     if (g[i].code == 0)
-                        return Fail(g[i].line, "'" + Quote(g[i].value) + "' in the HEADER");
+                        return Fail(g[i].line, "'" + QuoteField(g[i].value) + "' in the HEADER");
                     if (g[i].code == 9 && Trim(g[i].value) == "$INSUNITS" && i + 1 < g.size() &&
                         g[i + 1].code == 70) {
                         long long u = 0;
@@ -373,7 +367,7 @@ struct MDxfReader::Impl {
                 }
                 if (i < g.size() && !IsZero(i, "ENDSEC"))
                     return Fail(g[i].line,
-                                "expected BLOCK or ENDSEC, found '" + Quote(g[i].value) + "'");
+                                "expected BLOCK or ENDSEC, found '" + QuoteField(g[i].value) + "'");
             } else if (name == "ENTITIES") {
                 i = NextZero(i);
                 if (!ReadEntities(i, "ENDSEC", model)) return false;
@@ -382,7 +376,7 @@ struct MDxfReader::Impl {
             }
             if (i >= g.size())
                 return Fail(EndLine(),
-                            "the file ends inside the section " + std::string(Quote(name)));
+                            "the file ends inside the section " + std::string(QuoteField(name)));
             ++i;  // ENDSEC
         }
         if (!ended && g.empty()) return Fail(1, "no DXF groups (an empty file)");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zel/platform/file.h"
+#include "zel/region/field_text.h"
 
 namespace zel::lib {
 
@@ -56,13 +57,6 @@ bool ParseCoord(std::string_view f, double& x) {
     return r.ec == std::errc() && r.ptr == body.data() + body.size() && std::isfinite(x);
 }
 
-std::string Quote(std::string_view f) {
-    std::string s(f.substr(0, 40));
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
-    return s + (f.size() > 40 ? "..." : "");
-}
-
 }  // namespace
 
 int read_curve_text(std::string_view text, zel::MArray<DM_CURVE>& curves, zel::CString& error) {
@@ -88,7 +82,7 @@ int read_curve_text(std::string_view text, zel::MArray<DM_CURVE>& curves, zel::C
         if (f.empty()) continue;
         DM_CURVE c{0, lineNo, {}};
         if (!ParseId(f[0], c.id))
-            return fail("the id '" + Quote(f[0]) + "' is not a whole number from 1 to 4294967295");
+            return fail("the id '" + QuoteField(f[0]) + "' is not a whole number from 1 to 4294967295");
         auto [it, fresh] = seen.emplace(c.id, lineNo);
         if (!fresh)
             return fail("the id " + std::to_string(c.id) + " is already used on line " +
@@ -100,9 +94,9 @@ int read_curve_text(std::string_view text, zel::MArray<DM_CURVE>& curves, zel::C
         for (size_t k = 1; k < f.size(); k += 2) {
             DM_VTEX p;
             if (!ParseCoord(f[k], p.x))
-                return fail("'" + Quote(f[k]) + "' is not a finite decimal number");
+                return fail("'" + QuoteField(f[k]) + "' is not a finite decimal number");
             if (!ParseCoord(f[k + 1], p.y))
-                return fail("'" + Quote(f[k + 1]) + "' is not a finite decimal number");
+                return fail("'" + QuoteField(f[k + 1]) + "' is not a finite decimal number");
             c.points.Add(p);
         }
         curves.Add(c);
