@@ -33,8 +33,9 @@ constexpr size_t kLongestText = 4095;
 constexpr size_t kReadChunk = 65536;  // one read of the pipe (its default capacity)
 constexpr unsigned kTimerId = 1000;
 constexpr unsigned kTimerPeriodMs = 100;  // while the programs are quiet
-constexpr unsigned kBusyPeriodMs = 1;     // after a tick that found output; each quiet
-                                          // tick doubles it, up to kTimerPeriodMs
+constexpr unsigned kBusyPeriodMs = 1;     // while output comes
+constexpr int kPauseMs = 20;  // a pause in the output this long keeps the busy pace; after
+                              // it, each quiet tick doubles the period up to kTimerPeriodMs
 constexpr int kTickBudgetMs = 20;         // a tick hands out texts for at most this long
 constexpr int kFullBufferWaitMs = 50;     // a worker on a full buffer looks at its flags again
 constexpr int kPipeWaitMs = 50;    // how long the worker waits for output before it
@@ -314,10 +315,15 @@ void MProcessMgr::OnTimer(CWnd* window, unsigned message, uintptr_t timerId, uin
         }
     }
     // Output keeps coming: tick again at once, so the programs are not held
-    // back by the polling pace. A short pause in the output (a busy machine)
-    // should not cost a full period, so the pace slows down step by step.
-    if (m_nTimerId)
-        SetTimerPeriod(output ? kBusyPeriodMs : std::min(m_nTimerPeriod * 2, kTimerPeriodMs));
+    // back by the polling pace. A short pause in the output (a program
+    // that is not scheduled on a busy machine) must not cost a full period,
+    // so the pace slows down only after a pause and then step by step.
+    const Clock::time_point now = Clock::now();
+    if (output) m_lastOutput = now;
+    if (m_nTimerId) {
+        bool paused = now - m_lastOutput >= std::chrono::milliseconds(kPauseMs);
+        SetTimerPeriod(paused ? std::min(m_nTimerPeriod * 2, kTimerPeriodMs) : kBusyPeriodMs);
+    }
     m_bBusy = 0;
 }
 

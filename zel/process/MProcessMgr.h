@@ -7,8 +7,8 @@
 // the program, wait). A timer on the thread that called Run (on its main
 // window when it has one, see zel/platform/winmsg.h) takes the buffers, hands
 // the texts to the communicators and reports "!Exit:<code>" when a program
-// has ended. It ticks every 100 ms while the programs are quiet and again
-// after 1 ms while output comes; a tick hands out texts for at most about
+// has ended. It ticks every 100 ms while the programs are quiet and every
+// 1 ms while output comes; a tick hands out texts for at most about
 // 20 ms, so a chatty program neither waits for the polling pace nor holds
 // the thread for long. The timer runs on the platform timer queue of that
 // thread: the thread must pump it (zel::platform::PumpMessages, or its timer
@@ -82,7 +82,8 @@ private:
     int m_nNextSlot = 0;
     MProcessObj** m_pSlots = nullptr;
     uintptr_t m_nTimerId = 0;
-    unsigned m_nTimerPeriod = 0;  // milliseconds
+    unsigned m_nTimerPeriod = 0;                      // milliseconds
+    std::chrono::steady_clock::time_point m_lastOutput;  // of the last tick that found output
     CWnd* m_pTimerWnd = nullptr;  // the window the timer was set on (may be null)
     int m_bBusy = 0;
 };
