@@ -348,6 +348,37 @@ TEST(ProcessMgr, BackgroundJobHoldingTheOutputDoesNotDelayTheEnd) {
     if (Running(s.job, "sleep")) kill(s.job, SIGKILL);
 }
 
+TEST(ProcessMgr, InterruptedRunCommandStopsItsProgram) {
+    // The program does not share the command's process group, so a Ctrl-C
+    // reaches only the command, which passes it on as a stop request.
+    REQUIRE_TOOL();
+    zel::platform::ChildProcess run;
+    ASSERT_EQ(run.Start(Tool(),
+                        Args({"process", "run", "--", "/bin/sh", "-c", "sleep 295 & echo $!; wait"})
+                            .c_str(),
+                        ""),
+              0);
+    std::string out;
+    char buf[256];
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+        long n = run.Read(buf, sizeof buf, 100);
+        if (n == 0) break;
+        if (n > 0) out.append(buf, static_cast<size_t>(n));
+    }
+    const pid_t job = static_cast<pid_t>(std::atol(out.c_str()));
+    ASSERT_GT(job, 0) << out;
+    kill(run.Pid(), SIGINT);
+    for (long n; (n = run.Read(buf, sizeof buf, 1000)) != 0;)
+        if (n > 0) out.append(buf, static_cast<size_t>(n));
+    uint32_t code = 0;
+    ASSERT_TRUE(run.Wait(-1, code));
+    EXPECT_EQ(out, std::to_string(job) + "\n!Exit:1\n");
+    EXPECT_EQ(code, 128u + SIGINT);  // the command itself ends by the signal
+    EXPECT_TRUE(Gone(job, "295"));
+    if (Running(job, "295")) kill(job, SIGKILL);
+}
+
 TEST(ProcessMgr, WideModeDeliversTheSameTexts) {
     REQUIRE_TOOL();
     Collector c;
