@@ -1,7 +1,11 @@
 // Point spatial index: building the grid and querying every point at a merge
 // tolerance, on uniform and clustered points, against a bare vector push, a
-// brute-force scan (small size only) and, when its header is installed, a
-// k-d tree radius search (nanoflann) on the same points.
+// brute-force scan (small size only) and, when bench/CMakeLists.txt finds its
+// header (libnanoflann-dev), a k-d tree (nanoflann) on the same points:
+// radius search is the peer of FindWithinTol and ExistDuplicate, the single
+// nearest neighbour that of FindNearest, building the tree that of building
+// the index and making it ready for queries. Every size runs several
+// repetitions; compare the medians (bench/compare does).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,9 +18,8 @@
 
 #include "zel/search/MHashPointSpatialIndex.h"
 
-#if __has_include(<nanoflann.hpp>)
+#ifdef ZEL_BENCH_NANOFLANN
 #include <nanoflann.hpp>
-#define ZEL_BENCH_NANOFLANN 1
 #endif
 
 namespace {
@@ -111,13 +114,25 @@ void BM_VectorPushBoxId(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Insertion followed by the first query, which makes the index ready for
+// queries (the stored entries are grouped by box then).
+void BM_IndexBuild(benchmark::State& state) {
+    const Cloud& c = Points(state.range(0), state.range(1));
+    for (auto _ : state) {
+        zel::lib::MHashPointSpatialIndex index;
+        Build(index, c);
+        benchmark::DoNotOptimize(index.ExistDuplicate(c.pts[0].data(), kTol, &c));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 template <int Query>
 void BM_IndexQuery(benchmark::State& state) {
     const Cloud& c = Points(state.range(0), state.range(1));
     zel::lib::MHashPointSpatialIndex index;
     Build(index, c);
     zel::MList<uint64_t> found;
-    int64_t hits = 0;
+    int64_t hits = index.ExistDuplicate(c.pts[0].data(), kTol, &c);  // ready, as the tree is built below
     for (auto _ : state) {
         for (const auto& p : c.pts) {
             if constexpr (Query == 0) hits += index.FindWithinTol(p.data(), kTol, found, &c);
@@ -146,6 +161,16 @@ void BM_BruteForceWithinTol(benchmark::State& state) {
 #ifdef ZEL_BENCH_NANOFLANN
 using KdTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Cloud>, Cloud, 3, unsigned>;
 
+void BM_KdTreeBuild(benchmark::State& state) {
+    const Cloud& c = Points(state.range(0), state.range(1));
+    for (auto _ : state) {
+        KdTree tree(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+        tree.buildIndex();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_KdTreeRadius(benchmark::State& state) {
     const Cloud& c = Points(state.range(0), state.range(1));
     KdTree tree(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(10));
@@ -160,22 +185,42 @@ void BM_KdTreeRadius(benchmark::State& state) {
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_KdTreeNearest(benchmark::State& state) {
+    const Cloud& c = Points(state.range(0), state.range(1));
+    KdTree tree(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+    tree.buildIndex();
+    int64_t hits = 0;
+    for (auto _ : state) {
+        for (const auto& p : c.pts) {
+            unsigned index;
+            double d2;
+            hits += tree.knnSearch(p.data(), 1, &index, &d2);
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
 #endif
 
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int64_t n : {100000, 1000000, 5000000})
         for (int clustered : {0, 1}) b->Args({n, clustered});
     b->ArgNames({"n", "clustered"})->Unit(benchmark::kMillisecond)->Iterations(1);
+    b->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
 }  // namespace
 
 BENCHMARK(BM_IndexInsert)->Apply(Sizes);
+BENCHMARK(BM_IndexBuild)->Apply(Sizes);
 BENCHMARK(BM_VectorPushBoxId)->Apply(Sizes);
 BENCHMARK(BM_IndexQuery<0>)->Name("BM_FindWithinTol")->Apply(Sizes);
 BENCHMARK(BM_IndexQuery<1>)->Name("BM_FindNearest")->Apply(Sizes);
 BENCHMARK(BM_IndexQuery<2>)->Name("BM_ExistDuplicate")->Apply(Sizes);
 BENCHMARK(BM_BruteForceWithinTol)->Args({100000, 0})->ArgNames({"n", "clustered"})->Unit(benchmark::kMillisecond);
 #ifdef ZEL_BENCH_NANOFLANN
+BENCHMARK(BM_KdTreeBuild)->Apply(Sizes);
 BENCHMARK(BM_KdTreeRadius)->Apply(Sizes);
+BENCHMARK(BM_KdTreeNearest)->Apply(Sizes);
 #endif

@@ -17,13 +17,14 @@ void MHHPointSpatialIndex::SetBoundaryAndDivision(const double min[3], const dou
 int MHHPointSpatialIndex::Insert(int ix, int iy, int iz, uint64_t id) {
     if (!m_grid) return 0;
     const int64_t idx[3] = {ix, iy, iz};
-    return m_grid->Insert(idx, id, m_grid->FineCodeOfBox(idx));
+    return m_grid->Insert(idx, id, m_grid->KeyOfBox(idx));
 }
 
 int MHHPointSpatialIndex::Insert(const double point[3], uint64_t id) {
     int64_t idx[3];
-    if (!m_grid || !m_grid->BoxOf(point, idx)) return 0;
-    return m_grid->Insert(idx, id, m_grid->FineCodeOfPoint(point));
+    uint32_t key;
+    if (!m_grid || !m_grid->KeyOf(point, idx, key)) return 0;
+    return m_grid->Insert(idx, id, key);
 }
 
 int MHHPointSpatialIndex::Delete(const double point[3], uint64_t id) { return m_grid ? m_grid->Delete(point, id) : 0; }
@@ -33,27 +34,16 @@ void MHHPointSpatialIndex::GetBoxIndexByTriangle(const float a[3], const float b
     if (m_grid) m_grid->BoxRangeOfTriangle(a, b, c, low, high);
 }
 
+// Only entries whose fine cells lie within the query's fine ranges are
+// measured (the key filter); the search starts from 2 * tol^2.
 uint64_t MHHPointSpatialIndex::FindNearest(const double point[3], double tol, const ICalcDist* dist) const {
     if (!m_grid || !dist) return 0;
-    detail::AxisRange fine[3];
-    for (int a = 0; a < 3; ++a) {
-        fine[a] = m_grid->FineRange(a, point[a], tol);
-        if (fine[a].Empty()) return 0;
-    }
-    uint64_t best = 0;
-    double bestValue = 2 * tol * tol;
-    m_grid->Visit(point, tol, [&](const detail::FineEntry& e) {
-        const int64_t cell[3] = {e.code & 1023u, (e.code >> 10) & 1023u, e.code >> 20};
-        for (int a = 0; a < 3; ++a)
-            if (cell[a] < fine[a].lo || cell[a] > fine[a].hi) return true;
-        double d = dist->CalcSquareDist(point, e.id);
-        if (d < bestValue) {
-            bestValue = d;
-            best = e.id;
-        }
-        return true;
-    });
-    return best;
+    const auto filter = m_grid->FilterOf(point, tol);
+    for (int a = 0; a < 3; ++a)
+        if (filter.lo[a] > filter.hi[a]) return 0;
+    detail::NearestSink<double> sink{point, dist, 2 * tol * tol};
+    m_grid->Visit(point, tol, filter, sink);
+    return sink.best;
 }
 
 int MHHPointSpatialIndex::FindWithinTol(const float*, double, zel::MList<uint64_t>&, const ICalcDist*) const { return 0; }

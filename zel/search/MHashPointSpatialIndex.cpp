@@ -19,13 +19,14 @@ void MHashPointSpatialIndex::SetBoundaryAndDivision(const double min[3], const d
 int MHashPointSpatialIndex::Insert(int ix, int iy, int iz, uint64_t id) {
     if (!m_grid) return 0;
     const int64_t idx[3] = {ix, iy, iz};
-    return m_grid->Insert(idx, id, 0);
+    return m_grid->Insert(idx, id, m_grid->KeyOfBox(idx));
 }
 
 int MHashPointSpatialIndex::Insert(const double point[3], uint64_t id) {
     int64_t idx[3];
-    if (!m_grid || !m_grid->BoxOf(point, idx)) return 0;
-    return m_grid->Insert(idx, id, 0);
+    uint32_t key;
+    if (!m_grid || !m_grid->KeyOf(point, idx, key)) return 0;
+    return m_grid->Insert(idx, id, key);
 }
 
 int MHashPointSpatialIndex::Delete(const double point[3], uint64_t id) {
@@ -39,17 +40,9 @@ void MHashPointSpatialIndex::GetBoxIndexByTriangle(const float a[3], const float
 
 uint64_t MHashPointSpatialIndex::FindNearest(const double point[3], double tol, const ICalcDist* dist) const {
     if (!m_grid || !dist) return 0;
-    uint64_t best = 0;
-    double bestValue = tol * tol;
-    m_grid->Visit(point, tol, [&](const detail::PlainEntry& e) {
-        double d = dist->CalcSquareDist(point, e.id);
-        if (d < bestValue) {
-            bestValue = d;
-            best = e.id;
-        }
-        return true;
-    });
-    return best;
+    detail::NearestSink<double> sink{point, dist, tol * tol};
+    m_grid->Visit(point, tol, m_grid->FilterOf(point, tol), sink);
+    return sink.best;
 }
 
 template <class P>
@@ -57,11 +50,8 @@ static int WithinTol(const Grid* grid, const P point[3], double tol, zel::MList<
                      const ICalcDist* dist) {
     found.RemoveAll();
     if (!grid || !dist) return 0;
-    const double t2 = tol * tol;
-    grid->Visit(point, tol, [&](const detail::PlainEntry& e) {
-        if (t2 >= dist->CalcSquareDist(point, e.id)) found.AddTail(e.id);
-        return true;
-    });
+    detail::WithinSink<P> sink{point, dist, tol * tol, found};
+    grid->Visit(point, tol, grid->FilterOf(point, tol), sink);
     return found.GetCount();
 }
 
@@ -77,13 +67,9 @@ int MHashPointSpatialIndex::FindWithinTol(const double point[3], double tol, zel
 
 int MHashPointSpatialIndex::ExistDuplicate(const double point[3], double tol, const ICalcDist* dist) const {
     if (!m_grid || !dist) return 0;
-    const double t2 = tol * tol;
-    int found = 0;
-    m_grid->Visit(point, tol, [&](const detail::PlainEntry& e) {
-        if (t2 >= dist->CalcSquareDist(point, e.id)) found = 1;
-        return found == 0;
-    });
-    return found;
+    detail::ExistSink<double> sink{point, dist, tol * tol};
+    m_grid->Visit(point, tol, m_grid->FilterOf(point, tol), sink);
+    return sink.found;
 }
 
 int MHashPointSpatialIndex::GetBoxCount(int axis) const { return m_grid ? m_grid->Count(axis) : 0; }

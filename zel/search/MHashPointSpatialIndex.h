@@ -2,8 +2,9 @@
 // grid. SetBoundaryAndDivision builds the grid for a bounding box; inserts,
 // deletes and queries follow. Before it, every operation answers failure
 // (0, no ids). Points outside the grid on any axis are refused on insertion.
-// Copies are refused (the grid has one owner). One thread at a time;
-// queries do not change the index.
+// Copies are refused (the grid has one owner). One thread at a time,
+// queries included: queries never change the answers, but the first one
+// after inserts files the new entries.
 #pragma once
 #include "zel/search/IPointSpatialIndex.h"
 

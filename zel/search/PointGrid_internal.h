@@ -1,27 +1,48 @@
 // The uniform box grid behind the point spatial indexes (not installed).
-// Entry is {id, next} for the plain grid and {id, fine code, next} for the
-// fine grid; entries come from a fixed-size pool of 1,024,000-byte chunks.
+//
+// Every entry carries a 30-bit key besides its id: for the fine grid
+// (MHHPointSpatialIndex) the fine cell code, for the plain grid the point's
+// position inside its box in steps of 1/511 box per axis. Keys let a query
+// leave out, without asking the distance object, entries that the grid's own
+// geometry places beyond the tolerance on some axis - exactly as a box outside
+// the query range is never visited.
+//
+// Storage has two parts:
+// - settled entries, grouped by box in one flat table (box b owns
+//   [start[b], start[b + 1])) and sorted inside each box by key, so a dense
+//   box is searched by binary search on the x part of the key; each entry
+//   keeps its insertion rank within the box, which restores the newest-first
+//   order of the answers;
+// - recent entries, appended by Insert to a plain array (nothing else is
+//   touched, so insertion costs about a vector push). The first query or
+//   Delete after insertions settles them: many at once are merged into the
+//   table; a few (relative to the table) are chained per box instead, newest
+//   first, so alternating inserts and queries never rebuild the table each
+//   time.
+// Within a box the visiting order is recent entries newest first, then
+// settled entries by rank, newest first: one order, insertion order reversed.
+// Queries may settle storage (never change an answer), so one index must not
+// be used by two threads at once, queries included.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
-#include "zel/frame/MFixedSizeMemMgr.h"
+#include "zel/frame/MList.h"
 #include "zel/search/IPointSpatialIndex.h"
 
 namespace zel::lib::detail {
 
-struct PlainEntry {
-    uint64_t id;
-    PlainEntry* next;
-};
-struct FineEntry {
-    uint64_t id;
-    uint32_t code;
-    FineEntry* next;
-};
-static_assert(sizeof(PlainEntry) == 16 && sizeof(FineEntry) == 24);
+// Tags naming the two kinds of grid: plain (box-relative keys) and fine
+// (fine cell codes).
+struct PlainEntry;
+struct FineEntry;
 
 // trunc(v) toward zero as a wide integer; false for NaN. Infinite and huge
 // values saturate far outside any grid.
@@ -40,12 +61,20 @@ struct AxisRange {
     bool Empty() const { return lo > hi; }
 };
 
-template <class Entry>
+// A key packs three 10-bit cells, x in the high bits so that sorting by key
+// sorts by x first.
+inline uint32_t PackKey(uint32_t x, uint32_t y, uint32_t z) { return x << 20 | y << 10 | z; }
+
+template <class Kind>
 class PointGrid {
 public:
-    static constexpr bool kFine = sizeof(Entry) == sizeof(FineEntry);
+    static constexpr bool kFine = std::is_same_v<Kind, FineEntry>;
+    // Plain grid: steps per box edge of the box-relative key (cells 0..511).
+    static constexpr int kSteps = 511;
+    // Plain grid: key of an entry inserted by box indices, position unknown.
+    static constexpr uint32_t kUnknown = 0x3FFFFFFFu;
 
-    PointGrid(const double min[3], const double max[3], int division) : m_pool(sizeof(Entry), 1024000) {
+    PointGrid(const double min[3], const double max[3], int division) {
         double d[3];
         for (int a = 0; a < 3; ++a) d[a] = max[a] - min[a];
         double m = d[0];
@@ -75,9 +104,7 @@ public:
             return;
         }
         m_total = static_cast<int>(total);
-        m_boxes = new Entry*[static_cast<size_t>(m_total)]();
     }
-    ~PointGrid() { delete[] m_boxes; }  // the pool releases every entry
     PointGrid(const PointGrid&) = delete;
     PointGrid& operator=(const PointGrid&) = delete;
 
@@ -89,51 +116,80 @@ public:
 
     // Box indices of a point; false when it lies outside the grid on any axis.
     bool BoxOf(const double p[3], int64_t idx[3]) const {
-        for (int a = 0; a < 3; ++a)
-            if (!TruncIndex((p[a] - m_origin[a]) / m_size, idx[a]) || idx[a] < 0 || idx[a] >= m_n[a]) return false;
+        double v[3];
+        return Locate(p, idx, v);
+    }
+
+    // Box indices and key of a point; false when it lies outside the grid.
+    bool KeyOf(const double p[3], int64_t idx[3], uint32_t& key) const {
+        double v[3];
+        if (!Locate(p, idx, v)) return false;
+        if constexpr (kFine) {
+            key = FineKey(p);
+        } else {
+            uint32_t c[3];
+            for (int a = 0; a < 3; ++a) {
+                // trunc(v * 511) lies within [ix * 511, (ix + 1) * 511] because
+                // ix <= v < ix + 1 and rounding keeps that order.
+                const int64_t s = static_cast<int64_t>(v[a] * kSteps) - idx[a] * kSteps;
+                c[a] = static_cast<uint32_t>(s < 0 ? 0 : (s > kSteps ? kSteps : s));
+            }
+            key = PackKey(c[0], c[1], c[2]);
+        }
         return true;
     }
 
-    int BoxNumber(const int64_t idx[3]) const {
-        return static_cast<int>((idx[2] * m_n[1] + idx[1]) * m_n[0] + idx[0]);
+    // Key of an entry inserted by box indices: the fine code of the box's
+    // lower corner (fine grid), unknown position (plain grid).
+    uint32_t KeyOfBox(const int64_t idx[3]) const {
+        if constexpr (kFine) {
+            uint32_t c[3];
+            for (int a = 0; a < 3; ++a) c[a] = FineCell(static_cast<double>(idx[a]) * m_size / m_fine[a]);
+            return PackKey(c[0], c[1], c[2]);
+        } else {
+            (void)idx;
+            return kUnknown;
+        }
     }
 
-    uint32_t FineCodeOfPoint(const double p[3]) const {
-        uint32_t code = 0;
-        for (int a = 2; a >= 0; --a) code = (code << 10) | FineCell((p[a] - m_origin[a]) / m_fine[a]);
-        return code;
-    }
-    uint32_t FineCodeOfBox(const int64_t idx[3]) const {
-        uint32_t code = 0;
-        for (int a = 2; a >= 0; --a) code = (code << 10) | FineCell(static_cast<double>(idx[a]) * m_size / m_fine[a]);
-        return code;
-    }
-
-    int Insert(const int64_t idx[3], uint64_t id, uint32_t code) {
+    int Insert(const int64_t idx[3], uint64_t id, uint32_t key) {
         for (int a = 0; a < 3; ++a)
             if (idx[a] < 0 || idx[a] >= m_n[a]) return 0;
-        Entry* e = static_cast<Entry*>(m_pool.Alloc());
-        if (!e) return 0;
-        Entry*& head = m_boxes[BoxNumber(idx)];
-        e->id = id;
-        if constexpr (kFine) e->code = code;
-        e->next = head;
-        head = e;
+        const uint64_t boxKey = static_cast<uint64_t>(BoxNumber(idx)) << 32 | key;
+        if (m_recent.size() == m_recent.capacity()) return Append(boxKey, id);
+        m_recent.push_back({boxKey, id});
         return 1;
     }
 
+    // Removes the newest entry of the point's box with the id.
     int Delete(const double p[3], uint64_t id) {
         int64_t idx[3];
         if (!BoxOf(p, idx)) return 0;
-        for (Entry** link = &m_boxes[BoxNumber(idx)]; *link; link = &(*link)->next) {
-            if ((*link)->id == id) {
-                Entry* e = *link;
-                *link = e->next;
-                m_pool.Free(e);
-                return 1;
+        Settle();
+        const uint32_t box = static_cast<uint32_t>(BoxNumber(idx));
+        for (size_t i = m_recent.size(); i-- > m_linked;) {
+            if (RecentBox(i) == box && RecentLive(i) && m_recent[i].id == id) return KillRecent(i);
+        }
+        if (!m_head.empty()) {
+            for (int32_t i = m_head[box]; i >= 0; i = m_next[static_cast<size_t>(i)]) {
+                const auto k = static_cast<size_t>(i);
+                if (RecentLive(k) && m_recent[k].id == id) return KillRecent(k);
             }
         }
-        return 0;
+        if (m_start.empty()) return 0;
+        size_t best = 0;
+        bool any = false;
+        for (size_t i = m_start[box]; i < m_start[box + 1]; ++i) {
+            const Slot& e = m_slot[i];
+            if ((e.rank & kDead) == 0 && e.id == id && (!any || e.rank > m_slot[best].rank)) {
+                best = i;
+                any = true;
+            }
+        }
+        if (!any) return 0;
+        m_slot[best].rank |= kDead;
+        ++m_deadSettled;
+        return 1;
     }
 
     // Box range on one axis for a query point coordinate and tolerance.
@@ -160,23 +216,63 @@ public:
         return r;
     }
 
-    // Calls f(entry) for every entry in the boxes around p within t: z outer,
-    // then y, then x, ascending; within a box newest first. f returns false
-    // to stop the walk.
-    template <class P, class F>
-    void Visit(const P p[3], double t, F&& f) const {
+    struct KeyFilter {
+        int64_t lo[3] = {0, 0, 0}, hi[3] = {-1, -1, -1};
+    };
+
+    // Walks the boxes around p within t: z outer, then y, then x, ascending.
+    // In each box it offers the sink every entry whose key lies in the key
+    // range (see KeyFilter): first the recent entries, newest first, through
+    // sink.Newer(id); then the settled ones, in key order, through
+    // sink.Older(id, rank) - the higher the rank, the newer; then
+    // sink.EndBox(). A false answer from the sink stops the walk.
+    template <class P, class Sink>
+    void Visit(const P p[3], double t, const KeyFilter& filter, Sink& sink) const {
         AxisRange r[3];
         for (int a = 0; a < 3; ++a) {
             r[a] = QueryRange(a, static_cast<double>(p[a]), t);
             if (r[a].Empty()) return;
         }
+        Settle();
         for (int64_t z = r[2].lo; z <= r[2].hi; ++z)
             for (int64_t y = r[1].lo; y <= r[1].hi; ++y)
                 for (int64_t x = r[0].lo; x <= r[0].hi; ++x) {
                     const int64_t idx[3] = {x, y, z};
-                    for (const Entry* e = m_boxes[BoxNumber(idx)]; e; e = e->next)
-                        if (!f(*e)) return;
+                    if (!VisitBox(idx, filter, sink) || !sink.EndBox()) return;
                 }
+    }
+
+    // Key range of a query, per axis. Fine grid: the query's fine cell range
+    // itself. Plain grid: the cells the box-relative key of a point within
+    // |t| of p on that axis can take, widened by one step on each side, so an
+    // entry left out is farther than |t| (by at least about a step) on that
+    // axis.
+    template <class P>
+    KeyFilter FilterOf(const P p[3], double t) const {
+        KeyFilter f;
+        const double at = std::fabs(t);
+        for (int a = 0; a < 3; ++a) {
+            const double pa = static_cast<double>(p[a]);
+            int64_t lo, hi;
+            if constexpr (kFine) {
+                const AxisRange r = FineRange(a, pa, t);
+                lo = r.lo;
+                hi = r.hi;
+            } else {
+                // Same expressions as the box of a point, so rounding keeps
+                // every point within |t| inside [lo, hi].
+                if (!TruncIndex((pa - at - m_origin[a]) / m_size * kSteps, lo) ||
+                    !TruncIndex((pa + at - m_origin[a]) / m_size * kSteps, hi)) {
+                    lo = std::numeric_limits<int32_t>::min();  // NaN tolerance: no narrowing
+                    hi = std::numeric_limits<int32_t>::max();
+                }
+                --lo;
+                ++hi;
+            }
+            f.lo[a] = lo;
+            f.hi[a] = hi;
+        }
+        return f;
     }
 
     void BoxRangeOfTriangle(const float a[3], const float b[3], const float c[3], int low[3], int high[3]) const {
@@ -197,20 +293,362 @@ public:
     }
 
 private:
+    struct Recent {
+        uint64_t boxKey;  // box number << 32 | key; kDead set once deleted
+        uint64_t id;
+    };
+    // A settled entry: key, insertion rank in its box (kDead set once
+    // deleted) and id, together so that one entry is one cache line read.
+    struct Slot {
+        uint32_t key;
+        uint32_t rank;
+        uint64_t id;
+    };
+    static constexpr uint32_t kDead = 0x80000000u;
+    static constexpr size_t kMaxEntries = 0x7FFFFFFF;
+    static constexpr size_t kScanLimit = 16;  // boxes up to this size are scanned, not searched
+
+    int BoxNumber(const int64_t idx[3]) const {
+        return static_cast<int>((idx[2] * m_n[1] + idx[1]) * m_n[0] + idx[0]);
+    }
+
+    bool Locate(const double p[3], int64_t idx[3], double v[3]) const {
+        for (int a = 0; a < 3; ++a) {
+            v[a] = (p[a] - m_origin[a]) / m_size;
+            if (!TruncIndex(v[a], idx[a]) || idx[a] < 0 || idx[a] >= m_n[a]) return false;
+        }
+        return true;
+    }
+
     // Fine cell index, kept in its ten bits.
     static uint32_t FineCell(double v) {
         int64_t i;
         if (!TruncIndex(v, i) || i < 0) return 0;
         return i > 1023 ? 1023u : static_cast<uint32_t>(i);
     }
+    uint32_t FineKey(const double p[3]) const {
+        uint32_t c[3];
+        for (int a = 0; a < 3; ++a) c[a] = FineCell((p[a] - m_origin[a]) / m_fine[a]);
+        return PackKey(c[0], c[1], c[2]);
+    }
 
-    Entry** m_boxes = nullptr;
+    uint32_t RecentBox(size_t i) const { return static_cast<uint32_t>(m_recent[i].boxKey >> 32); }
+    uint32_t RecentKey(size_t i) const { return static_cast<uint32_t>(m_recent[i].boxKey); }
+    bool RecentLive(size_t i) const { return (RecentKey(i) & kDead) == 0; }
+    int KillRecent(size_t i) {
+        m_recent[i].boxKey |= kDead;
+        return 1;
+    }
+
+    // Key range of one box: the query filter made relative to the box
+    // (plain grid) and clamped to the cells a key can hold.
+    struct BoxFilter {
+        uint32_t lo[3], span[3];
+        bool none;  // no known key can match
+        bool Match(uint32_t key) const {
+            return ((key >> 20) - lo[0]) <= span[0] && (((key >> 10) & 1023u) - lo[1]) <= span[1] &&
+                   ((key & 1023u) - lo[2]) <= span[2];
+        }
+    };
+    BoxFilter FilterForBox(const KeyFilter& f, const int64_t idx[3]) const {
+        BoxFilter b{};
+        b.none = false;
+        constexpr int64_t kTop = kFine ? 1023 : kSteps;
+        for (int a = 0; a < 3; ++a) {
+            int64_t lo = f.lo[a], hi = f.hi[a];
+            if constexpr (!kFine) {
+                lo -= idx[a] * kSteps;
+                hi -= idx[a] * kSteps;
+            }
+            if (lo < 0) lo = 0;
+            if (hi > kTop) hi = kTop;
+            if (lo > hi) {
+                b.none = true;
+                lo = hi = 0;
+            }
+            b.lo[a] = static_cast<uint32_t>(lo);
+            b.span[a] = static_cast<uint32_t>(hi - lo);
+        }
+        return b;
+    }
+
+    // Offers one box's candidates to the sink; false when the sink stopped.
+    template <class Sink>
+    bool VisitBox(const int64_t idx[3], const KeyFilter& filter, Sink& sink) const {
+        const uint32_t box = static_cast<uint32_t>(BoxNumber(idx));
+        const BoxFilter bf = FilterForBox(filter, idx);
+        auto wanted = [&](uint32_t key) {
+            if constexpr (!kFine) {
+                if (key == kUnknown) return true;
+            }
+            return !bf.none && bf.Match(key);
+        };
+        // Recent entries not chained (only after a failed allocation), then chained.
+        for (size_t i = m_recent.size(); i-- > m_linked;) {
+            if (RecentBox(i) == box && RecentLive(i) && wanted(RecentKey(i)) && !sink.Newer(m_recent[i].id))
+                return false;
+        }
+        if (!m_head.empty()) {
+            for (int32_t i = m_head[box]; i >= 0; i = m_next[static_cast<size_t>(i)]) {
+                const auto k = static_cast<size_t>(i);
+                if (RecentLive(k) && wanted(RecentKey(k)) && !sink.Newer(m_recent[k].id)) return false;
+            }
+        }
+        if (m_start.empty()) return true;
+        const size_t s = m_start[box], e = m_start[box + 1];
+        const Slot* slot = m_slot.data();
+        auto offer = [&](size_t i) { return (slot[i].rank & kDead) != 0 || sink.Older(slot[i].id, slot[i].rank); };
+        if (e - s <= kScanLimit) {
+            for (size_t i = s; i < e; ++i)
+                if (wanted(slot[i].key) && !offer(i)) return false;
+            return true;
+        }
+        auto keyBelow = [](const Slot& e, uint32_t k) { return e.key < k; };
+        if (!bf.none) {
+            size_t i = static_cast<size_t>(std::lower_bound(slot + s, slot + e, bf.lo[0] << 20, keyBelow) - slot);
+            const uint32_t end = (bf.lo[0] + bf.span[0] + 1) << 20;
+            for (; i < e && slot[i].key < end; ++i)
+                if (bf.Match(slot[i].key) && !offer(i)) return false;
+        }
+        if constexpr (!kFine) {
+            if (m_unknownSettled != 0) {
+                for (size_t i = static_cast<size_t>(std::lower_bound(slot + s, slot + e, kUnknown, keyBelow) - slot);
+                     i < e; ++i)
+                    if (!offer(i)) return false;
+            }
+        }
+        return true;
+    }
+
+    // Insert's slow path: room for more recent entries. The first time it
+    // reserves one entry per box (address space only; pages are touched as
+    // entries arrive), so a bulk load of about one point per box never moves
+    // the array.
+    int Append(uint64_t boxKey, uint64_t id) {
+        const size_t room = kMaxEntries - m_slot.size();  // entries the index may still take
+        const size_t size = m_recent.size();
+        if (size >= room) return 0;
+        size_t want = size == 0 ? std::min<size_t>(static_cast<size_t>(m_total), size_t(1) << 24) : 2 * size;
+        want = std::min(std::max<size_t>(want, 16), room);
+        try {
+            m_recent.reserve(want);
+        } catch (const std::bad_alloc&) {
+            try {
+                m_recent.reserve(size + 1);
+            } catch (const std::bad_alloc&) {
+                return 0;
+            }
+        }
+        m_recent.push_back({boxKey, id});
+        return 1;
+    }
+
+    // Makes every recent entry visible to queries: merges them into the
+    // settled table when they are many, else chains them per box.
+    void Settle() const {
+        const size_t n = m_recent.size();
+        const bool manyDead = m_deadSettled > 64 && m_deadSettled * 2 > m_slot.size();
+        if (n == m_linked && !manyDead) return;
+        const size_t threshold = std::max(m_slot.size() / 2, static_cast<size_t>(m_total) / 16);
+        if (n >= threshold || manyDead) {
+            try {
+                Rebuild();
+                return;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        try {
+            if (m_head.empty()) m_head.assign(static_cast<size_t>(m_total), -1);
+            m_next.resize(n);
+        } catch (const std::bad_alloc&) {
+            return;  // the unchained rest is scanned by every query
+        }
+        for (size_t i = m_linked; i < n; ++i) {
+            int32_t& head = m_head[RecentBox(i)];
+            m_next[i] = head;
+            head = static_cast<int32_t>(i);
+        }
+        m_linked = n;
+    }
+
+    // Merges recent entries into the settled table and drops deleted ones.
+    void Rebuild() const {
+        const size_t total = static_cast<size_t>(m_total);
+        const bool hadSettled = !m_start.empty();
+        // Live entries per box, then the first slot of each box.
+        std::vector<uint32_t> start(total + 1, 0);
+        if (hadSettled) {
+            for (size_t b = 0; b < total; ++b)
+                for (size_t i = m_start[b]; i < m_start[b + 1]; ++i) start[b + 1] += (m_slot[i].rank & kDead) == 0;
+        }
+        for (size_t i = 0; i < m_recent.size(); ++i)
+            if (RecentLive(i)) ++start[RecentBox(i) + 1];
+        for (size_t b = 0; b < total; ++b) start[b + 1] += start[b];
+        std::vector<Slot> slot(start[total]);
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);  // next free slot per box
+        auto byRank = [](const Slot& x, const Slot& y) { return x.rank < y.rank; };
+        // Settled entries first, still in key order; ranks renumbered in
+        // insertion order where deletions left gaps.
+        if (hadSettled) {
+            for (size_t b = 0; b < total; ++b) {
+                const size_t s = m_start[b], e = m_start[b + 1];
+                Slot* out = slot.data() + at[b];
+                size_t n = 0;
+                for (size_t i = s; i < e; ++i)
+                    if ((m_slot[i].rank & kDead) == 0) out[n++] = m_slot[i];
+                if (n != e - s) {
+                    std::sort(out, out + n, byRank);
+                    for (size_t j = 0; j < n; ++j) out[j].rank = static_cast<uint32_t>(j);
+                }
+                at[b] += static_cast<uint32_t>(n);
+            }
+        }
+        // Recent entries follow in insertion order, ranked after the settled ones.
+        for (size_t i = 0; i < m_recent.size(); ++i) {
+            if (!RecentLive(i)) continue;
+            const uint32_t b = RecentBox(i);
+            const uint32_t k = at[b]++;
+            slot[k] = {RecentKey(i), k - start[b], m_recent[i].id};
+        }
+        // Each box sorted by (key, rank).
+        auto byKey = [](const Slot& x, const Slot& y) { return x.key < y.key || (x.key == y.key && x.rank < y.rank); };
+        for (size_t b = 0; b < total; ++b) {
+            Slot* first = slot.data() + start[b];
+            Slot* last = slot.data() + start[b + 1];
+            if (last - first > 1 && !std::is_sorted(first, last, byKey)) std::sort(first, last, byKey);
+        }
+        size_t unknown = 0;
+        if constexpr (!kFine)
+            unknown = static_cast<size_t>(std::count_if(slot.begin(), slot.end(), [](const Slot& e) { return e.key == kUnknown; }));
+        m_start.swap(start);
+        m_slot.swap(slot);
+        m_unknownSettled = unknown;
+        m_deadSettled = 0;
+        std::vector<Recent>().swap(m_recent);
+        std::vector<int32_t>().swap(m_head);
+        std::vector<int32_t>().swap(m_next);
+        m_linked = 0;
+    }
+
     int m_n[3] = {1, 1, 1};
     int m_total = 0;
     double m_size = 0;
     double m_origin[3] = {0, 0, 0};
     double m_fine[3] = {1e-15, 1e-15, 1e-15};
-    MFixedSizeMemMgr m_pool;
+    // Settled table (empty until the first merge).
+    mutable std::vector<uint32_t> m_start;
+    mutable std::vector<Slot> m_slot;
+    mutable size_t m_deadSettled = 0;
+    mutable size_t m_unknownSettled = 0;
+    // Recent entries and their per-box chains (m_head empty until first used).
+    mutable std::vector<Recent> m_recent;
+    mutable std::vector<int32_t> m_head;
+    mutable std::vector<int32_t> m_next;
+    mutable size_t m_linked = 0;
+};
+
+// Query sinks for PointGrid::Visit. Each asks the distance object about
+// every entry offered; the answers are those of a walk over every entry of
+// the visited boxes in visiting order.
+
+// Nearest id with d < the starting value; ties go to the entry met first.
+// Settled entries of a box arrive in key order, so among them a tie goes to
+// the higher rank (the newer one, met first).
+template <class P>
+struct NearestSink {
+    const P* p;
+    const ICalcDist* dist;
+    double bestValue;
+    uint64_t best = 0;
+    uint32_t bestRank = 0;
+    bool bestOlderHere = false;  // best is a settled entry of the current box
+
+    bool Newer(uint64_t id) {
+        const double d = dist->CalcSquareDist(p, id);
+        if (d < bestValue) {
+            bestValue = d;
+            best = id;
+            bestOlderHere = false;
+        }
+        return true;
+    }
+    bool Older(uint64_t id, uint32_t rank) {
+        const double d = dist->CalcSquareDist(p, id);
+        if (d < bestValue || (d == bestValue && bestOlderHere && rank > bestRank)) {
+            bestValue = d;
+            best = id;
+            bestRank = rank;
+            bestOlderHere = true;
+        }
+        return true;
+    }
+    bool EndBox() {
+        bestOlderHere = false;
+        return true;
+    }
+};
+
+// Every id with t2 >= d, appended in visiting order.
+template <class P>
+struct WithinSink {
+    const P* p;
+    const ICalcDist* dist;
+    double t2;
+    zel::MList<uint64_t>& found;
+    // Settled hits of the current box, put in newest-first order at EndBox.
+    std::pair<uint32_t, uint64_t> hits[16] = {};
+    size_t count = 0;
+    std::vector<std::pair<uint32_t, uint64_t>> more;
+
+    WithinSink(const P* point, const ICalcDist* d, double tt, zel::MList<uint64_t>& out)
+        : p(point), dist(d), t2(tt), found(out) {}
+    bool Newer(uint64_t id) {
+        if (t2 >= dist->CalcSquareDist(p, id)) found.AddTail(id);
+        return true;
+    }
+    bool Older(uint64_t id, uint32_t rank) {
+        if (t2 >= dist->CalcSquareDist(p, id)) {
+            if (count < 16)
+                hits[count++] = {rank, id};
+            else
+                more.push_back({rank, id});
+        }
+        return true;
+    }
+    bool EndBox() {
+        if (count == 0) return true;
+        auto newerFirst = [](const std::pair<uint32_t, uint64_t>& a, const std::pair<uint32_t, uint64_t>& b) {
+            return a.first > b.first;
+        };
+        if (more.empty()) {
+            std::sort(hits, hits + count, newerFirst);
+            for (size_t i = 0; i < count; ++i) found.AddTail(hits[i].second);
+        } else {
+            more.insert(more.end(), hits, hits + count);
+            std::sort(more.begin(), more.end(), newerFirst);
+            for (const auto& h : more) found.AddTail(h.second);
+            more.clear();
+        }
+        count = 0;
+        return true;
+    }
+};
+
+// Whether any id has t2 >= d; stops at the first.
+template <class P>
+struct ExistSink {
+    const P* p;
+    const ICalcDist* dist;
+    double t2;
+    int found = 0;
+
+    bool Newer(uint64_t id) { return Ask(id); }
+    bool Older(uint64_t id, uint32_t) { return Ask(id); }
+    bool EndBox() { return true; }
+    bool Ask(uint64_t id) {
+        if (t2 >= dist->CalcSquareDist(p, id)) found = 1;
+        return found == 0;
+    }
 };
 
 }  // namespace zel::lib::detail
