@@ -38,11 +38,8 @@ void MHHPointSpatialIndex::GetBoxIndexByTriangle(const float a[3], const float b
 // measured (the key filter); the search starts from 2 * tol^2.
 uint64_t MHHPointSpatialIndex::FindNearest(const double point[3], double tol, const ICalcDist* dist) const {
     if (!m_grid || !dist) return 0;
-    const auto filter = m_grid->FilterOf(point, tol);
-    for (int a = 0; a < 3; ++a)
-        if (filter.lo[a] > filter.hi[a]) return 0;
     detail::NearestSink<double> sink{point, dist, 2 * tol * tol};
-    m_grid->Visit(point, tol, filter, sink);
+    m_grid->Visit(point, tol, sink);
     return sink.best;
 }
 

@@ -41,7 +41,7 @@ void MHashPointSpatialIndex::GetBoxIndexByTriangle(const float a[3], const float
 uint64_t MHashPointSpatialIndex::FindNearest(const double point[3], double tol, const ICalcDist* dist) const {
     if (!m_grid || !dist) return 0;
     detail::NearestSink<double> sink{point, dist, tol * tol};
-    m_grid->Visit(point, tol, m_grid->FilterOf(point, tol), sink);
+    m_grid->Visit(point, tol, sink);
     return sink.best;
 }
 
@@ -51,7 +51,7 @@ static int WithinTol(const Grid* grid, const P point[3], double tol, zel::MList<
     found.RemoveAll();
     if (!grid || !dist) return 0;
     detail::WithinSink<P> sink{point, dist, tol * tol, found};
-    grid->Visit(point, tol, grid->FilterOf(point, tol), sink);
+    grid->Visit(point, tol, sink);
     return found.GetCount();
 }
 
@@ -68,7 +68,7 @@ int MHashPointSpatialIndex::FindWithinTol(const double point[3], double tol, zel
 int MHashPointSpatialIndex::ExistDuplicate(const double point[3], double tol, const ICalcDist* dist) const {
     if (!m_grid || !dist) return 0;
     detail::ExistSink<double> sink{point, dist, tol * tol};
-    m_grid->Visit(point, tol, m_grid->FilterOf(point, tol), sink);
+    m_grid->Visit(point, tol, sink);
     return sink.found;
 }
 

@@ -8,8 +8,8 @@
 // the query range is never visited.
 //
 // Storage has two parts:
-// - settled entries, grouped by box in one flat table (box b owns
-//   [start[b], start[b + 1])) and sorted inside each box by key, so a dense
+// - settled entries, grouped by box in one flat table (each box owns a
+//   slice that its head points to) and sorted inside each box by key, so a dense
 //   box is searched by binary search on the x part of the key; each entry
 //   keeps its insertion rank within the box, which restores the newest-first
 //   order of the answers;
@@ -59,6 +59,11 @@ inline bool TruncIndex(double v, int64_t& out) {
 struct AxisRange {
     int64_t lo = 1, hi = 0;
     bool Empty() const { return lo > hi; }
+};
+
+// Key range of a query per axis (see PointGrid::Visit).
+struct KeyFilter {
+    int64_t lo[3] = {0, 0, 0}, hi[3] = {-1, -1, -1};
 };
 
 // A key packs three 10-bit cells, x in the high bits so that sorting by key
@@ -176,10 +181,10 @@ public:
                 if (RecentLive(k) && m_recent[k].id == id) return KillRecent(k);
             }
         }
-        if (m_start.empty()) return 0;
+        if (m_box.empty()) return 0;
         size_t best = 0;
         bool any = false;
-        for (size_t i = m_start[box]; i < m_start[box + 1]; ++i) {
+        for (size_t i = m_box[box].begin; i < m_box[box].begin + m_box[box].count; ++i) {
             const Slot& e = m_slot[i];
             if ((e.rank & kDead) == 0 && e.id == id && (!any || e.rank > m_slot[best].rank)) {
                 best = i;
@@ -192,87 +197,53 @@ public:
         return 1;
     }
 
-    // Box range on one axis for a query point coordinate and tolerance.
-    AxisRange QueryRange(int a, double p, double t) const {
-        AxisRange r;
-        int64_t hi, lo;
-        if (!TruncIndex((p + t - m_origin[a]) / m_size, hi) || !TruncIndex((p - t - m_origin[a]) / m_size, lo))
-            return r;
-        if (hi >= m_n[a]) hi = m_n[a] - 1;
-        if (lo < 0) lo = 0;
-        r.lo = lo;
-        r.hi = hi;
-        return r;
-    }
-
-    // Fine-cell range on one axis, not clamped.
-    AxisRange FineRange(int a, double p, double t) const {
-        AxisRange r;
-        int64_t hi, lo;
-        if (!TruncIndex((p + t - m_origin[a]) / m_fine[a], hi) || !TruncIndex((p - t - m_origin[a]) / m_fine[a], lo))
-            return r;
-        r.lo = lo;
-        r.hi = hi;
-        return r;
-    }
-
-    struct KeyFilter {
-        int64_t lo[3] = {0, 0, 0}, hi[3] = {-1, -1, -1};
-    };
-
     // Walks the boxes around p within t: z outer, then y, then x, ascending.
-    // In each box it offers the sink every entry whose key lies in the key
-    // range (see KeyFilter): first the recent entries, newest first, through
-    // sink.Newer(id); then the settled ones, in key order, through
+    // In each box it offers the sink every entry whose key lies in the
+    // query's key range (below): first the recent entries, newest first,
+    // through sink.Newer(id); then the settled ones, in key order, through
     // sink.Older(id, rank) - the higher the rank, the newer; then
     // sink.EndBox(). A false answer from the sink stops the walk.
+    //
+    // Key range per axis. Fine grid: the query's fine cell range (not
+    // clamped). Plain grid: the cells the key of a point within |t| of p on
+    // that axis can take, widened by one step on each side, so an entry left
+    // out is farther than |t| (by about a step) on that axis. It uses the
+    // expressions of the box of a point, so rounding keeps every point within
+    // |t| inside the range.
     template <class P, class Sink>
-    void Visit(const P p[3], double t, const KeyFilter& filter, Sink& sink) const {
-        AxisRange r[3];
-        for (int a = 0; a < 3; ++a) {
-            r[a] = QueryRange(a, static_cast<double>(p[a]), t);
-            if (r[a].Empty()) return;
-        }
-        Settle();
-        for (int64_t z = r[2].lo; z <= r[2].hi; ++z)
-            for (int64_t y = r[1].lo; y <= r[1].hi; ++y)
-                for (int64_t x = r[0].lo; x <= r[0].hi; ++x) {
-                    const int64_t idx[3] = {x, y, z};
-                    if (!VisitBox(idx, filter, sink) || !sink.EndBox()) return;
-                }
-    }
-
-    // Key range of a query, per axis. Fine grid: the query's fine cell range
-    // itself. Plain grid: the cells the box-relative key of a point within
-    // |t| of p on that axis can take, widened by one step on each side, so an
-    // entry left out is farther than |t| (by at least about a step) on that
-    // axis.
-    template <class P>
-    KeyFilter FilterOf(const P p[3], double t) const {
+    void Visit(const P p[3], double t, Sink& sink) const {
+        AxisRange box[3];
         KeyFilter f;
         const double at = std::fabs(t);
         for (int a = 0; a < 3; ++a) {
             const double pa = static_cast<double>(p[a]);
-            int64_t lo, hi;
+            const double vhi = (pa + t - m_origin[a]) / m_size, vlo = (pa - t - m_origin[a]) / m_size;
+            int64_t hi, lo;
+            if (!TruncIndex(vhi, hi) || !TruncIndex(vlo, lo)) return;
+            box[a].hi = hi >= m_n[a] ? m_n[a] - 1 : hi;
+            box[a].lo = lo < 0 ? 0 : lo;
+            if (box[a].Empty()) return;
             if constexpr (kFine) {
-                const AxisRange r = FineRange(a, pa, t);
-                lo = r.lo;
-                hi = r.hi;
+                if (!TruncIndex((pa + t - m_origin[a]) / m_fine[a], hi) ||
+                    !TruncIndex((pa - t - m_origin[a]) / m_fine[a], lo) || lo > hi)
+                    return;  // no fine cell: nothing is measured
             } else {
-                // Same expressions as the box of a point, so rounding keeps
-                // every point within |t| inside [lo, hi].
-                if (!TruncIndex((pa - at - m_origin[a]) / m_size * kSteps, lo) ||
-                    !TruncIndex((pa + at - m_origin[a]) / m_size * kSteps, hi)) {
-                    lo = std::numeric_limits<int32_t>::min();  // NaN tolerance: no narrowing
-                    hi = std::numeric_limits<int32_t>::max();
-                }
+                const double klo = t >= 0 ? vlo : (pa - at - m_origin[a]) / m_size;
+                const double khi = t >= 0 ? vhi : (pa + at - m_origin[a]) / m_size;
+                if (!TruncIndex(klo * kSteps, lo) || !TruncIndex(khi * kSteps, hi)) return;
                 --lo;
                 ++hi;
             }
             f.lo[a] = lo;
             f.hi[a] = hi;
         }
-        return f;
+        Settle();
+        for (int64_t z = box[2].lo; z <= box[2].hi; ++z)
+            for (int64_t y = box[1].lo; y <= box[1].hi; ++y)
+                for (int64_t x = box[0].lo; x <= box[0].hi; ++x) {
+                    const int64_t idx[3] = {x, y, z};
+                    if (!VisitBox(idx, f, sink) || !sink.EndBox()) return;
+                }
     }
 
     void BoxRangeOfTriangle(const float a[3], const float b[3], const float c[3], int low[3], int high[3]) const {
@@ -303,6 +274,11 @@ private:
         uint32_t key;
         uint32_t rank;
         uint64_t id;
+    };
+    // Where a box's settled entries lie in the table.
+    struct BoxHead {
+        uint32_t begin = 0;
+        uint32_t count = 0;
     };
     static constexpr uint32_t kDead = 0x80000000u;
     static constexpr size_t kMaxEntries = 0x7FFFFFFF;
@@ -394,8 +370,8 @@ private:
                 if (RecentLive(k) && wanted(RecentKey(k)) && !sink.Newer(m_recent[k].id)) return false;
             }
         }
-        if (m_start.empty()) return true;
-        const size_t s = m_start[box], e = m_start[box + 1];
+        if (m_box.empty()) return true;
+        const size_t s = m_box[box].begin, e = s + m_box[box].count;
         const Slot* slot = m_slot.data();
         auto offer = [&](size_t i) { return (slot[i].rank & kDead) != 0 || sink.Older(slot[i].id, slot[i].rank); };
         if (e - s <= kScanLimit) {
@@ -472,55 +448,75 @@ private:
     }
 
     // Merges recent entries into the settled table and drops deleted ones.
+    // Boxes are laid out in the order they were first filled (boxes already
+    // settled keep their order, new ones follow in insertion order), so the
+    // table follows the order the points came in: a caller that queries in
+    // that order reads it nearly sequentially.
     void Rebuild() const {
         const size_t total = static_cast<size_t>(m_total);
-        const bool hadSettled = !m_start.empty();
-        // Live entries per box, then the first slot of each box.
-        std::vector<uint32_t> start(total + 1, 0);
-        if (hadSettled) {
-            for (size_t b = 0; b < total; ++b)
-                for (size_t i = m_start[b]; i < m_start[b + 1]; ++i) start[b + 1] += (m_slot[i].rank & kDead) == 0;
+        constexpr uint32_t kNone = 0xFFFFFFFFu;
+        std::vector<BoxHead> heads(total);
+        std::vector<std::pair<uint32_t, uint32_t>> settledBoxes;  // (old begin, box)
+        for (size_t b = 0; b < m_box.size(); ++b) {
+            const BoxHead& h = m_box[b];
+            for (size_t i = h.begin; i < h.begin + h.count; ++i) heads[b].count += (m_slot[i].rank & kDead) == 0;
+            if (heads[b].count != 0) settledBoxes.push_back({h.begin, static_cast<uint32_t>(b)});
         }
         for (size_t i = 0; i < m_recent.size(); ++i)
-            if (RecentLive(i)) ++start[RecentBox(i) + 1];
-        for (size_t b = 0; b < total; ++b) start[b + 1] += start[b];
-        std::vector<Slot> slot(start[total]);
-        std::vector<uint32_t> at(start.begin(), start.end() - 1);  // next free slot per box
+            if (RecentLive(i)) ++heads[RecentBox(i)].count;
+        // Lay the boxes out.
+        for (auto& h : heads) h.begin = kNone;
+        std::sort(settledBoxes.begin(), settledBoxes.end());
+        uint32_t offset = 0;
+        for (const auto& sb : settledBoxes) {
+            heads[sb.second].begin = offset;
+            offset += heads[sb.second].count;
+        }
+        for (size_t i = 0; i < m_recent.size(); ++i) {
+            BoxHead& h = heads[RecentBox(i)];
+            if (RecentLive(i) && h.begin == kNone) {
+                h.begin = offset;
+                offset += h.count;
+            }
+        }
+        std::vector<Slot> slot(offset);
+        std::vector<uint32_t> fill(total, 0);  // entries placed per box
         auto byRank = [](const Slot& x, const Slot& y) { return x.rank < y.rank; };
         // Settled entries first, still in key order; ranks renumbered in
         // insertion order where deletions left gaps.
-        if (hadSettled) {
-            for (size_t b = 0; b < total; ++b) {
-                const size_t s = m_start[b], e = m_start[b + 1];
-                Slot* out = slot.data() + at[b];
-                size_t n = 0;
-                for (size_t i = s; i < e; ++i)
-                    if ((m_slot[i].rank & kDead) == 0) out[n++] = m_slot[i];
-                if (n != e - s) {
-                    std::sort(out, out + n, byRank);
-                    for (size_t j = 0; j < n; ++j) out[j].rank = static_cast<uint32_t>(j);
-                }
-                at[b] += static_cast<uint32_t>(n);
+        for (const auto& sb : settledBoxes) {
+            const BoxHead& old = m_box[sb.second];
+            Slot* out = slot.data() + heads[sb.second].begin;
+            size_t n = 0;
+            for (size_t i = old.begin; i < old.begin + old.count; ++i)
+                if ((m_slot[i].rank & kDead) == 0) out[n++] = m_slot[i];
+            if (n != old.count) {
+                std::sort(out, out + n, byRank);
+                for (size_t j = 0; j < n; ++j) out[j].rank = static_cast<uint32_t>(j);
             }
+            fill[sb.second] = static_cast<uint32_t>(n);
         }
         // Recent entries follow in insertion order, ranked after the settled ones.
         for (size_t i = 0; i < m_recent.size(); ++i) {
             if (!RecentLive(i)) continue;
             const uint32_t b = RecentBox(i);
-            const uint32_t k = at[b]++;
-            slot[k] = {RecentKey(i), k - start[b], m_recent[i].id};
+            const uint32_t rank = fill[b]++;
+            slot[heads[b].begin + rank] = {RecentKey(i), rank, m_recent[i].id};
         }
         // Each box sorted by (key, rank).
         auto byKey = [](const Slot& x, const Slot& y) { return x.key < y.key || (x.key == y.key && x.rank < y.rank); };
-        for (size_t b = 0; b < total; ++b) {
-            Slot* first = slot.data() + start[b];
-            Slot* last = slot.data() + start[b + 1];
-            if (last - first > 1 && !std::is_sorted(first, last, byKey)) std::sort(first, last, byKey);
+        for (auto& h : heads) {
+            if (h.count == 0) {
+                h.begin = 0;
+                continue;
+            }
+            Slot* first = slot.data() + h.begin;
+            if (h.count > 1 && !std::is_sorted(first, first + h.count, byKey)) std::sort(first, first + h.count, byKey);
         }
         size_t unknown = 0;
         if constexpr (!kFine)
             unknown = static_cast<size_t>(std::count_if(slot.begin(), slot.end(), [](const Slot& e) { return e.key == kUnknown; }));
-        m_start.swap(start);
+        m_box.swap(heads);
         m_slot.swap(slot);
         m_unknownSettled = unknown;
         m_deadSettled = 0;
@@ -536,7 +532,7 @@ private:
     double m_origin[3] = {0, 0, 0};
     double m_fine[3] = {1e-15, 1e-15, 1e-15};
     // Settled table (empty until the first merge).
-    mutable std::vector<uint32_t> m_start;
+    mutable std::vector<BoxHead> m_box;  // one head per box
     mutable std::vector<Slot> m_slot;
     mutable size_t m_deadSettled = 0;
     mutable size_t m_unknownSettled = 0;
