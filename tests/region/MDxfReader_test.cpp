@@ -178,6 +178,7 @@ TEST(DxfReader, RefusesMalformedFilesWithTheLineAndKeepsNothing) {
         EXPECT_TRUE(reader.GetSkippedCounts().IsEmpty());
     }
     MDxfReader reader;
+    EXPECT_EQ(reader.ReadText(good + "\n\n\x1a"), 1) << "after EOF nothing is read";
     EXPECT_EQ(reader.ReadFile("/nonexistent/drawing.dxf"), 0);
     EXPECT_NE(reader.GetError().Find("cannot read"), -1);
 }

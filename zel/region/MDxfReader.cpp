@@ -224,6 +224,9 @@ struct MDxfReader::Impl {
                 return Fail(lineNo, "contains a zero byte (binary DXF is not read)");
             if (code == 999) continue;  // comment
             g.push_back({code, value, at});
+            // Whatever follows the end (blank lines, an end-of-file byte of
+            // old systems) is not read.
+            if (code == 0 && Trim(value) == "EOF") break;
         }
         return true;
     }
