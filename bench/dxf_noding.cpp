@@ -1,8 +1,9 @@
 // Drawings in: MDxfReader on a generated DXF text of n closed polylines with
 // bulged corners and n circles (n = 100, 1000, 10000), and MCurveNoder on n
-// random segments in a square (n = 500, 2000, 8000; about n^2 / 20 crossings
-// at the density used), with GEOS's noding (GEOSNode_r) of the same segments
-// as the peer when the GEOS C library is found at build time.
+// random segments of length up to 7 in a square that grows with n (n = 500,
+// 2000, 8000; about n / 5 crossings), with GEOS's noding (GEOSNode_r) of the
+// same segments as the peer when the GEOS C library is found at build time
+// (bench/compare prints the ratio).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
