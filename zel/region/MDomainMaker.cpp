@@ -1,6 +1,7 @@
 // Domain maker: curve input, vertex merging and result readers.
 #include "zel/region/MDomainMaker.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zel::lib {
@@ -20,9 +21,27 @@ MDomainMaker::MDomainMaker(const MDomainMaker&) = default;
 MDomainMaker& MDomainMaker::operator=(const MDomainMaker&) = default;
 MDomainMaker::~MDomainMaker() = default;
 
-// Cell of a coordinate on the grid of the merge window's size; far-out values
-// share the outermost cells.
-static int64_t MergeCell(double v) { return GridCell(v, kMergeTol); }
+// Cell of a coordinate on a grid of 64 merge windows; far-out values share
+// the outermost cells. A point's window then mostly lies in one cell.
+constexpr double kMergeCell = 64 * kMergeTol;
+static int64_t MergeCell(double v) { return GridCell(v, kMergeCell); }
+
+MDomainMaker::CellSlot& MDomainMaker::CellOf(int64_t cx, int64_t cy) {
+    const size_t mask = m_cellSlots.size() - 1;
+    uint64_t h = GridCellHash()({cx, cy}) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 32;  // the high bits into the masked ones
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+        CellSlot& slot = m_cellSlots[i];
+        if (slot.head < 0 || (slot.cx == cx && slot.cy == cy)) return slot;
+    }
+}
+
+void MDomainMaker::SyncXIndex() {
+    for (; m_xIndexed < m_endPointVtex.size(); ++m_xIndexed) {
+        const int j = m_endPointVtex[m_xIndexed];
+        VtexXIndex.emplace(VtexCoordArray[j].x, j);  // after any equal keys
+    }
+}
 
 int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     // The vertex is the first end-point vertex inside the square window in the
@@ -34,18 +53,21 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     const int64_t cx = MergeCell(p.x), cy = MergeCell(p.y);
     if (m_bPlainScan) {
         // Straight from the x index: every vertex with x in [p.x - tol, p.x + tol].
+        SyncXIndex();
         auto it = VtexXIndex.lower_bound(p.x - kMergeTol);
         auto hi = VtexXIndex.upper_bound(p.x + kMergeTol);
         for (; it != hi; ++it)
             if (inWindow(it->second)) return it->second;
     } else {
-        // A point within the window lies in one of the 3 x 3 cells around p.
+        // A point within the window lies in a cell that the window, widened
+        // against rounding, overlaps.
         int best = -1;
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                auto cell = m_mergeCells.find({cx + dx, cy + dy});
-                if (cell == m_mergeCells.end()) continue;
-                for (int j : cell->second) {
+        const int64_t x0 = MergeCell(p.x - 2 * kMergeTol), x1 = MergeCell(p.x + 2 * kMergeTol);
+        const int64_t y0 = MergeCell(p.y - 2 * kMergeTol), y1 = MergeCell(p.y + 2 * kMergeTol);
+        for (int64_t gx = x0; gx <= x1; ++gx)
+            for (int64_t gy = y0; gy <= y1; ++gy) {
+                if (m_cellSlots.empty()) continue;
+                for (int j = CellOf(gx, gy).head; j >= 0; j = m_cellNext[j]) {
                     if (!inWindow(j)) continue;
                     const double x = VtexCoordArray[j].x;
                     if (best < 0 || x < VtexCoordArray[best].x ||
@@ -56,8 +78,23 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         if (best >= 0) return best;
     }
     int j = VtexCoordArray.Add(p);
-    VtexXIndex.emplace(p.x, j);  // after any equal keys
-    m_mergeCells[{cx, cy}].push_back(j);
+    m_endPointVtex.push_back(j);
+    if (static_cast<size_t>(m_cellsUsed + 1) * 2 > m_cellSlots.size()) {
+        // Double the table (at most half used) and put every cell back.
+        std::vector<CellSlot> old = std::move(m_cellSlots);
+        m_cellSlots.assign(std::max<size_t>(1024, old.size() * 2), CellSlot{0, 0, -1});
+        for (const CellSlot& c : old)
+            if (c.head >= 0) CellOf(c.cx, c.cy) = c;
+    }
+    if (m_cellNext.size() <= static_cast<size_t>(j))
+        m_cellNext.resize(static_cast<size_t>(j) + 1, -1);
+    CellSlot& cell = CellOf(cx, cy);
+    if (cell.head < 0) {
+        cell = CellSlot{cx, cy, -1};
+        ++m_cellsUsed;
+    }
+    m_cellNext[j] = cell.head;
+    cell.head = j;
     return j;
 }
 

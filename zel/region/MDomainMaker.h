@@ -29,7 +29,6 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -67,7 +66,9 @@ public:
 protected:
     // ---- state ----
     zel::MArray<DM_VTEX> VtexCoordArray;            // vertex positions; index = vertex
-    std::multimap<double, int> VtexXIndex;          // x -> vertex, end-point vertices only
+    // x -> vertex, end-point vertices only, in creation order for equal x.
+    // Brought up to date only when the plain scan looks into it (SyncXIndex).
+    std::multimap<double, int> VtexXIndex;
     zel::MArray<uint32_t> CurvIdArray;              // host id per internal curve
     zel::MArray<std::pair<int, int>> CurvEndArray;  // (start vertex, end vertex) per curve
     zel::MArray<zel::MArray<int>> VtexCurvArray;    // curves meeting at each vertex
@@ -113,16 +114,33 @@ private:
     void CleanGraph();
     void SortByAngle();
     void DivideLoop(DM_SURF& outer, std::vector<DM_SURF>& faces);
+    // One part of a split of S along the path P: S's curves from position
+    // `from` up to `to`, then P's curves, backwards when `back` is set.
+    void SplitPart(const DM_SURF& S, int from, int to, const DM_SURF& P, bool back, bool walked,
+                   DM_SURF& part);
     void ConvertResults(int firstSurf, const std::vector<int>& holeCounts);
 
-    // End-point vertices by cells of the merge window's size, so that finding
-    // the vertex of a point looks at its 3 x 3 cells instead of every vertex
-    // with a close x (a column of aligned points).
-    std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int>, GridCellHash> m_mergeCells;
+    // End-point vertices by cells of 64 merge windows, so that finding the
+    // vertex of a point mostly looks at one cell instead of every vertex
+    // with a close x (a column of aligned points). An open-addressing table
+    // maps a cell to its last vertex; m_cellNext chains each vertex to the
+    // one added to its cell before it (-1 at the end).
+    struct CellSlot {
+        int64_t cx, cy;
+        int head;  // -1: free slot
+    };
+    std::vector<CellSlot> m_cellSlots;  // size a power of two, at most half used
+    std::vector<int> m_cellNext;
+    std::vector<int> m_endPointVtex;  // end-point vertices in creation order
+    size_t m_xIndexed = 0;            // how many of them VtexXIndex holds
+    void SyncXIndex();
+    int m_cellsUsed = 0;
+    CellSlot& CellOf(int64_t cx, int64_t cy);  // the slot of a cell, free if it has none
 
     // Scratch marks for the walks: a vertex is marked when its entry equals
     // the current stamp, so a walk needs no set of its own.
     std::vector<uint32_t> m_stopMark;
+    std::vector<int> m_stopPos;  // last position of a stop vertex in the stop loop
     std::vector<uint32_t> m_visitMark;
     uint32_t m_stamp = 0;
 };

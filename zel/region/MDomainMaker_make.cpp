@@ -390,6 +390,7 @@ int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop
     const size_t nv = static_cast<size_t>(VtexCoordArray.GetCount());
     if (m_stopMark.size() < nv) {
         m_stopMark.resize(nv, 0);
+        m_stopPos.resize(nv, 0);
         m_visitMark.resize(nv, 0);
     }
     if (++m_stamp == 0) {  // wrapped: clear the old marks
@@ -399,9 +400,15 @@ int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop
     }
     const uint32_t stamp = m_stamp;
     auto valid = [&](int v) { return v >= 0 && static_cast<size_t>(v) < nv; };
-    if (stop)
-        for (int v : stop->VtexArray)
-            if (valid(v)) m_stopMark[v] = stamp;
+    if (stop) {
+        const int count = stop->VtexArray.GetCount();
+        const int* sv = stop->VtexArray.GetData();
+        for (int k = 0; k < count; ++k)
+            if (valid(sv[k])) {
+                m_stopMark[sv[k]] = stamp;
+                if (k + 1 < count) m_stopPos[sv[k]] = k;
+            }
+    }
     auto isStop = [&](int v) { return m_stopMark[v] == stamp; };
     auto isVisited = [&](int v) { return m_visitMark[v] == stamp; };
 
@@ -466,6 +473,46 @@ int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop
 // ---------------------------------------------------------------------------
 // Splitting
 
+void MDomainMaker::SplitPart(const DM_SURF& S, int from, int to, const DM_SURF& P, bool back,
+                             bool walked, DM_SURF& part) {
+    const int n = S.CurvArray.GetCount();
+    const int m = P.CurvArray.GetCount();
+    // S's stretch from `from` up to `to`, cyclically: at most two runs.
+    const int run1 = (to > from ? to : n) - from;
+    const int run2 = to > from ? 0 : to;
+    const int boundary = run1 + run2;
+    const int count = boundary + m;
+    // Both pieces walk their curves as S and P do (P backwards for `back`):
+    // the directions and vertices are taken over, which is what filling
+    // them from the curves gives for such a loop of three or more curves.
+    const bool take = walked && count >= 3 && P.CurvDirArray.GetCount() == m &&
+                      P.VtexArray.GetCount() == m + 1;
+    auto copyRuns = [&](const zel::MArray<int>& src, int* out) {
+        std::copy(src.GetData() + from, src.GetData() + from + run1, out);
+        std::copy(src.GetData(), src.GetData() + run2, out + run1);
+    };
+    zel::MArray<int>& c = part.CurvArray;
+    c.SetSize(count);
+    copyRuns(S.CurvArray, c.GetData());
+    for (int j = 0; j < m; ++j) c[boundary + j] = P.CurvArray[back ? m - 1 - j : j];
+    if (!take) {
+        Util_FillCurvDirArrayInSurf(part);
+        Util_FillVtexArrayInSurf(part);
+        return;
+    }
+    zel::MArray<int>& d = part.CurvDirArray;
+    zel::MArray<int>& v = part.VtexArray;
+    d.SetSize(count);
+    v.SetSize(count + 1);
+    copyRuns(S.CurvDirArray, d.GetData());
+    copyRuns(S.VtexArray, v.GetData());
+    for (int j = 0; j < m; ++j) {
+        d[boundary + j] = back ? 1 - P.CurvDirArray[m - 1 - j] : P.CurvDirArray[j];
+        v[boundary + j] = back ? P.VtexArray[m - j] : P.VtexArray[j];
+    }
+    v[count] = v[0];
+}
+
 int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
     IntSet U;
     for (const DM_SURF_SUB& h : S.SubArray)
@@ -520,27 +567,33 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
 
         if (status == 1) {
             // The path P runs through the domain from b to another boundary vertex.
-            Util_FillCurvDirArrayInSurf(S);
+            // Directions filled once stay right: S's curves do not change.
+            if (S.CurvDirArray.GetCount() != n) Util_FillCurvDirArrayInSurf(S);
             Util_FillCurvDirArrayInSurf(P);
             const int s = P.VtexArray[0];
             const int e = P.VtexArray[P.VtexArray.GetCount() - 1];
+            // A loop of three or more curves whose vertex list has one entry
+            // more walks every curve from its vertex: the last curve that
+            // starts at a vertex is at the vertex's last position in the
+            // list, which the walk noted for its stop vertices (s and e).
+            const bool walked = n >= 3 && S.VtexArray.GetCount() == n + 1 &&
+                                S.CurvDirArray.GetCount() == n;
             int iS = -1, iE = -1;
-            for (int k = 0; k < n && k < S.CurvDirArray.GetCount(); ++k) {
-                const int from = FromVtex(S.CurvArray[k], S.CurvDirArray[k]);
-                if (from == s) iS = k;
-                if (from == e) iE = k;
+            if (walked) {
+                iS = m_stopPos[s];
+                iE = m_stopPos[e];
+            } else {
+                for (int k = 0; k < n && k < S.CurvDirArray.GetCount(); ++k) {
+                    const int from = FromVtex(S.CurvArray[k], S.CurvDirArray[k]);
+                    if (from == s) iS = k;
+                    if (from == e) iE = k;
+                }
             }
             if (iS < 0 || iE < 0) return 0;
             A = DM_SURF();
             B = DM_SURF();
-            for (int k = iS; k != iE; k = (k + 1) % n) A.CurvArray.Add(S.CurvArray[k]);
-            for (int j = P.CurvArray.GetCount() - 1; j >= 0; --j) A.CurvArray.Add(P.CurvArray[j]);
-            for (int k = iE; k != iS; k = (k + 1) % n) B.CurvArray.Add(S.CurvArray[k]);
-            for (int c : P.CurvArray) B.CurvArray.Add(c);
-            Util_FillCurvDirArrayInSurf(A);
-            Util_FillVtexArrayInSurf(A);
-            Util_FillCurvDirArrayInSurf(B);
-            Util_FillVtexArrayInSurf(B);
+            SplitPart(S, iS, iE, P, true, walked, A);
+            SplitPart(S, iE, iS, P, false, walked, B);
             // A hole goes to the part it lies in; touching the path or the
             // boundary at a vertex does not decide.
             for (DM_SURF_SUB& h : S.SubArray) {
