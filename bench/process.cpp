@@ -44,7 +44,7 @@ void BM_ProcessMgrOutput(benchmark::State& state) {
         }
         while (!c.ended) zel::platform::PumpMessages(50);
         // Every line's LF arrives as a CR; the last line has no line end.
-        if (c.bytes != state.range(0) + state.range(0) / 100 - 1) {
+        if (c.bytes != state.range(0) + (state.range(0) - 1) / 100) {
             state.SkipWithError("bytes were lost");
             return;
         }

@@ -262,10 +262,15 @@ int MProcessMgr::Run(const char* exePath, const char* args, const char* workDir,
         return rc;
     }
     m_pSlots[slot] = obj;
+    // A program that just started is taken as one that writes: its first
+    // texts (or all of a short program's) come at the busy pace.
+    m_lastOutput = Clock::now();
     if (!m_nTimerId) {
         m_pTimerWnd = platform::GetMainWindow();
-        m_nTimerId = platform::SetTimer(m_pTimerWnd, kTimerId, kTimerPeriodMs, TimerProc);
-        m_nTimerPeriod = kTimerPeriodMs;
+        m_nTimerId = platform::SetTimer(m_pTimerWnd, kTimerId, kBusyPeriodMs, TimerProc);
+        m_nTimerPeriod = kBusyPeriodMs;
+    } else {
+        SetTimerPeriod(kBusyPeriodMs);
     }
     return 0;
 }

@@ -7,10 +7,10 @@
 // the program, wait). A timer on the thread that called Run (on its main
 // window when it has one, see zel/platform/winmsg.h) takes the buffers, hands
 // the texts to the communicators and reports "!Exit:<code>" when a program
-// has ended. It ticks every 100 ms while the programs are quiet and every
-// 1 ms while output comes; a tick hands out texts for at most about
-// 20 ms, so a chatty program neither waits for the polling pace nor holds
-// the thread for long. The timer runs on the platform timer queue of that
+// has ended. It ticks every 1 ms while output comes (and after a start),
+// slowing down to every 100 ms while the programs are quiet; a tick hands
+// out texts for at most about 20 ms, so a chatty program neither waits for
+// the polling pace nor holds the thread for long. The timer runs on the platform timer queue of that
 // thread: the thread must pump it (zel::platform::PumpMessages, or its timer
 // descriptor in the host's own loop), or no text is ever delivered.
 //
