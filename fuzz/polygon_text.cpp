@@ -20,7 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ok || pts.empty() || pts.size() > 2000) return 0;
     zel::lib::MRgn rgn;
     const int n = static_cast<int>(pts.size());
-    if (rgn.CreatePolygonRgn(pts.data(), n) && rgn.GetTriangles().size() != pts.size() - 2)
+    // A point equal to the one before it (the last to the first) adds no
+    // corner, so the ring has one triangle per corner it keeps, less two.
+    auto same = [](const zel::lib::MRgn::tagPOINT& p, const zel::lib::MRgn::tagPOINT& q) {
+        return p.x == q.x && p.y == q.y;
+    };
+    std::vector<zel::lib::MRgn::tagPOINT> corners;
+    for (const auto& p : pts)
+        if (corners.empty() || !same(p, corners.back())) corners.push_back(p);
+    while (corners.size() > 1 && same(corners.back(), corners.front())) corners.pop_back();
+    if (rgn.CreatePolygonRgn(pts.data(), n) && rgn.GetTriangles().size() + 2 != corners.size())
         __builtin_trap();
     const double a[2] = {pts[0].x, pts[0].y}, b[2] = {pts[n / 2].x, pts[n / 2].y},
                  c[2] = {pts[n - 1].x, pts[n - 1].y};
