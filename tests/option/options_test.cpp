@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -188,6 +190,54 @@ TEST(OptionFile, HandWrittenVariants) {
     // The write-back reads back to the same categories.
     MOptionRWImplFile again(".", "hand.cfg");
     EXPECT_EQ(again.GetCategories().at("View").size(), 3u);
+}
+
+// The loader cuts lines out of the file as views and appends keys in order
+// without a search; on random files it must give what line-by-line parsing
+// with CString gives: the trimmed text of each line, categories between the
+// first and last character, the first "=" splitting key and value, the last
+// value of a repeated key.
+TEST(OptionFile, LoaderMatchesPlainLineParsing) {
+    auto reference = [](const std::string& bytes) {
+        std::map<CString, MOptionRWImplFile::CategoryMap> cats;
+        std::istringstream in(bytes);
+        std::string text;
+        CString category;
+        while (std::getline(in, text)) {
+            CString line(text);
+            line.Trim();
+            if (line.IsEmpty() || line[0] == ';') continue;
+            if (line[0] == '[') {
+                category = line.Mid(1, line.GetLength() - 2);
+                category.Trim();
+                continue;
+            }
+            const int eq = line.Find('=');
+            CString key = eq < 0 ? line : line.Left(eq);
+            CString value = eq < 0 ? CString() : line.Mid(eq + 1);
+            key.Trim();
+            value.Trim();
+            cats[category][key] = value;
+        }
+        return cats;
+    };
+    const char* pieces[] = {"a", "B", "k1", "k2", "k10", "=", " = ", "[", "]", "[ c ]", ";", " ", "\t", "\r",
+                            "\v", "\n", "\r\n", "\n", "\n", "x y", "(NUL)"};
+    std::mt19937 rng(21);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const int n = static_cast<int>(rng() % 120);
+        for (int i = 0; i < n; ++i) {
+            const size_t k = rng() % std::size(pieces);
+            // The last piece stands for a zero byte.
+            bytes += k + 1 == std::size(pieces) ? std::string(1, '\0') : std::string(pieces[k]);
+        }
+        Write("./random.cfg", bytes);
+        MOptionRWImplFile file(".", "random.cfg");
+        file.SetWriteBackOnDestroy(false);
+        ASSERT_EQ(file.GetCategories(), reference(bytes)) << "round " << round;
+    }
+    std::remove("./random.cfg");
 }
 
 TEST(OptionFile, MissingCategoryKeepsDefaultsAndIsCreatedOnWrite) {

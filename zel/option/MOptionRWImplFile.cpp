@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 #include <cstdio>
-#include <cstring>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "zel/message/msgout.h"
 #include "zel/option/MOptionData.h"
@@ -72,18 +72,6 @@ int MOptionRWImplFile::GetCategoryData(CString name, CategoryMap** out) {
     return 0;
 }
 
-// One whole line (without its line end). The first 1023 bytes pass through
-// the line buffer as before; longer lines are kept whole rather than cut.
-std::istream& MOptionRWImplFile::GetLine(std::istream& in, CString& line) {
-    std::string text;
-    std::getline(in, text);
-    const size_t head = text.size() < sizeof m_line - 1 ? text.size() : sizeof m_line - 1;
-    std::memcpy(m_line, text.data(), head);
-    m_line[head] = '\0';
-    line = CString(std::move(text));
-    return in;
-}
-
 void MOptionRWImplFile::LoadData() {
     const CString file = GetFileName();
     std::string bytes;
@@ -106,23 +94,35 @@ void MOptionRWImplFile::LoadData() {
         return;
     }
     m_loaded = true;
-    std::istringstream in(std::move(bytes));
+    // Lines are cut from the bytes as views; only the category names, keys
+    // and values kept are copied. A category is made by its first entry, so
+    // a category line without entries leaves nothing behind.
+    std::string_view rest(bytes);
     CString category;
-    CString line;
-    while (GetLine(in, line)) {
-        line.Trim();
-        if (line.IsEmpty() || line[0] == ';') continue;
+    CategoryMap* entries = nullptr;
+    CategoryMap::iterator next;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = TrimSpace(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
-            category = line.Mid(1, line.GetLength() - 2);
-            category.Trim();
+            // The text between the first and the last character.
+            category = CString(TrimSpace(line.size() > 2 ? line.substr(1, line.size() - 2) : std::string_view()));
+            entries = nullptr;
             continue;
         }
-        const int eq = line.Find('=');
-        CString key = eq < 0 ? line : line.Left(eq);
-        CString value = eq < 0 ? CString() : line.Mid(eq + 1);
-        key.Trim();
-        value.Trim();
-        m_categories[category][key] = value;
+        if (!entries) {
+            entries = &m_categories[category];
+            next = entries->end();
+        }
+        const size_t eq = line.find('=');
+        CString key(TrimSpace(line.substr(0, eq)));
+        CString value(eq == std::string_view::npos ? std::string_view() : TrimSpace(line.substr(eq + 1)));
+        // Keys mostly come in order (a file written by this class lists them
+        // sorted): the place after the previous key is tried first, and a
+        // wrong guess costs only the ordinary search.
+        next = std::next(entries->insert_or_assign(next, std::move(key), std::move(value)));
     }
 }
 

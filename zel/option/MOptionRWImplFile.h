@@ -24,7 +24,6 @@
 // One thread per object.
 #pragma once
 #include <cstddef>
-#include <istream>
 #include <map>
 
 #include "zel/option/MOptionRW.h"
@@ -63,11 +62,9 @@ public:
 
 private:
     void SetPathAndName(CString path, CString name);
-    std::istream& GetLine(std::istream& in, CString& line);
     void LoadData();
     int WriteData();
 
-    char m_line[1024] = {};
     CString m_path;
     CString m_name;
     std::map<CString, CategoryMap> m_categories;

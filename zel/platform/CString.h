@@ -111,6 +111,15 @@ private:
     std::string m_s;
 };
 
+// The text without the white space CString::Trim() removes (space, tab, CR,
+// LF, VT, FF) at either end; for parsers that cut views out of a buffer.
+inline std::string_view TrimSpace(std::string_view s) {
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace zel
 
 template <>
