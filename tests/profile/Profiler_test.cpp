@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "zel/platform/clock.h"
 #include "zel/profile/Profiler.h"
 
 using zel::lib::Profiler;
@@ -72,4 +76,59 @@ TEST(Profiler, EmptyTableHasItsHeadings) {
               "Child Work Time\n");
     p->StackPop();  // an unpaired pop does nothing
     EXPECT_EQ(p->GetDepth(), 0);
+}
+
+// Frames find their record through the address of the name: a buffer whose
+// text changed names another record, and a print while a frame is live
+// leaves that frame to start its record afresh, as a name looked up at the
+// pop would.
+TEST(Profiler, RecordsFollowTheNameTextAndSurviveAPrintMidFrame) {
+    Profiler* p = Profiler::GetInstance();
+    Profiler::SetOutputFile("prof-names.csv");
+    p->PrintResult();
+    char name[16] = "alpha";
+    for (int i = 0; i < 3; ++i) ProfileWrite frame(name);
+    std::snprintf(name, sizeof name, "beta");
+    for (int i = 0; i < 2; ++i) ProfileWrite frame(name);
+    Profiler::Record alpha{}, beta{};
+    ASSERT_TRUE(p->GetRecord("alpha", alpha));
+    ASSERT_TRUE(p->GetRecord("beta", beta));
+    EXPECT_EQ(alpha.calls, 3);
+    EXPECT_EQ(beta.calls, 2);
+
+    {
+        ProfileWrite outer("beta");
+        ProfileWrite inner("alpha");
+        p->PrintResult();
+        EXPECT_FALSE(p->GetRecord("alpha", alpha));
+    }
+    ASSERT_TRUE(p->GetRecord("alpha", alpha));
+    ASSERT_TRUE(p->GetRecord("beta", beta));
+    EXPECT_EQ(alpha.calls, 1);
+    EXPECT_EQ(beta.calls, 1);
+    EXPECT_GE(beta.child, alpha.total);
+    { ProfileWrite again("beta"); }
+    ASSERT_TRUE(p->GetRecord("beta", beta));
+    EXPECT_EQ(beta.calls, 2);
+    p->PrintResult();
+}
+
+// The profiler's counter runs at the rate of the monotonic clock.
+TEST(Profiler, FrameTimesAgreeWithTheMonotonicClock) {
+    Profiler* p = Profiler::GetInstance();
+    Profiler::SetOutputFile("prof-clock.csv");
+    p->PrintResult();
+    const int64_t before = zel::platform::QueryPerformanceCounter();
+    {
+        ProfileWrite frame("sleep");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double outside = static_cast<double>(zel::platform::QueryPerformanceCounter() - before) / 1e9;
+    Profiler::Record r{};
+    ASSERT_TRUE(p->GetRecord("sleep", r));
+    EXPECT_GE(r.total, 0.020 * (1 - 1e-3));
+    EXPECT_LE(r.total, outside * (1 + 1e-3));
+    EXPECT_GE(r.overhead, 0.0);
+    EXPECT_LT(r.overhead, r.total);
+    p->PrintResult();
 }

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "zel/platform/clock.h"
+#include "zel/platform/cycle_counter_internal.h"
 #include "zel/platform/debug.h"
 
 namespace zel::lib {
@@ -53,35 +54,78 @@ Profiler* Profiler::GetInstance() {
     return &instance;
 }
 
-Profiler::Profiler() : m_frequency(zel::platform::QueryPerformanceFrequency()) { m_frames.reserve(64); }
+Profiler::Profiler()
+    : m_frequency(zel::platform::QueryPerformanceFrequency()), m_clockScale(zel::platform::GetCycleScale().mult) {
+    m_frames.reserve(64);
+}
 
 Profiler::~Profiler() { PrintResult(); }
 
+inline int64_t Profiler::Now() const { return zel::platform::CycleCounterNs(zel::platform::CycleScale{m_clockScale}); }
+
+inline Profiler::Record* Profiler::FindRecord(const char* name) {
+    const auto address = reinterpret_cast<uintptr_t>(name);
+    static_assert(kNameCacheSize == 16, "the slot is the top 4 bits of the mixed address");
+    NameCacheEntry& c = m_nameCache[(address * 0x9E3779B97F4A7C15u) >> 60];
+    if (c.address == name) {
+        // The caller's text may have changed since: compare it with the copy.
+        size_t i = 0;
+        while (i < c.text.size() && name[i] == c.text[i]) ++i;
+        if (i == c.text.size() && name[i] == '\0') return c.record;
+    }
+    Record* r = m_records.PLookupAs(detail::ProfileNameView{name});
+    if (r) {
+        c.address = name;
+        c.text.assign(name);
+        c.record = r;
+    }
+    return r;
+}
+
+void Profiler::ForgetRecords() {
+    if (m_depth > 0) {
+        m_records.ForEach([&](const detail::ProfileName& k, const Record& r) {
+            for (int i = 0; i < m_depth; ++i) {
+                Frame& f = m_frames[static_cast<size_t>(i)];
+                if (f.record == &r) {
+                    f.name.assign(k.text.str());
+                    f.record = nullptr;
+                }
+            }
+        });
+    }
+    m_records.RemoveAll();
+    for (NameCacheEntry& c : m_nameCache) c = NameCacheEntry{};
+}
+
 void Profiler::StackPush(const char* name) {
-    const int64_t start = zel::platform::QueryPerformanceCounter();
+    const int64_t start = Now();
+    if (!name) name = "";
     if (m_depth == static_cast<int>(m_frames.size())) m_frames.emplace_back();
     Frame& f = m_frames[static_cast<size_t>(m_depth++)];
-    f.name.assign(name ? name : "");
+    f.record = FindRecord(name);
+    if (!f.record) f.name.assign(name);
     f.start = start;
     f.child = 0.0;
-    f.linked = zel::platform::QueryPerformanceCounter();
+    f.linked = Now();
 }
 
 void Profiler::StackPop() {
-    const int64_t t1 = zel::platform::QueryPerformanceCounter();
+    const int64_t t1 = Now();
     if (m_depth == 0 || m_frequency == 0) {
         if (m_depth > 0) --m_depth;
         return;
     }
     Frame& f = m_frames[static_cast<size_t>(--m_depth)];
-    Record* r = m_records.PLookupAs(detail::ProfileNameView{f.name});
+    Record* r = f.record;
+    if (!r) r = m_records.PLookupAs(detail::ProfileNameView{f.name});
     if (r) {
         r->calls += 1;
     } else {
         m_records.SetAt(detail::ProfileName{CString(f.name)}, Record{0.0, 0.0, 0.0, 1});
         r = m_records.PLookupAs(detail::ProfileNameView{f.name});
     }
-    const int64_t t2 = zel::platform::QueryPerformanceCounter();
+    const int64_t t2 = Now();
     const double freq = static_cast<double>(m_frequency);
     r->child += f.child;
     r->overhead += static_cast<double>(f.linked - f.start + t2 - t1) / freq;
@@ -101,7 +145,7 @@ bool Profiler::GetRecord(const char* name, Record& out) const {
 void Profiler::PrintResult() {
     std::FILE* f = std::fopen(OutputFile(), "w");
     if (!f) {
-        m_records.RemoveAll();
+        ForgetRecords();
         return;
     }
     struct Row {
@@ -125,7 +169,7 @@ void Profiler::PrintResult() {
                      own / row.r.calls, row.r.calls, row.r.total, row.r.child);
     }
     std::fclose(f);
-    m_records.RemoveAll();
+    ForgetRecords();
 }
 
 // ---- MSimpleProfiler ----

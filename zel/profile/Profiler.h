@@ -76,17 +76,39 @@ private:
     Profiler();
 
     struct Frame {
+        // The record of the frame's name when it existed at the push (records
+        // stay where they are until PrintResult); otherwise null and the name
+        // is kept here, to find or create the record at the pop.
+        Record* record;
         std::string name;
         int64_t start;
         int64_t linked;  // counter read after linking the frame
         double child;
     };
+    // Records of names pushed lately, found by the address of the caller's
+    // text; an entry counts only while the text there is still its copy.
+    struct NameCacheEntry {
+        const char* address = nullptr;
+        std::string text;
+        Record* record = nullptr;
+    };
+    static constexpr size_t kNameCacheSize = 16;
+
+    // The counter, in nanoseconds (zel/platform/cycle_counter_internal.h).
+    int64_t Now() const;
+    // The record of name, or null when it has none yet.
+    Record* FindRecord(const char* name);
+    // Empties the records; live frames that held one keep its name instead.
+    void ForgetRecords();
+
     int64_t m_frequency;
+    uint64_t m_clockScale;  // the counter's scale, CycleScale::mult
     // Frames [0, m_depth) are live; slots beyond keep their storage for reuse
     // so that a push after warm-up allocates nothing.
     std::vector<Frame> m_frames;
     int m_depth = 0;
     zel::MHashMap<detail::ProfileName, Record> m_records{107};
+    NameCacheEntry m_nameCache[kNameCacheSize];
 };
 
 // Scoped frame: pushes `name` on the single profiler, pops it when it ends.
