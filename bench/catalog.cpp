@@ -1,6 +1,7 @@
 // The message catalogue: loading a 50,000-key UTF-16LE catalogue file and
 // looking keys up, against the floor of any loader (reading the same bytes
-// and decoding them to the ANSI code page in one piece, with no parsing).
+// and decoding them to the ANSI code page in one piece, with no parsing) and
+// against the same keys and texts in an std::unordered_map.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zel/message/MMSGParser.h"
@@ -79,16 +81,20 @@ void BM_CatalogLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogLoad)->Unit(benchmark::kMillisecond);
 
-// Lookups of present keys (in random order) and of missing ones.
-void BM_CatalogLookup(benchmark::State& state) {
-    zel::lib::MMSGParser parser;
-    parser.AddPath(CatalogPath().c_str());
-    parser.Load();
-    const bool present = state.range(0) != 0;
+// The keys looked up: 4096 present keys in random order, or as many missing ones.
+std::vector<std::string> LookupKeys(bool present) {
     std::vector<std::string> keys;
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> pick(0, kKeys - 1);
     for (int i = 0; i < 4096; ++i) keys.push_back(present ? KeyName(pick(rng)) : "MISSING_" + std::to_string(i));
+    return keys;
+}
+
+void BM_CatalogLookup(benchmark::State& state) {
+    zel::lib::MMSGParser parser;
+    parser.AddPath(CatalogPath().c_str());
+    parser.Load();
+    const std::vector<std::string> keys = LookupKeys(state.range(0) != 0);
     size_t i = 0;
     for (auto _ : state) {
         zel::CString text = parser.GetValue(keys[i++ & 4095].c_str());
@@ -97,5 +103,26 @@ void BM_CatalogLookup(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CatalogLookup)->Arg(1)->Arg(0)->ArgNames({"present"});
+
+// Peer of BM_CatalogLookup: the same keys and texts in an std::unordered_map,
+// a find and a copy of the text found.
+void BM_UnorderedMapLookup(benchmark::State& state) {
+    std::unordered_map<std::string, std::string> table;
+    {
+        zel::lib::MMSGParser parser;
+        parser.AddPath(CatalogPath().c_str());
+        parser.Load();
+        for (const auto& [key, text] : parser.GetMessageTable()) table.emplace(key.str(), text.str());
+    }
+    const std::vector<std::string> keys = LookupKeys(state.range(0) != 0);
+    size_t i = 0;
+    for (auto _ : state) {
+        auto it = table.find(keys[i++ & 4095]);
+        std::string text = it != table.end() ? it->second : std::string();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UnorderedMapLookup)->Arg(1)->Arg(0)->ArgNames({"present"});
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the parse-result log and the font file.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -181,6 +183,82 @@ TEST(CatalogFile, FirstFileWinsWhileTheIndexMapKeepsTheLast) {
     EXPECT_EQ(p.GetKeyFileTable().at("ONLY3"), "three.ini");
     ASSERT_TRUE(p.GetKeyFileIndexMap().Lookup("SHARED", index));
     EXPECT_EQ(index, 0);
+}
+
+// Lookups go through a hash index over the message table: on random
+// catalogues with keys sharing long prefixes, repeated keys within and across
+// files and a Clear between loads, every lookup answers what the ordered
+// table holds.
+TEST(CatalogFile, IndexedLookupsAnswerAsTheMessageTable) {
+    ScratchDir dir;
+    std::mt19937 rng(21);
+    auto randomKey = [&] {
+        static const char* prefixes[] = {"ZEL_MSG_", "ZEL_MSG_DIALOG_", "Z", "ZEL_MSG_DIALOG_TITLE_"};
+        std::string key = prefixes[rng() % 4];
+        const int n = static_cast<int>(rng() % 4);
+        for (int i = 0; i < n; ++i) key += static_cast<char>("09Aa_"[rng() % 5]);
+        return key;
+    };
+    MMSGParser p;
+    for (int round = 0; round < 4; ++round) {
+        p.Clear();
+        std::vector<std::string> asked;
+        for (int file = 0; file < 3; ++file) {
+            std::u16string text;
+            for (int line = 0; line < 400; ++line) {
+                const std::string key = randomKey();
+                asked.push_back(key);
+                text += std::u16string(key.begin(), key.end()) + u" = \"t" + static_cast<char16_t>(u'a' + file) +
+                        static_cast<char16_t>(u'a' + line % 26) + u"\"\n";
+            }
+            const std::string name = "r" + std::to_string(round) + "_" + std::to_string(file) + ".ini";
+            WriteBytes(dir / name, Utf16Le(text));
+            p.AddPath((dir / name).c_str());
+        }
+        p.Load();
+        for (int i = 0; i < 400; ++i) asked.push_back(randomKey());
+        asked.push_back("");
+        const auto& table = p.GetMessageTable();
+        for (const std::string& key : asked) {
+            const auto it = table.find(CString(key));
+            EXPECT_EQ(p.GetValue(key.c_str()), it != table.end() ? it->second : CString(key + " : Not Registered String"))
+                << key;
+            EXPECT_EQ(p.GetValueByDefault(key.c_str(), "def", 0, 0), it != table.end() ? it->second : CString("def"))
+                << key;
+        }
+    }
+}
+
+// Decoding UTF-16 in one pass (units, lone surrogates, CR LF) gives what the
+// three steps one after the other give.
+TEST(CatalogFile, DecodingInOnePassMatchesTheStepwiseDecoding) {
+    auto stepwise = [](std::string_view bytes) {
+        if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') bytes.remove_prefix(2);
+        std::u16string t(bytes.size() / 2, u'\0');
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i] >= 0xD800 && t[i] < 0xDC00 && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] < 0xE000)
+                ++i;
+            else if (t[i] >= 0xD800 && t[i] < 0xE000)
+                t[i] = 0xFFFD;
+        }
+        std::u16string out;
+        for (size_t i = 0; i < t.size(); ++i)
+            if (!(t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')) out += t[i];
+        return out;
+    };
+    const char16_t units[] = {u'a', u'\r', u'\n', 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0xFEFF, u'='};
+    std::mt19937 rng(5);
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string text;
+        const int n = static_cast<int>(rng() % 12);
+        for (int i = 0; i < n; ++i) text += units[rng() % std::size(units)];
+        std::string bytes = Utf16Le(text, rng() % 2 == 0);
+        if (rng() % 4 == 0) bytes += 'x';  // a final odd byte
+        ASSERT_EQ(zel::lib::DecodeCatalogBytes(bytes), stepwise(bytes)) << round;
+    }
 }
 
 // With the test switch TranslateINI = "yes", lookups answer where a text

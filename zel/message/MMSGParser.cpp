@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "zel/message/TranslateUtil.h"
 #include "zel/message/catalog_format.h"
+#include "zel/message/catalog_index_internal.h"
 #include "zel/message/msgout.h"
 #include "zel/platform/codepage.h"
 #include "zel/platform/file.h"
@@ -32,7 +34,7 @@ bool TranslateIniRequested() { return zel::MProduct::GetTestEnvValue("TranslateI
 
 }  // namespace
 
-MMSGParser::MMSGParser() {
+MMSGParser::MMSGParser() : m_messageIndex(std::make_unique<CatalogIndex>()) {
     m_bTranslateINI = TranslateIniRequested();
     m_bTranslationTool = TranslateUtil::IsToolRunning();
 }
@@ -42,6 +44,7 @@ MMSGParser::~MMSGParser() { Clear(); }
 void MMSGParser::AddPath(const char* path) { m_arrFiles.Add(CString(path)); }
 
 void MMSGParser::Clear() {
+    m_messageIndex->Clear();
     m_mapMessage.clear();
     m_arrFiles.RemoveAll();
 }
@@ -60,13 +63,21 @@ bool MMSGParser::LoadMessageFile(const CString& path, int index, unsigned cp) {
     std::u16string piece;
     bool continuation = false;
     CString key, value;
+    // Keys mostly come in order within a run of a file: each insertion first
+    // tries the place after the previous key, and a wrong guess costs only
+    // the ordinary search.
+    auto nextMessage = m_mapMessage.end();
+    auto nextKeyFile = m_mapKeyFile.end();
     while (reader.ReadPiece(piece, &continuation)) {
         if (continuation) continue;
         if (ParseCatalogLine(piece, key, value, cp) != CatalogLineKind::Entry) continue;
         // Neither table replaces a key it has; the file table also keeps the
         // file of a key defined before the last Clear.
-        m_mapMessage.emplace(key, value);
-        m_mapKeyFile.emplace(key, fileName);
+        const size_t before = m_mapMessage.size();
+        auto message = m_mapMessage.try_emplace(nextMessage, key, std::move(value));
+        if (m_mapMessage.size() != before) m_messageIndex->Insert(&*message);
+        nextMessage = std::next(message);
+        nextKeyFile = std::next(m_mapKeyFile.try_emplace(nextKeyFile, key, fileName));
         m_mapKeyFileIndex.SetAt(key, index);
     }
     return true;
@@ -90,8 +101,8 @@ CString MMSGParser::GetValue(const char* key) {
         return "[" + v + "][" + k + "]";
     }
     if (m_bTranslationTool) TranslateUtil::SendTranslateMessage(k, "", TranslateUtil::MSGPROJ_NONE, 0, &m_mapKeyFileIndex);
-    auto it = m_mapMessage.find(k);
-    return it != m_mapMessage.end() ? it->second : NotRegistered(key);
+    const auto* found = m_messageIndex->Find(k.str());
+    return found ? found->second : NotRegistered(key);
 }
 
 CString MMSGParser::GetValueByDefault(const char* key, const char* defaultText, int project, int number) {
@@ -103,8 +114,8 @@ CString MMSGParser::GetValueByDefault(const char* key, const char* defaultText, 
     }
     if (m_bTranslationTool)
         TranslateUtil::SendTranslateMessage(k, def, static_cast<TranslateUtil::MSGPROJ>(project), number, nullptr);
-    auto it = m_mapMessage.find(k);
-    return it != m_mapMessage.end() ? it->second : def;
+    const auto* found = m_messageIndex->Find(k.str());
+    return found ? found->second : def;
 }
 
 void MMSGParser::PrintParseResult() {

@@ -16,6 +16,7 @@
 #pragma once
 #include <istream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "zel/export.h"
@@ -26,6 +27,7 @@
 namespace zel::lib {
 
 class CatalogTextReader;
+class CatalogIndex;
 
 class ZEL_API MMSGParser {
 public:
@@ -84,6 +86,8 @@ private:
 
     CString m_csResultFilePath;
     std::map<CString, CString> m_mapMessage;
+    // Finds the entries of m_mapMessage by hash (zel/message/catalog_index_internal.h).
+    std::unique_ptr<CatalogIndex> m_messageIndex;
     std::map<CString, CString> m_mapKeyFile;
     zel::MHashMap<CString, int> m_mapKeyFileIndex;
     CStringArray m_arrFiles;

@@ -29,22 +29,6 @@ std::u16string_view Right16(std::u16string_view s, std::ptrdiff_t n) {
     return s.substr(s.size() - static_cast<size_t>(n));
 }
 
-// Replaces unpaired surrogates by U+FFFD.
-void ReplaceLoneSurrogates(std::u16string& s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        char16_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00) {
-            if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-                ++i;
-                continue;
-            }
-            s[i] = 0xFFFD;
-        } else if (c >= 0xDC00 && c < 0xE000) {
-            s[i] = 0xFFFD;
-        }
-    }
-}
-
 }  // namespace
 
 const char* CatalogLineKindText(CatalogLineKind kind) {
@@ -71,11 +55,28 @@ std::u16string DecodeCatalogBytes(std::string_view bytes) {
         if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
             static_cast<unsigned char>(bytes[1]) == 0xFE)
             bytes.remove_prefix(2);
-        text.resize(bytes.size() / 2);
-        for (size_t i = 0; i < text.size(); ++i)
-            text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                            (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-        ReplaceLoneSurrogates(text);
+        // One pass: the units, lone surrogates replaced, CR LF read as LF.
+        const size_t n = bytes.size() / 2;
+        auto unit = [&](size_t i) {
+            return static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        };
+        text.resize(n);
+        size_t out = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const char16_t c = unit(i);
+            if (c < 0xD800 || c >= 0xE000) {
+                if (c == u'\r' && i + 1 < n && unit(i + 1) == u'\n') continue;
+                text[out++] = c;
+            } else if (c < 0xDC00 && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000) {
+                text[out++] = c;
+                text[out++] = unit(++i);
+            } else {
+                text[out++] = 0xFFFD;
+            }
+        }
+        text.resize(out);
+        return text;
     }
     // Text mode: CR LF reads as LF.
     size_t out = 0;
@@ -106,9 +107,14 @@ CatalogLineKind ParseCatalogLine(std::u16string_view raw, CString& key, CString&
     size_t last = tail.rfind(u'"');
     if (first == last) last = tail.size();
     const size_t begin = first == std::u16string_view::npos ? 0 : first + 1;
-    std::u16string wideValue(tail.substr(begin, last - begin));
-    for (size_t at = wideValue.find(u"\\n"); at != std::u16string::npos; at = wideValue.find(u"\\n", at + 2))
-        wideValue.replace(at, 2, u"\r\n");
+    std::u16string_view wideValue = tail.substr(begin, last - begin);
+    std::u16string expanded;  // only a text with a line break is copied
+    if (wideValue.find(u"\\n") != std::u16string_view::npos) {
+        expanded.assign(wideValue);
+        for (size_t at = expanded.find(u"\\n"); at != std::u16string::npos; at = expanded.find(u"\\n", at + 2))
+            expanded.replace(at, 2, u"\r\n");
+        wideValue = expanded;
+    }
 
     if (eq == std::u16string_view::npos) return CatalogLineKind::NoEquals;
     if (wideKey.empty()) return CatalogLineKind::EmptyKey;

@@ -146,8 +146,10 @@ std::string_view ReplacementFor(const char* charset) {
 // ANSI code page of a UTF-8 locale), on many short texts. Same results as the
 // iconv path: a lone surrogate fails, or becomes '?' in Replace mode.
 bool WideToUtf8(std::u16string_view in, std::string& out, ConvertMode mode) {
+    // One byte a character is exact for ASCII text (and keeps short texts in
+    // the string itself); other characters grow the string as they come.
     std::string result;
-    result.reserve(in.size() * 3);
+    result.reserve(in.size());
     for (size_t i = 0; i < in.size(); ++i) {
         uint32_t c = in[i];
         if (c >= 0xD800 && c < 0xE000) {
