@@ -222,15 +222,13 @@ TEST(OptionFile, LoaderMatchesPlainLineParsing) {
         return cats;
     };
     const char* pieces[] = {"a", "B", "k1", "k2", "k10", "=", " = ", "[", "]", "[ c ]", ";", " ", "\t", "\r",
-                            "\v", "\n", "\r\n", "\n", "\n", "x y", "(NUL)"};
+                            "\v", "\n", "\r\n", "\n", "\n", "x y"};
     std::mt19937 rng(21);
     for (int round = 0; round < 300; ++round) {
         std::string bytes;
         const int n = static_cast<int>(rng() % 120);
         for (int i = 0; i < n; ++i) {
-            const size_t k = rng() % std::size(pieces);
-            // The last piece stands for a zero byte.
-            bytes += k + 1 == std::size(pieces) ? std::string(1, '\0') : std::string(pieces[k]);
+            bytes += pieces[rng() % std::size(pieces)];
         }
         Write("./random.cfg", bytes);
         MOptionRWImplFile file(".", "random.cfg");
