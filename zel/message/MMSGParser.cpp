@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iterator>
+#include <string_view>
 #include <string>
 
 #include "zel/message/TranslateUtil.h"
@@ -94,28 +95,30 @@ bool MMSGParser::LoadFont() {
 }
 
 CString MMSGParser::GetValue(const char* key) {
-    const CString k(key);
+    // The key is copied only for the two switches' paths.
+    const std::string_view k(key ? key : "");
     if (m_bTranslateINI) {
-        auto it = m_mapKeyFile.find(k);
+        auto it = m_mapKeyFile.find(CString(k));
         const CString v = it != m_mapKeyFile.end() ? it->second : NotRegistered(key);
-        return "[" + v + "][" + k + "]";
+        return "[" + v + "][" + CString(k) + "]";
     }
-    if (m_bTranslationTool) TranslateUtil::SendTranslateMessage(k, "", TranslateUtil::MSGPROJ_NONE, 0, &m_mapKeyFileIndex);
-    const auto* found = m_messageIndex->Find(k.str());
+    if (m_bTranslationTool)
+        TranslateUtil::SendTranslateMessage(CString(k), "", TranslateUtil::MSGPROJ_NONE, 0, &m_mapKeyFileIndex);
+    const auto* found = m_messageIndex->Find(k);
     return found ? found->second : NotRegistered(key);
 }
 
 CString MMSGParser::GetValueByDefault(const char* key, const char* defaultText, int project, int number) {
-    const CString k(key);
-    const CString def(defaultText);
+    const std::string_view k(key ? key : "");
     if (m_bTranslateINI) {
-        auto it = m_mapKeyFile.find(k);
-        return "[" + (it != m_mapKeyFile.end() ? it->second : def) + "][" + k + "]";
+        auto it = m_mapKeyFile.find(CString(k));
+        return "[" + (it != m_mapKeyFile.end() ? it->second : CString(defaultText)) + "][" + CString(k) + "]";
     }
     if (m_bTranslationTool)
-        TranslateUtil::SendTranslateMessage(k, def, static_cast<TranslateUtil::MSGPROJ>(project), number, nullptr);
-    const auto* found = m_messageIndex->Find(k.str());
-    return found ? found->second : def;
+        TranslateUtil::SendTranslateMessage(CString(k), defaultText ? defaultText : "",
+                                            static_cast<TranslateUtil::MSGPROJ>(project), number, nullptr);
+    const auto* found = m_messageIndex->Find(k);
+    return found ? found->second : CString(defaultText);
 }
 
 void MMSGParser::PrintParseResult() {
