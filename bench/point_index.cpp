@@ -144,6 +144,21 @@ void BM_IndexQuery(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Merging as points arrive: each point is looked up, then inserted when no
+// earlier point lies within the tolerance (queries and inserts alternate).
+void BM_MergeAsTheyCome(benchmark::State& state) {
+    const Cloud& c = Points(state.range(0), state.range(1));
+    int64_t kept = 0;
+    for (auto _ : state) {
+        zel::lib::MHashPointSpatialIndex index;
+        index.SetBoundaryAndDivision(c.lo, c.hi, Division(static_cast<int64_t>(c.pts.size())));
+        for (size_t i = 0; i < c.pts.size(); ++i)
+            if (!index.ExistDuplicate(c.pts[i].data(), kTol, &c)) kept += index.Insert(c.pts[i].data(), i);
+    }
+    benchmark::DoNotOptimize(kept);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_BruteForceWithinTol(benchmark::State& state) {
     const Cloud& c = Points(state.range(0), state.range(1));
     int64_t hits = 0;
@@ -218,6 +233,7 @@ BENCHMARK(BM_VectorPushBoxId)->Apply(Sizes);
 BENCHMARK(BM_IndexQuery<0>)->Name("BM_FindWithinTol")->Apply(Sizes);
 BENCHMARK(BM_IndexQuery<1>)->Name("BM_FindNearest")->Apply(Sizes);
 BENCHMARK(BM_IndexQuery<2>)->Name("BM_ExistDuplicate")->Apply(Sizes);
+BENCHMARK(BM_MergeAsTheyCome)->Apply(Sizes);
 BENCHMARK(BM_BruteForceWithinTol)->Args({100000, 0})->ArgNames({"n", "clustered"})->Unit(benchmark::kMillisecond);
 #ifdef ZEL_BENCH_NANOFLANN
 BENCHMARK(BM_KdTreeBuild)->Apply(Sizes);

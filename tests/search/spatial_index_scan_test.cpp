@@ -254,5 +254,8 @@ TEST(PointSpatialIndexScan, AnswersAsAScanOfEveryEntry) {
         for (uint64_t id = 1; id < c.pts.size(); ++id)
             if (id % 4 != 0) twin.Delete(c, id);
         query(200);
+        // Many more points after that (filed together with the survivors), then queries.
+        for (int i = 0; i < k.points; ++i) twin.InsertPoint(c, newPoint());
+        query(100);
     }
 }

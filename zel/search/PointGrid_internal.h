@@ -27,8 +27,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -425,7 +423,7 @@ private:
         const size_t n = m_recent.size();
         const bool manyDead = m_deadSettled > 64 && m_deadSettled * 2 > m_slot.size();
         if (n == m_linked && !manyDead) return;
-        const size_t threshold = std::max(m_slot.size() / 2, static_cast<size_t>(m_total) / 16);
+        const size_t threshold = std::max(m_slot.size(), static_cast<size_t>(m_total) / 8);
         if (n >= threshold || manyDead) {
             try {
                 Rebuild();
@@ -456,27 +454,33 @@ private:
         const size_t total = static_cast<size_t>(m_total);
         constexpr uint32_t kNone = 0xFFFFFFFFu;
         std::vector<BoxHead> heads(total);
-        std::vector<std::pair<uint32_t, uint32_t>> settledBoxes;  // (old begin, box)
-        for (size_t b = 0; b < m_box.size(); ++b) {
+        std::vector<uint32_t> order;  // boxes in layout order
+        order.reserve(m_order.size());
+        for (const uint32_t b : m_order) {
             const BoxHead& h = m_box[b];
-            for (size_t i = h.begin; i < h.begin + h.count; ++i) heads[b].count += (m_slot[i].rank & kDead) == 0;
-            if (heads[b].count != 0) settledBoxes.push_back({h.begin, static_cast<uint32_t>(b)});
+            if (m_deadSettled == 0) {
+                heads[b].count = h.count;
+            } else {
+                for (size_t i = h.begin; i < h.begin + h.count; ++i) heads[b].count += (m_slot[i].rank & kDead) == 0;
+            }
+            if (heads[b].count != 0) order.push_back(b);
         }
         for (size_t i = 0; i < m_recent.size(); ++i)
             if (RecentLive(i)) ++heads[RecentBox(i)].count;
         // Lay the boxes out.
         for (auto& h : heads) h.begin = kNone;
-        std::sort(settledBoxes.begin(), settledBoxes.end());
         uint32_t offset = 0;
-        for (const auto& sb : settledBoxes) {
-            heads[sb.second].begin = offset;
-            offset += heads[sb.second].count;
+        for (const uint32_t b : order) {
+            heads[b].begin = offset;
+            offset += heads[b].count;
         }
+        const size_t settledBoxes = order.size();
         for (size_t i = 0; i < m_recent.size(); ++i) {
             BoxHead& h = heads[RecentBox(i)];
             if (RecentLive(i) && h.begin == kNone) {
                 h.begin = offset;
                 offset += h.count;
+                order.push_back(RecentBox(i));
             }
         }
         std::vector<Slot> slot(offset);
@@ -484,9 +488,10 @@ private:
         auto byRank = [](const Slot& x, const Slot& y) { return x.rank < y.rank; };
         // Settled entries first, still in key order; ranks renumbered in
         // insertion order where deletions left gaps.
-        for (const auto& sb : settledBoxes) {
-            const BoxHead& old = m_box[sb.second];
-            Slot* out = slot.data() + heads[sb.second].begin;
+        for (size_t k = 0; k < settledBoxes; ++k) {
+            const uint32_t b = order[k];
+            const BoxHead& old = m_box[b];
+            Slot* out = slot.data() + heads[b].begin;
             size_t n = 0;
             for (size_t i = old.begin; i < old.begin + old.count; ++i)
                 if ((m_slot[i].rank & kDead) == 0) out[n++] = m_slot[i];
@@ -494,7 +499,7 @@ private:
                 std::sort(out, out + n, byRank);
                 for (size_t j = 0; j < n; ++j) out[j].rank = static_cast<uint32_t>(j);
             }
-            fill[sb.second] = static_cast<uint32_t>(n);
+            fill[b] = static_cast<uint32_t>(n);
         }
         // Recent entries follow in insertion order, ranked after the settled ones.
         for (size_t i = 0; i < m_recent.size(); ++i) {
@@ -517,6 +522,7 @@ private:
         if constexpr (!kFine)
             unknown = static_cast<size_t>(std::count_if(slot.begin(), slot.end(), [](const Slot& e) { return e.key == kUnknown; }));
         m_box.swap(heads);
+        m_order.swap(order);
         m_slot.swap(slot);
         m_unknownSettled = unknown;
         m_deadSettled = 0;
@@ -532,7 +538,8 @@ private:
     double m_origin[3] = {0, 0, 0};
     double m_fine[3] = {1e-15, 1e-15, 1e-15};
     // Settled table (empty until the first merge).
-    mutable std::vector<BoxHead> m_box;  // one head per box
+    mutable std::vector<BoxHead> m_box;     // one head per box
+    mutable std::vector<uint32_t> m_order;  // boxes with entries, in table order
     mutable std::vector<Slot> m_slot;
     mutable size_t m_deadSettled = 0;
     mutable size_t m_unknownSettled = 0;
