@@ -222,17 +222,17 @@ enum class Side { kOut, kIn, kOn };
 static Side PointSideOfVtexLoop(double x, double y, const zel::MArray<int>& vtex,
                                 const zel::MArray<DM_VTEX>& coord) {
     if (vtex.IsEmpty()) return Side::kOut;
-    zel::MArray<T_POINT2D> poly;
     double minx = coord[vtex[0]].x, maxx = minx, miny = coord[vtex[0]].y, maxy = miny;
     for (int v : vtex) {
         const DM_VTEX& p = coord[v];
-        poly.Add(T_POINT2D{p.x, p.y});
         minx = std::min(minx, p.x);
         maxx = std::max(maxx, p.x);
         miny = std::min(miny, p.y);
         maxy = std::max(maxy, p.y);
     }
     if (x < minx || x > maxx || y < miny || y > maxy) return Side::kOut;
+    zel::MArray<T_POINT2D> poly;
+    for (int v : vtex) poly.Add(T_POINT2D{coord[v].x, coord[v].y});
     const T_POINT2D p{x, y};
     if (!MGeomFunc::IsPointInPolygon2(p, poly, 1)) return Side::kOut;
     return MGeomFunc::IsPointInPolygon2(p, poly, 0) ? Side::kIn : Side::kOn;
@@ -595,13 +595,32 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
             SplitPart(S, iS, iE, P, true, walked, A);
             SplitPart(S, iE, iS, P, false, walked, B);
             // A hole goes to the part it lies in; touching the path or the
-            // boundary at a vertex does not decide.
+            // boundary at a vertex does not decide. The test runs against the
+            // part with fewer vertices (a hole of S lies in one part exactly
+            // when it lies outside the other), and a hole whose middle vertex
+            // lies outside that part's bounding box is outside it by its
+            // first test.
+            const bool testA = A.VtexArray.GetCount() <= B.VtexArray.GetCount();
+            const DM_SURF& T = testA ? A : B;
+            double minx = 0, maxx = 0, miny = 0, maxy = 0;
+            if (!S.SubArray.IsEmpty())
+                for (int k = 0; k < T.VtexArray.GetCount(); ++k) {
+                    const DM_VTEX& p = VtexCoordArray[T.VtexArray[k]];
+                    minx = k ? std::min(minx, p.x) : p.x;
+                    maxx = k ? std::max(maxx, p.x) : p.x;
+                    miny = k ? std::min(miny, p.y) : p.y;
+                    maxy = k ? std::max(maxy, p.y) : p.y;
+                }
             for (DM_SURF_SUB& h : S.SubArray) {
-                const bool inA =
-                    !h.VtexArray.IsEmpty() &&
-                    LoopSide(h.VtexArray, VtexCoordArray, [&](double x, double y) {
-                        return PointSideOfVtexLoop(x, y, A.VtexArray, VtexCoordArray);
-                    }) != Side::kOut;
+                Side side = Side::kOut;
+                if (!h.VtexArray.IsEmpty() && !T.VtexArray.IsEmpty()) {
+                    const DM_VTEX& q = VtexCoordArray[h.VtexArray[h.VtexArray.GetCount() / 2]];
+                    if (!(q.x < minx || q.x > maxx || q.y < miny || q.y > maxy))
+                        side = LoopSide(h.VtexArray, VtexCoordArray, [&](double x, double y) {
+                            return PointSideOfVtexLoop(x, y, T.VtexArray, VtexCoordArray);
+                        });
+                }
+                const bool inA = testA ? side != Side::kOut : side != Side::kIn;
                 (inA ? A : B).SubArray.Add(h);
             }
             return 1;
