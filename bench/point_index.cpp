@@ -225,11 +225,22 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
+// Insertion and its peer run as many times as fill the minimum time, so both
+// are measured on a warm heap: a single run mostly times the first touch of
+// fresh pages, which falls on whichever side the allocator happens to serve
+// from new memory.
+void InsertSizes(benchmark::internal::Benchmark* b) {
+    for (int64_t n : {100000, 1000000, 5000000})
+        for (int clustered : {0, 1}) b->Args({n, clustered});
+    b->ArgNames({"n", "clustered"})->Unit(benchmark::kMillisecond);
+    b->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
 }  // namespace
 
-BENCHMARK(BM_IndexInsert)->Apply(Sizes);
+BENCHMARK(BM_IndexInsert)->Apply(InsertSizes);
 BENCHMARK(BM_IndexBuild)->Apply(Sizes);
-BENCHMARK(BM_VectorPushBoxId)->Apply(Sizes);
+BENCHMARK(BM_VectorPushBoxId)->Apply(InsertSizes);
 BENCHMARK(BM_IndexQuery<0>)->Name("BM_FindWithinTol")->Apply(Sizes);
 BENCHMARK(BM_IndexQuery<1>)->Name("BM_FindNearest")->Apply(Sizes);
 BENCHMARK(BM_IndexQuery<2>)->Name("BM_ExistDuplicate")->Apply(Sizes);

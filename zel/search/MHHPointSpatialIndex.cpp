@@ -21,10 +21,7 @@ int MHHPointSpatialIndex::Insert(int ix, int iy, int iz, uint64_t id) {
 }
 
 int MHHPointSpatialIndex::Insert(const double point[3], uint64_t id) {
-    int64_t idx[3];
-    uint32_t key;
-    if (!m_grid || !m_grid->KeyOf(point, idx, key)) return 0;
-    return m_grid->Insert(idx, id, key);
+    return m_grid ? m_grid->InsertPoint(point, id) : 0;
 }
 
 int MHHPointSpatialIndex::Delete(const double point[3], uint64_t id) { return m_grid ? m_grid->Delete(point, id) : 0; }

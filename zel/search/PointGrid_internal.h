@@ -158,10 +158,15 @@ public:
     int Insert(const int64_t idx[3], uint64_t id, uint32_t key) {
         for (int a = 0; a < 3; ++a)
             if (idx[a] < 0 || idx[a] >= m_n[a]) return 0;
-        const uint64_t boxKey = static_cast<uint64_t>(BoxNumber(idx)) << 32 | key;
-        if (m_recent.size() == m_recent.capacity()) return Append(boxKey, id);
-        m_recent.push_back({boxKey, id});
-        return 1;
+        return Push(static_cast<uint64_t>(BoxNumber(idx)) << 32 | key, id);
+    }
+
+    // Inserts a point's id; 0 when the point lies outside the grid.
+    int InsertPoint(const double p[3], uint64_t id) {
+        int64_t idx[3];
+        uint32_t key;
+        if (!KeyOf(p, idx, key)) return 0;
+        return Push(static_cast<uint64_t>(BoxNumber(idx)) << 32 | key, id);
     }
 
     // Removes the newest entry of the point's box with the id.
@@ -286,11 +291,15 @@ private:
         return static_cast<int>((idx[2] * m_n[1] + idx[1]) * m_n[0] + idx[0]);
     }
 
+    // trunc(v) lies in [0, n) exactly when -1 < v < n (NaN fails both).
     bool Locate(const double p[3], int64_t idx[3], double v[3]) const {
+        bool inside = true;
         for (int a = 0; a < 3; ++a) {
             v[a] = (p[a] - m_origin[a]) / m_size;
-            if (!TruncIndex(v[a], idx[a]) || idx[a] < 0 || idx[a] >= m_n[a]) return false;
+            inside &= (v[a] > -1.0) & (v[a] < m_n[a]);
         }
+        if (!inside) return false;
+        for (int a = 0; a < 3; ++a) idx[a] = static_cast<int64_t>(v[a]);
         return true;
     }
 
@@ -394,7 +403,13 @@ private:
         return true;
     }
 
-    // Insert's slow path: room for more recent entries. The first time it
+    int Push(uint64_t boxKey, uint64_t id) {
+        if (m_recent.size() == m_recent.capacity()) return Append(boxKey, id);
+        m_recent.push_back({boxKey, id});
+        return 1;
+    }
+
+    // Push's slow path: room for more recent entries. The first time it
     // reserves one entry per box (address space only; pages are touched as
     // entries arrive), so a bulk load of about one point per box never moves
     // the array.
