@@ -263,4 +263,14 @@ TEST(DomainMakerGeos, RandomSubdivisions) {
     }
 }
 
+// Larger subdivisions with islands joined to a corner of their cell: holes
+// that hang from the splitting paths, with more curves at their rings.
+TEST(DomainMakerGeos, LargerSubdivisionsWithJoinedIslands) {
+    for (auto [seed, k] : {std::pair{1317u, 37}, {1054u, 44}, {7u, 30}}) {
+        std::mt19937 rng(seed);
+        zel_test::Drawing d = zel_test::RandomSubdivision(rng, k, 0.2);
+        Compare(ToGeos(d.segs), "joined islands, seed " + std::to_string(seed));
+    }
+}
+
 }  // namespace

@@ -70,10 +70,9 @@ struct Drawing {
     double area = 0;
 };
 
-inline Drawing RandomSubdivision(std::mt19937& rng) {
+// k x k cells, each inner side removed with probability removeP.
+inline Drawing RandomSubdivision(std::mt19937& rng, int k, double removeP) {
     std::uniform_real_distribution<double> unit(0, 1);
-    const int k = 2 + static_cast<int>(rng() % 7);
-    const double removeP = 0.5 * unit(rng);
     Drawing d;
     d.area = double(k) * k;
     std::vector<DM_VTEX> p((k + 1) * (k + 1));
@@ -109,6 +108,14 @@ inline Drawing RandomSubdivision(std::mt19937& rng) {
     for (Seg& s : d.segs)
         if (rng() % 2) std::swap(s.a, s.b);
     return d;
+}
+
+// 2 to 8 cells a side, up to half the inner sides removed.
+inline Drawing RandomSubdivision(std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    const int k = 2 + static_cast<int>(rng() % 7);
+    const double removeP = 0.5 * unit(rng);
+    return RandomSubdivision(rng, k, removeP);
 }
 
 // Adds the segments as curves with ids 1, 2, ...

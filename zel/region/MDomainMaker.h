@@ -114,6 +114,9 @@ private:
     void CleanGraph();
     void SortByAngle();
     void DivideLoop(DM_SURF& outer, std::vector<DM_SURF>& faces);
+    // Puts into U the curves of a hole of the domain being split and the
+    // curves that leave its ring into its inside.
+    void ExcludeHole(const DM_SURF_SUB& hole, zel::MHashMap<int, int>& U) const;
     // One part of a split of S along the path P: S's curves from position
     // `from` up to `to`, then P's curves, backwards when `back` is set.
     void SplitPart(const DM_SURF& S, int from, int to, const DM_SURF& P, bool back, bool walked,

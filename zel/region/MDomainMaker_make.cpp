@@ -219,12 +219,12 @@ enum class Side { kOut, kIn, kOn };
 // Point against a loop given by its vertices (closing vertex repeated):
 // outside the bounding box is outside; otherwise the polygon test, a point
 // within its edge tolerance of the boundary being on it.
-static Side PointSideOfVtexLoop(double x, double y, const zel::MArray<int>& vtex,
+static Side PointSideOfVtexLoop(double x, double y, const int* vtex, int count,
                                 const zel::MArray<DM_VTEX>& coord) {
-    if (vtex.IsEmpty()) return Side::kOut;
+    if (count <= 0) return Side::kOut;
     double minx = coord[vtex[0]].x, maxx = minx, miny = coord[vtex[0]].y, maxy = miny;
-    for (int v : vtex) {
-        const DM_VTEX& p = coord[v];
+    for (int i = 0; i < count; ++i) {
+        const DM_VTEX& p = coord[vtex[i]];
         minx = std::min(minx, p.x);
         maxx = std::max(maxx, p.x);
         miny = std::min(miny, p.y);
@@ -232,10 +232,14 @@ static Side PointSideOfVtexLoop(double x, double y, const zel::MArray<int>& vtex
     }
     if (x < minx || x > maxx || y < miny || y > maxy) return Side::kOut;
     zel::MArray<T_POINT2D> poly;
-    for (int v : vtex) poly.Add(T_POINT2D{coord[v].x, coord[v].y});
+    for (int i = 0; i < count; ++i) poly.Add(T_POINT2D{coord[vtex[i]].x, coord[vtex[i]].y});
     const T_POINT2D p{x, y};
     if (!MGeomFunc::IsPointInPolygon2(p, poly, 1)) return Side::kOut;
     return MGeomFunc::IsPointInPolygon2(p, poly, 0) ? Side::kIn : Side::kOn;
+}
+static Side PointSideOfVtexLoop(double x, double y, const zel::MArray<int>& vtex,
+                                const zel::MArray<DM_VTEX>& coord) {
+    return PointSideOfVtexLoop(x, y, vtex.GetData(), vtex.GetCount(), coord);
 }
 
 // Point in a loop, the boundary counting as inside.
@@ -288,7 +292,13 @@ static Side LoopSideOfDomain(const zel::MArray<int>& loop, const DM_SURF& surf,
         const Side outer = PointSideOfVtexLoop(x, y, surf.VtexArray, coord);
         if (outer != Side::kIn) return outer;
         for (const DM_SURF_SUB& hole : surf.SubArray) {
-            const Side s = PointSideOfVtexLoop(x, y, hole.VtexArray, coord);
+            // The hole's ring, without the path that joins it to the outer
+            // loop until the results are converted (closed over that path,
+            // the polygon would take in ground beside it).
+            const zel::MArray<int>& hv = hole.VtexArray;
+            int r = 0;
+            while (r + 1 < hv.GetCount() && hv[r] != hv[hv.GetCount() - 1]) ++r;
+            const Side s = PointSideOfVtexLoop(x, y, hv.GetData() + r, hv.GetCount() - r, coord);
             if (s == Side::kOn) return Side::kOn;
             if (s == Side::kIn) return Side::kOut;
         }
@@ -513,10 +523,53 @@ void MDomainMaker::SplitPart(const DM_SURF& S, int from, int to, const DM_SURF& 
     v[count] = v[0];
 }
 
+void MDomainMaker::ExcludeHole(const DM_SURF_SUB& h, IntSet& U) const {
+    for (int c : h.CurvArray) U.SetAt(c, 1);
+    // The hole's ring: from the first position of its last vertex on (before
+    // it, the path that joins the ring). At each ring vertex the curves that
+    // leave into the ring's inside lie inside the hole too; a walk skipping
+    // the ring's curves there would turn into them. A hole ring runs
+    // clockwise: its inside lies counter-clockwise after the curve back to
+    // the previous ring vertex, up to the curve on to the next one.
+    const zel::MArray<int>& V = h.VtexArray;
+    const zel::MArray<int>& C = h.CurvArray;
+    const int k = V.GetCount();
+    if (k < 4 || C.GetCount() != k - 1) return;
+    int r = 0;
+    while (V[r] != V[k - 1]) ++r;
+    const int m = k - 1 - r;  // ring curves C[r] .. C[k - 2]
+    if (m < 3) return;
+    double area = 0;
+    for (int j = r; j + 1 < k; ++j) {
+        const DM_VTEX& p = VtexCoordArray[V[j]];
+        const DM_VTEX& q = VtexCoordArray[V[j + 1]];
+        area += p.x * q.y - q.x * p.y;
+    }
+    if (!(area < 0)) return;
+    for (int j = r; j + 1 < k; ++j) {
+        const int v = V[j];
+        const int in = C[j == r ? k - 2 : j - 1], out = C[j];
+        const zel::MArray<int>& list = VtexCurvArray[v];
+        const int n = list.GetCount();
+        if (n <= 2) continue;
+        int p = -1;
+        for (int i = 0; i < n; ++i)
+            if (list[i] == in) {
+                p = i;
+                break;
+            }
+        if (p < 0) continue;
+        for (int step = 1; step < n; ++step) {
+            const int c = list[(p + step) % n];
+            if (c == out) break;
+            U.SetAt(c, 1);
+        }
+    }
+}
+
 int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
     IntSet U;
-    for (const DM_SURF_SUB& h : S.SubArray)
-        for (int c : h.CurvArray) U.SetAt(c, 1);
+    for (const DM_SURF_SUB& h : S.SubArray) ExcludeHole(h, U);
     if (S.VtexArray.GetCount() < 2) return 0;
     const int n = S.CurvArray.GetCount();
     const int positions = std::min(n, S.VtexArray.GetCount() - 1);
