@@ -123,25 +123,6 @@ public:
         return Locate(p, idx, v);
     }
 
-    // Box indices and key of a point; false when it lies outside the grid.
-    bool KeyOf(const double p[3], int64_t idx[3], uint32_t& key) const {
-        double v[3];
-        if (!Locate(p, idx, v)) return false;
-        if constexpr (kFine) {
-            key = FineKey(p);
-        } else {
-            uint32_t c[3];
-            for (int a = 0; a < 3; ++a) {
-                // trunc(v * 511) lies within [ix * 511, (ix + 1) * 511] because
-                // ix <= v < ix + 1 and rounding keeps that order.
-                const int64_t s = static_cast<int64_t>(v[a] * kSteps) - idx[a] * kSteps;
-                c[a] = static_cast<uint32_t>(s < 0 ? 0 : (s > kSteps ? kSteps : s));
-            }
-            key = PackKey(c[0], c[1], c[2]);
-        }
-        return true;
-    }
-
     // Key of an entry inserted by box indices: the fine code of the box's
     // lower corner (fine grid), unknown position (plain grid).
     uint32_t KeyOfBox(const int64_t idx[3]) const {
@@ -161,12 +142,22 @@ public:
         return Push(static_cast<uint64_t>(BoxNumber(idx)) << 32 | key, id);
     }
 
-    // Inserts a point's id; 0 when the point lies outside the grid.
+    // Inserts a point's id; 0 when the point lies outside the grid. Written
+    // out per axis: this is the whole cost of a bulk load.
     int InsertPoint(const double p[3], uint64_t id) {
-        int64_t idx[3];
+        const double vx = (p[0] - m_origin[0]) / m_size;
+        const double vy = (p[1] - m_origin[1]) / m_size;
+        const double vz = (p[2] - m_origin[2]) / m_size;
+        // trunc(v) lies in [0, n) exactly when -1 < v < n (NaN fails both).
+        if (!((vx > -1.0) & (vx < m_n[0]) & (vy > -1.0) & (vy < m_n[1]) & (vz > -1.0) & (vz < m_n[2]))) return 0;
+        const int64_t ix = static_cast<int64_t>(vx), iy = static_cast<int64_t>(vy), iz = static_cast<int64_t>(vz);
         uint32_t key;
-        if (!KeyOf(p, idx, key)) return 0;
-        return Push(static_cast<uint64_t>(BoxNumber(idx)) << 32 | key, id);
+        if constexpr (kFine)
+            key = FineKey(p);
+        else
+            key = PackKey(Step(vx, ix), Step(vy, iy), Step(vz, iz));
+        const auto box = static_cast<uint64_t>((iz * m_n[1] + iy) * m_n[0] + ix);
+        return Push(box << 32 | key, id);
     }
 
     // Removes the newest entry of the point's box with the id.
@@ -303,6 +294,14 @@ private:
         return true;
     }
 
+    // Plain key cell of a point on one axis: trunc(v * 511) lies within
+    // [i * 511, (i + 1) * 511] because i <= v < i + 1 and rounding keeps that
+    // order (v in (-1, 0) for i = 0 clamps to 0).
+    static uint32_t Step(double v, int64_t i) {
+        const int64_t s = static_cast<int64_t>(v * kSteps) - i * kSteps;
+        return static_cast<uint32_t>(s < 0 ? 0 : (s > kSteps ? kSteps : s));
+    }
+
     // Fine cell index, kept in its ten bits.
     static uint32_t FineCell(double v) {
         int64_t i;
@@ -413,7 +412,7 @@ private:
     // reserves one entry per box (address space only; pages are touched as
     // entries arrive), so a bulk load of about one point per box never moves
     // the array.
-    int Append(uint64_t boxKey, uint64_t id) {
+    [[gnu::noinline]] int Append(uint64_t boxKey, uint64_t id) {
         const size_t room = kMaxEntries - m_slot.size();  // entries the index may still take
         const size_t size = m_recent.size();
         if (size >= room) return 0;
