@@ -99,10 +99,12 @@ TEST_F(SubjectObserver, ChangesDuringAPass) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        // Declared first so that it outlives the subject, whose destructor
+        // still calls a's handler.
+        bool once = false;
         Observer a("a"), b("b"), c("c"), d("d");
         MSubject s(nullptr);
         for (Observer* o : {&a, &b, &c}) s.AttachObserver(o);
-        bool once = false;
         a.onNotify = [&](unsigned) {
             if (!once) k.act(s, a, b, c, d);
             once = true;
