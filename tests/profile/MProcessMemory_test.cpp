@@ -17,6 +17,9 @@ TEST(MProcessMemory, ReportsTheGrowthOfTheResidentSet) {
         EXPECT_GT(probe.GetMemeryUsageByte(), 0u);
         block.assign(64 << 20, 1);  // touch 64 MiB
         std::memset(block.data(), 2, block.size());
+        // The bytes are never read: tell the optimiser they escape, or it may
+        // drop the allocation and the writes (clang -O3 does).
+        asm volatile("" : : "r"(block.data()) : "memory");
     }
     ASSERT_EQ(window.lines.size(), 1u);
     long bytes = 0;
