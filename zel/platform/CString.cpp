@@ -8,7 +8,7 @@
 namespace zel {
 
 namespace {
-constexpr const char* kSpace = " \t\r\n\v\f";
+constexpr const char* kSpace = kTrimSpace;
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

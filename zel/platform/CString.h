@@ -111,13 +111,15 @@ private:
     std::string m_s;
 };
 
-// The text without the white space CString::Trim() removes (space, tab, CR,
-// LF, VT, FF) at either end; for parsers that cut views out of a buffer.
+// The white space CString::Trim() removes: space, tab, CR, LF, VT, FF.
+inline constexpr const char kTrimSpace[] = " \t\r\n\v\f";
+
+// The text without kTrimSpace at either end; for parsers that cut views out
+// of a buffer.
 inline std::string_view TrimSpace(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
+    const size_t first = s.find_first_not_of(kTrimSpace);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(kTrimSpace) - first + 1);
 }
 
 }  // namespace zel
