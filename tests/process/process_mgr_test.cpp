@@ -298,6 +298,18 @@ bool Gone(pid_t pid, const std::string& marker) {
     return !Running(pid, marker);
 }
 
+// Waits up to 10 s for the process to show its marker once: a job whose id
+// the shell printed may be inside exec, when its command line reads empty
+// for a moment.
+bool Started(pid_t pid, const std::string& marker) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        if (Running(pid, marker)) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // A shell script (run by /bin/sh) whose first line is the id of the
 // background job it started.
 struct Script {
@@ -325,7 +337,7 @@ TEST(ProcessMgr, StopEndsTheProgramsBackgroundJobsToo) {
     for (const auto& k : cases) {
         Script s(k.script);
         ASSERT_GT(s.job, 0) << k.name;
-        EXPECT_TRUE(Running(s.job, "297")) << k.name;
+        EXPECT_TRUE(Started(s.job, "297")) << k.name;
         s.c.SendMsg("!Stop");
         ASSERT_TRUE(PumpUntilEnded({&s.c})) << k.name;
         EXPECT_EQ(s.c.texts.back(), "!Exit:9") << k.name;
