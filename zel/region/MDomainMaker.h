@@ -102,7 +102,9 @@ protected:
     int Util_IsPointInSurf(double x, double y, DM_SURF_SUB& loop);
 
 private:
-    struct Scan;
+    // The division of outer loops held as linked rings, which the fast scan
+    // uses, and the steps it shares with Sub1_DivideDomain.
+    struct Rings;
     int FindOrCreateVtex(const DM_VTEX& p);
     int FarEnd(int curv, int vtex) const;
     int FromVtex(int curv, int dir) const;
@@ -113,6 +115,7 @@ private:
              std::vector<int>* taken);
     void CleanGraph();
     void SortByAngle();
+    // Divides an outer loop into faces by Sub1_DivideDomain (the plain scan).
     void DivideLoop(DM_SURF& outer, std::vector<DM_SURF>& faces);
     // Puts into U the curves of a hole of the domain being split and the
     // curves that leave its ring into its inside.

@@ -388,46 +388,104 @@ void MDomainMaker::Sub3_FindCCWVtexIdx(int inCurv, int atStart, int& nextVtex, i
     if (nextCurv < 0) nextVtex = -1;
 }
 
-int MDomainMaker::Sub2_FindConnectedLoop(int startCurv, int reverse, bool ccw, const DM_SURF& stop,
-                                         DM_SURF& path, DM_SURF& cycle, int& status,
-                                         IntSet* excluded) {
-    return Walk(startCurv, reverse, ccw, &stop, path, cycle, status, excluded, nullptr);
-}
+// The walk, the steps of a split that both forms of the division share, and
+// the division on linked rings.
+struct MDomainMaker::Rings {
+    // One entry of a loop: curve i with its direction and its first vertex.
+    // Entries of a part are linked in walking order; the entries that start
+    // at a vertex are chained from it (vnext), whatever part they are in.
+    struct Node {
+        int curv, dir, vtex;
+        int next, prev;
+        int part;
+        int vnext;
+    };
+    // A part of the loop being divided: linked entries from `head` (ring
+    // form) or whole arrays (array form); the holes live in arrays.SubArray
+    // either way.
+    struct Part {
+        bool ring = false;
+        bool dirs = false;  // ring form: directions filled
+        int head = -1;
+        int count = 0;
+        DM_SURF arrays;
+    };
 
-int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop, DM_SURF& path,
-                       DM_SURF& cycle, int& status, IntSet* excluded, std::vector<int>* taken) {
-    if (startCurv < 0 || startCurv >= CurvEndArray.GetCount()) return 0;
-    const size_t nv = static_cast<size_t>(VtexCoordArray.GetCount());
-    if (m_stopMark.size() < nv) {
-        m_stopMark.resize(nv, 0);
-        m_stopPos.resize(nv, 0);
-        m_visitMark.resize(nv, 0);
+    explicit Rings(MDomainMaker& maker)
+        : m(maker), vhead(static_cast<size_t>(maker.VtexCoordArray.GetCount()), -1) {}
+
+    // The stamp of a new walk; a vertex's marks count only when they equal it.
+    static uint32_t NextStamp(MDomainMaker& m) {
+        const size_t nv = static_cast<size_t>(m.VtexCoordArray.GetCount());
+        if (m.m_stopMark.size() < nv) {
+            m.m_stopMark.resize(nv, 0);
+            m.m_stopPos.resize(nv, 0);
+            m.m_visitMark.resize(nv, 0);
+        }
+        if (++m.m_stamp == 0) {  // wrapped: clear the old marks
+            std::fill(m.m_stopMark.begin(), m.m_stopMark.end(), 0);
+            std::fill(m.m_visitMark.begin(), m.m_visitMark.end(), 0);
+            m.m_stamp = 1;
+        }
+        return m.m_stamp;
     }
-    if (++m_stamp == 0) {  // wrapped: clear the old marks
-        std::fill(m_stopMark.begin(), m_stopMark.end(), 0);
-        std::fill(m_visitMark.begin(), m_visitMark.end(), 0);
-        m_stamp = 1;
+
+    // Walks from startCurv, turning at every vertex by the turning rule, until
+    // it reaches a vertex for which isStop answers true or one it visited.
+    template <class IsStop>
+    static int WalkWith(MDomainMaker& m, uint32_t stamp, int startCurv, int reverse, bool ccw,
+                        IsStop&& isStop, DM_SURF& path, DM_SURF& cycle, int& status,
+                        IntSet* excluded, std::vector<int>* taken);
+
+    // The curves of v that may still split the domain.
+    static int FreeAt(const MDomainMaker& m, int v, const IntSet& U) {
+        int free = 0;
+        for (int c : m.VtexCurvArray[v])
+            if (!U.Contains(c)) ++free;
+        return free;
     }
-    const uint32_t stamp = m_stamp;
+    // The curve that splits the domain from the boundary vertex b, reached
+    // from a along c1 and left along c2, or -1. Puts into U the curves
+    // leaving b along either boundary chord.
+    static int InnerCurvAt(MDomainMaker& m, int a, int b, int c1, int c2, IntSet& U);
+    // The hole a cycle hanging inside the domain on the path P makes.
+    static void HangingHole(MDomainMaker& m, DM_SURF& P, const DM_SURF& cycle, IntSet& U,
+                            DM_SURF_SUB& hole);
+
+    // Divides the loop `outer` into faces, in the order the array form gives.
+    void Divide(const DM_SURF& outer, std::vector<DM_SURF>& faces);
+    // Forgets the entries and parts of the last division.
+    void Reset();
+
+private:
+    int AddPart(DM_SURF&& s);
+    DM_SURF TakeArrays(int id);
+    int DivideArrays(int id, int& a, int& b);
+    int DividePart(int id, int& a, int& b);
+    void FillDirs(Part& p);
+    int LastEntryAt(int id, int v) const;
+    int AddNode(int curv, int dir, int vtex, int part);
+
+    MDomainMaker& m;
+    std::vector<Node> nodes;
+    std::vector<int> vhead;  // per vertex, its latest entry or -1
+    std::vector<Part> parts;
+};
+
+template <class IsStop>
+int MDomainMaker::Rings::WalkWith(MDomainMaker& m, uint32_t stamp, int startCurv, int reverse,
+                                  bool ccw, IsStop&& isStop, DM_SURF& path, DM_SURF& cycle,
+                                  int& status, IntSet* excluded, std::vector<int>* taken) {
+    const size_t nv = static_cast<size_t>(m.VtexCoordArray.GetCount());
     auto valid = [&](int v) { return v >= 0 && static_cast<size_t>(v) < nv; };
-    if (stop) {
-        const int count = stop->VtexArray.GetCount();
-        const int* sv = stop->VtexArray.GetData();
-        for (int k = 0; k < count; ++k)
-            if (valid(sv[k])) {
-                m_stopMark[sv[k]] = stamp;
-                if (k + 1 < count) m_stopPos[sv[k]] = k;
-            }
-    }
-    auto isStop = [&](int v) { return m_stopMark[v] == stamp; };
-    auto isVisited = [&](int v) { return m_visitMark[v] == stamp; };
+    auto isVisited = [&](int v) { return m.m_visitMark[v] == stamp; };
 
-    int a = CurvEndArray[startCurv].first, b = CurvEndArray[startCurv].second;
+    int a = m.CurvEndArray[startCurv].first, b = m.CurvEndArray[startCurv].second;
     if (reverse) std::swap(a, b);
     if (!valid(a) || !valid(b)) return 0;
     std::vector<int> V{a, b};
     std::vector<int> C{startCurv};
-    m_visitMark[a] = m_visitMark[b] = stamp;
+    m.m_visitMark[a] = m.m_visitMark[b] = stamp;
 
     auto emit = [&](DM_SURF& out, size_t from) {
         AssignRange(out.VtexArray, V, from);
@@ -451,9 +509,9 @@ int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop
         const int prev = V[V.size() - 2];
         const int cur = C.back();
         // The current vertex is the far end of cur from prev.
-        const int atStart = CurvEndArray[cur].first != prev ? 1 : 0;
+        const int atStart = m.CurvEndArray[cur].first != prev ? 1 : 0;
         int w = -1;
-        const int next = NextCurv(cur, atStart, !ccw, excluded, w);
+        const int next = m.NextCurv(cur, atStart, !ccw, excluded, w);
         if (taken && next >= 0) taken->push_back(next);
         if (next < 0 || w == prev) return 0;
         const bool visited = isVisited(w);
@@ -476,8 +534,33 @@ int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop
         }
         V.push_back(w);
         C.push_back(next);
-        m_visitMark[w] = stamp;
+        m.m_visitMark[w] = stamp;
     }
+}
+
+int MDomainMaker::Sub2_FindConnectedLoop(int startCurv, int reverse, bool ccw, const DM_SURF& stop,
+                                         DM_SURF& path, DM_SURF& cycle, int& status,
+                                         IntSet* excluded) {
+    return Walk(startCurv, reverse, ccw, &stop, path, cycle, status, excluded, nullptr);
+}
+
+int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop, DM_SURF& path,
+                       DM_SURF& cycle, int& status, IntSet* excluded, std::vector<int>* taken) {
+    if (startCurv < 0 || startCurv >= CurvEndArray.GetCount()) return 0;
+    const uint32_t stamp = Rings::NextStamp(*this);
+    if (stop) {
+        const int nv = VtexCoordArray.GetCount();
+        const int count = stop->VtexArray.GetCount();
+        const int* sv = stop->VtexArray.GetData();
+        for (int k = 0; k < count; ++k)
+            if (sv[k] >= 0 && sv[k] < nv) {
+                m_stopMark[sv[k]] = stamp;
+                if (k + 1 < count) m_stopPos[sv[k]] = k;
+            }
+    }
+    return Rings::WalkWith(
+        *this, stamp, startCurv, reverse, ccw, [&](int v) { return m_stopMark[v] == stamp; }, path,
+        cycle, status, excluded, taken);
 }
 
 // ---------------------------------------------------------------------------
@@ -567,50 +650,103 @@ void MDomainMaker::ExcludeHole(const DM_SURF_SUB& h, IntSet& U) const {
     }
 }
 
+int MDomainMaker::Rings::InnerCurvAt(MDomainMaker& m, int a, int b, int c1, int c2, IntSet& U) {
+    if (FreeAt(m, b, U) <= 2) return -1;
+    auto unitTowards = [&](int from, int to, double& ux, double& uy) {
+        MMathFunc::mathNormalize(m.VtexCoordArray[to].x - m.VtexCoordArray[from].x,
+                                 m.VtexCoordArray[to].y - m.VtexCoordArray[from].y, ux, uy);
+    };
+    // Curves leaving b along either boundary chord never split.
+    double ax, ay, cx, cy;
+    unitTowards(b, a, ax, ay);
+    unitTowards(b, m.FarEnd(c2, b), cx, cy);
+    for (int u : m.VtexCurvArray[b]) {
+        if (u == c1 || u == c2 || U.Contains(u)) continue;
+        double ux, uy;
+        unitTowards(b, m.FarEnd(u, b), ux, uy);
+        if (ux * ax + uy * ay >= kParallelCos || ux * cx + uy * cy >= kParallelCos) U.SetAt(u, 1);
+    }
+    // Sharpest left turn at b: into the domain.
+    int w = -1;
+    const int inner = m.NextCurv(c1, m.CurvEndArray[c1].first != a ? 1 : 0, true, &U, w);
+    return inner < 0 || inner == c2 ? -1 : inner;
+}
+
+// Status 0 or 2: P ends in a cycle hanging inside the domain on a path from
+// b. The cycle becomes a domain of its own and, with the end of the path that
+// leads to it, a hole of the domain. That end is the chain of curves through
+// vertices of two curves back from the cycle. When, at the cycle's first
+// vertex, the turn after the cycle's last curve is not back along the path,
+// further curves leave that vertex outside the cycle: the path is then no
+// bridge (faces still to be found lie on both its sides) and the hole is the
+// cycle alone.
+void MDomainMaker::Rings::HangingHole(MDomainMaker& m, DM_SURF& P, const DM_SURF& cycle,
+                                      IntSet& U, DM_SURF_SUB& hole) {
+    m.Util_FillCurvDirArrayInSurf(P);
+    const int t = P.CurvArray.GetCount() - cycle.CurvArray.GetCount();
+    int steps = 0;
+    const int last = P.CurvArray[P.CurvArray.GetCount() - 1];
+    int after = -1;
+    if (t > 0 && m.NextCurv(last, m.CurvEndArray[last].first == P.VtexArray[t] ? 1 : 0, true,
+                            &U, after) == P.CurvArray[t - 1]) {
+        for (int j = t - 1; j >= 0; --j) {
+            ++steps;
+            if (FreeAt(m, m.FromVtex(P.CurvArray[j], P.CurvDirArray[j]), U) > 2) break;
+        }
+    }
+    const int cut = t - steps;
+    DropFront(P.CurvArray, cut);
+    DropFront(P.VtexArray, cut);
+    DropFront(P.CurvDirArray, cut);
+    hole.VtexArray = P.VtexArray;
+    hole.CurvArray = P.CurvArray;
+    hole.CurvDirArray = P.CurvDirArray;
+}
+
+// A hole goes to the part of a split it lies in; touching the path or the
+// boundary at a vertex does not decide. The test runs against the part with
+// fewer vertices, T, whose vertices are tv (a hole of the domain lies in one
+// part exactly when it lies outside the other), and a hole whose middle
+// vertex lies outside T's bounding box is outside it by its first test.
+// put(inA, k) receives each hole's decision, A being T when testA is set.
+template <class Put>
+static void HandOverHoles(const zel::MArray<DM_SURF_SUB>& holes, const zel::MArray<int>& tv,
+                          bool testA, const zel::MArray<DM_VTEX>& coord, Put&& put) {
+    if (holes.IsEmpty()) return;
+    double minx = 0, maxx = 0, miny = 0, maxy = 0;
+    for (int k = 0; k < tv.GetCount(); ++k) {
+        const DM_VTEX& p = coord[tv[k]];
+        minx = k ? std::min(minx, p.x) : p.x;
+        maxx = k ? std::max(maxx, p.x) : p.x;
+        miny = k ? std::min(miny, p.y) : p.y;
+        maxy = k ? std::max(maxy, p.y) : p.y;
+    }
+    for (int k = 0; k < holes.GetCount(); ++k) {
+        const DM_SURF_SUB& h = holes[k];
+        Side side = Side::kOut;
+        if (!h.VtexArray.IsEmpty() && !tv.IsEmpty()) {
+            const DM_VTEX& q = coord[h.VtexArray[h.VtexArray.GetCount() / 2]];
+            if (!(q.x < minx || q.x > maxx || q.y < miny || q.y > maxy))
+                side = LoopSide(h.VtexArray, coord, [&](double x, double y) {
+                    return PointSideOfVtexLoop(x, y, tv, coord);
+                });
+        }
+        put(testA ? side != Side::kOut : side != Side::kIn, k);
+    }
+}
+
 int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
     IntSet U;
     for (const DM_SURF_SUB& h : S.SubArray) ExcludeHole(h, U);
     if (S.VtexArray.GetCount() < 2) return 0;
     const int n = S.CurvArray.GetCount();
     const int positions = std::min(n, S.VtexArray.GetCount() - 1);
-    auto unitTowards = [&](int from, int to, double& ux, double& uy) {
-        MMathFunc::mathNormalize(VtexCoordArray[to].x - VtexCoordArray[from].x,
-                                 VtexCoordArray[to].y - VtexCoordArray[from].y, ux, uy);
-    };
-
-    // The curves of v that may still split S.
-    auto freeAt = [&](int v) {
-        int free = 0;
-        for (int c : VtexCurvArray[v])
-            if (!U.Contains(c)) ++free;
-        return free;
-    };
 
     for (int i = 0; i < positions; ++i) {
         const int a = S.VtexArray[i];
         const int b = S.VtexArray[i + 1];
-        const int c1 = S.CurvArray[i];
-        const int c2 = S.CurvArray[(i + 1) % n];
-        const zel::MArray<int>& list = VtexCurvArray[b];
-
-        if (freeAt(b) <= 2) continue;
-
-        // Curves leaving b along either boundary chord never split.
-        double ax, ay, cx, cy;
-        unitTowards(b, a, ax, ay);
-        unitTowards(b, FarEnd(c2, b), cx, cy);
-        for (int u : list) {
-            if (u == c1 || u == c2 || U.Contains(u)) continue;
-            double ux, uy;
-            unitTowards(b, FarEnd(u, b), ux, uy);
-            if (ux * ax + uy * ay >= kParallelCos || ux * cx + uy * cy >= kParallelCos)
-                U.SetAt(u, 1);
-        }
-
-        // Sharpest left turn at b: into the domain.
-        int w = -1;
-        const int inner = NextCurv(c1, CurvEndArray[c1].first != a ? 1 : 0, true, &U, w);
-        if (inner < 0 || inner == c2) continue;
+        const int inner = Rings::InnerCurvAt(*this, a, b, S.CurvArray[i], S.CurvArray[(i + 1) % n], U);
+        if (inner < 0) continue;
 
         DM_SURF P, cycle;
         int status = 0;
@@ -647,68 +783,15 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
             B = DM_SURF();
             SplitPart(S, iS, iE, P, true, walked, A);
             SplitPart(S, iE, iS, P, false, walked, B);
-            // A hole goes to the part it lies in; touching the path or the
-            // boundary at a vertex does not decide. The test runs against the
-            // part with fewer vertices (a hole of S lies in one part exactly
-            // when it lies outside the other), and a hole whose middle vertex
-            // lies outside that part's bounding box is outside it by its
-            // first test.
             const bool testA = A.VtexArray.GetCount() <= B.VtexArray.GetCount();
-            const DM_SURF& T = testA ? A : B;
-            double minx = 0, maxx = 0, miny = 0, maxy = 0;
-            if (!S.SubArray.IsEmpty())
-                for (int k = 0; k < T.VtexArray.GetCount(); ++k) {
-                    const DM_VTEX& p = VtexCoordArray[T.VtexArray[k]];
-                    minx = k ? std::min(minx, p.x) : p.x;
-                    maxx = k ? std::max(maxx, p.x) : p.x;
-                    miny = k ? std::min(miny, p.y) : p.y;
-                    maxy = k ? std::max(maxy, p.y) : p.y;
-                }
-            for (DM_SURF_SUB& h : S.SubArray) {
-                Side side = Side::kOut;
-                if (!h.VtexArray.IsEmpty() && !T.VtexArray.IsEmpty()) {
-                    const DM_VTEX& q = VtexCoordArray[h.VtexArray[h.VtexArray.GetCount() / 2]];
-                    if (!(q.x < minx || q.x > maxx || q.y < miny || q.y > maxy))
-                        side = LoopSide(h.VtexArray, VtexCoordArray, [&](double x, double y) {
-                            return PointSideOfVtexLoop(x, y, T.VtexArray, VtexCoordArray);
-                        });
-                }
-                const bool inA = testA ? side != Side::kOut : side != Side::kIn;
-                (inA ? A : B).SubArray.Add(h);
-            }
+            HandOverHoles(S.SubArray, (testA ? A : B).VtexArray, testA, VtexCoordArray,
+                          [&](bool inA, int k) { (inA ? A : B).SubArray.Add(S.SubArray[k]); });
             return 1;
         }
 
-        // Status 0 or 2: P ends in a cycle hanging inside S on a path from b.
-        // The cycle becomes a domain of its own and, with the end of the path
-        // that leads to it, a hole of S. That end is the chain of curves
-        // through vertices of two curves back from the cycle. When, at the
-        // cycle's first vertex, the turn after the cycle's last curve is not
-        // back along the path, further curves leave that vertex outside the
-        // cycle: the path is then no bridge (faces still to be found lie on
-        // both its sides) and the hole is the cycle alone.
-        Util_FillCurvDirArrayInSurf(P);
-        const int t = P.CurvArray.GetCount() - cycle.CurvArray.GetCount();
-        int steps = 0;
-        const int last = P.CurvArray[P.CurvArray.GetCount() - 1];
-        int after = -1;
-        if (t > 0 &&
-            NextCurv(last, CurvEndArray[last].first == P.VtexArray[t] ? 1 : 0, true, &U, after) ==
-                P.CurvArray[t - 1]) {
-            for (int j = t - 1; j >= 0; --j) {
-                ++steps;
-                if (freeAt(FromVtex(P.CurvArray[j], P.CurvDirArray[j])) > 2) break;
-            }
-        }
-        const int cut = t - steps;
-        DropFront(P.CurvArray, cut);
-        DropFront(P.VtexArray, cut);
-        DropFront(P.CurvDirArray, cut);
-        A = S;
         DM_SURF_SUB hole;
-        hole.VtexArray = P.VtexArray;
-        hole.CurvArray = P.CurvArray;
-        hole.CurvDirArray = P.CurvDirArray;
+        Rings::HangingHole(*this, P, cycle, U, hole);
+        A = S;
         A.SubArray.Add(hole);
         B = DM_SURF();
         B.VtexArray = cycle.VtexArray;
@@ -718,6 +801,278 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
         return 1;
     }
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Division on linked rings
+//
+// A split in the array form copies both parts and marks every vertex of the
+// loop being split, so dividing a loop into F faces costs about F times its
+// length. The ring form holds each part as linked entries: a split relinks
+// the loop at the two ends of the path, adds the path's entries to both
+// parts and renumbers the entries of the smaller part, so it costs the path
+// and the smaller part. Whether a vertex lies on the part being split is read
+// from the entries chained at the vertex. The rings hold exactly the arrays
+// the array form builds, so every step decides as it does there; a split the
+// rings do not cover (a path back to its own start, a part of fewer than
+// three curves) is made by the array form on the part's arrays, and parts
+// that come out as a loop of three or more curves go back into rings.
+
+int MDomainMaker::Rings::AddNode(int curv, int dir, int vtex, int part) {
+    const int x = static_cast<int>(nodes.size());
+    nodes.push_back(Node{curv, dir, vtex, -1, -1, part, vhead[vtex]});
+    vhead[vtex] = x;
+    return x;
+}
+
+int MDomainMaker::Rings::AddPart(DM_SURF&& s) {
+    const int id = static_cast<int>(parts.size());
+    parts.emplace_back();
+    Part& p = parts.back();
+    const int n = s.CurvArray.GetCount();
+    const int nv = m.VtexCoordArray.GetCount();
+    bool ring = n >= 3 && s.VtexArray.GetCount() == n + 1 && s.VtexArray[n] == s.VtexArray[0] &&
+                (s.CurvDirArray.IsEmpty() || s.CurvDirArray.GetCount() == n);
+    for (int k = 0; ring && k < n; ++k) ring = s.VtexArray[k] >= 0 && s.VtexArray[k] < nv;
+    if (!ring) {
+        p.arrays = std::move(s);
+        return id;
+    }
+    p.ring = true;
+    p.dirs = !s.CurvDirArray.IsEmpty();
+    p.count = n;
+    p.head = static_cast<int>(nodes.size());
+    for (int k = 0; k < n; ++k)
+        AddNode(s.CurvArray[k], p.dirs ? s.CurvDirArray[k] : 0, s.VtexArray[k], id);
+    for (int k = 0; k < n; ++k) {
+        nodes[p.head + k].next = p.head + (k + 1) % n;
+        nodes[p.head + k].prev = p.head + (k + n - 1) % n;
+    }
+    p.arrays.SubArray = std::move(s.SubArray);
+    return id;
+}
+
+// The part's arrays; a part in ring form is read out of its ring, which it
+// leaves for good.
+DM_SURF MDomainMaker::Rings::TakeArrays(int id) {
+    Part& p = parts[id];
+    DM_SURF out = std::move(p.arrays);
+    if (!p.ring) return out;
+    p.ring = false;
+    const int n = p.count;
+    out.VtexArray.SetSize(n + 1);
+    out.CurvArray.SetSize(n);
+    out.CurvDirArray.SetSize(p.dirs ? n : 0);
+    int x = p.head;
+    for (int k = 0; k < n; ++k, x = nodes[x].next) {
+        out.VtexArray[k] = nodes[x].vtex;
+        out.CurvArray[k] = nodes[x].curv;
+        if (p.dirs) out.CurvDirArray[k] = nodes[x].dir;
+    }
+    out.VtexArray[n] = out.VtexArray[0];
+    return out;
+}
+
+int MDomainMaker::Rings::DivideArrays(int id, int& a, int& b) {
+    DM_SURF S = TakeArrays(id), A, B;
+    const int r = m.Sub1_DivideDomain(S, A, B);
+    if (!r) {
+        parts[id].arrays = std::move(S);  // a face: kept as the array form left it
+        return 0;
+    }
+    a = AddPart(std::move(A));
+    b = AddPart(std::move(B));
+    return 1;
+}
+
+// Directions from the curves alone, as Util_FillCurvDirArrayInSurf fills them
+// for a loop of three or more curves.
+void MDomainMaker::Rings::FillDirs(Part& p) {
+    auto touches = [&](int vtex, int curv) {
+        return vtex == m.CurvEndArray[curv].first || vtex == m.CurvEndArray[curv].second;
+    };
+    int x = p.head;
+    for (int k = 0; k < p.count; ++k, x = nodes[x].next) {
+        Node& e = nodes[x];
+        const int start = m.CurvEndArray[e.curv].first;
+        e.dir = k + 1 < p.count ? (touches(start, nodes[e.next].curv) ? 1 : 0)
+                                : (touches(start, nodes[e.prev].curv) ? 0 : 1);
+    }
+    p.dirs = true;
+}
+
+// The entry of part id at vertex v that comes last from the part's head.
+int MDomainMaker::Rings::LastEntryAt(int id, int v) const {
+    int found = -1, count = 0;
+    for (int x = vhead[v]; x >= 0; x = nodes[x].vnext)
+        if (nodes[x].part == id) {
+            found = x;
+            ++count;
+        }
+    if (count <= 1) return found;
+    const Part& p = parts[id];
+    int x = nodes[p.head].prev;
+    for (int k = 0; k < p.count; ++k, x = nodes[x].prev)
+        if (nodes[x].vtex == v) return x;
+    return -1;
+}
+
+int MDomainMaker::Rings::DividePart(int id, int& a, int& b) {
+    if (!parts[id].ring) return DivideArrays(id, a, b);
+    IntSet U;
+    for (const DM_SURF_SUB& h : parts[id].arrays.SubArray) m.ExcludeHole(h, U);
+    auto onPart = [&](int v) {
+        for (int x = vhead[v]; x >= 0; x = nodes[x].vnext)
+            if (nodes[x].part == id) return true;
+        return false;
+    };
+    const int n = parts[id].count;
+    int x = parts[id].head;
+    for (int i = 0; i < n; ++i, x = nodes[x].next) {
+        const Node& e = nodes[x];
+        const Node& f = nodes[e.next];
+        const int bv = f.vtex;
+        const int inner = InnerCurvAt(m, e.vtex, bv, e.curv, f.curv, U);
+        if (inner < 0) continue;
+
+        DM_SURF P, cycle;
+        int status = 0;
+        if (!WalkWith(m, NextStamp(m), inner, m.CurvEndArray[inner].first != bv ? 1 : 0, false,
+                      onPart, P, cycle, status, &U, nullptr))
+            return 0;
+
+        if (status != 1) {
+            DM_SURF_SUB hole;
+            HangingHole(m, P, cycle, U, hole);
+            parts[id].arrays.SubArray.Add(hole);
+            DM_SURF B;
+            B.VtexArray = std::move(cycle.VtexArray);
+            B.CurvArray = std::move(cycle.CurvArray);
+            B.CurvDirArray = std::move(cycle.CurvDirArray);
+            ReverseArrays(B);
+            a = id;
+            b = AddPart(std::move(B));
+            return 1;
+        }
+
+        if (!parts[id].dirs) FillDirs(parts[id]);
+        m.Util_FillCurvDirArrayInSurf(P);
+        const int mm = P.CurvArray.GetCount();
+        const int s = P.VtexArray[0];
+        const int t = P.VtexArray[mm];
+        const int xs = s == t ? -1 : LastEntryAt(id, s);
+        const int xt = s == t ? -1 : LastEntryAt(id, t);
+        if (xs < 0 || xt < 0) return DivideArrays(id, a, b);
+        // A takes the boundary from s up to t and the path back; B the
+        // boundary from t up to s and the path. Both runs are measured
+        // together, so that only the shorter one is walked to its end.
+        int lenA = -1, lenB = -1;
+        for (int p = xs, q = xt, k = 0;; p = nodes[p].next, q = nodes[q].next, ++k) {
+            if (p == xt) {
+                lenA = k;
+                lenB = n - k;
+                break;
+            }
+            if (q == xs) {
+                lenB = k;
+                lenA = n - k;
+                break;
+            }
+        }
+        if (lenA + mm < 3 || lenB + mm < 3) return DivideArrays(id, a, b);
+
+        // The smaller part (A on a tie) takes a new number; the larger keeps id.
+        const bool smallA = lenA <= lenB;
+        const int fresh = static_cast<int>(parts.size());
+        const int idA = smallA ? fresh : id, idB = smallA ? id : fresh;
+        zel::MArray<DM_SURF_SUB> holes = std::move(parts[id].arrays.SubArray);
+        parts[id].arrays.SubArray.RemoveAll();
+        parts.emplace_back();
+        for (int k = 0, y = smallA ? xs : xt; k < (smallA ? lenA : lenB); ++k, y = nodes[y].next)
+            nodes[y].part = fresh;
+
+        const int endA = nodes[xt].prev, endB = nodes[xs].prev;
+        auto link = [&](int from, int to) {
+            nodes[from].next = to;
+            nodes[to].prev = from;
+        };
+        int tail = endA;
+        for (int j = 0; j < mm; ++j) {
+            const int y = AddNode(P.CurvArray[mm - 1 - j], 1 - P.CurvDirArray[mm - 1 - j],
+                                  P.VtexArray[mm - j], idA);
+            link(tail, y);
+            tail = y;
+        }
+        link(tail, xs);
+        tail = endB;
+        for (int j = 0; j < mm; ++j) {
+            const int y = AddNode(P.CurvArray[j], P.CurvDirArray[j], P.VtexArray[j], idB);
+            link(tail, y);
+            tail = y;
+        }
+        link(tail, xt);
+
+        for (int k : {idA, idB}) {
+            Part& q = parts[k];
+            q.ring = q.dirs = true;
+            q.head = k == idA ? xs : xt;
+            q.count = (k == idA ? lenA : lenB) + mm;
+        }
+        if (!holes.IsEmpty()) {
+            const Part& T = parts[fresh];
+            zel::MArray<int> tv;
+            tv.SetSize(T.count + 1);
+            int y = T.head;
+            for (int k = 0; k < T.count; ++k, y = nodes[y].next) tv[k] = nodes[y].vtex;
+            tv[T.count] = tv[0];
+            HandOverHoles(holes, tv, smallA, m.VtexCoordArray, [&](bool inA, int k) {
+                zel::MArray<DM_SURF_SUB>& to = parts[inA ? idA : idB].arrays.SubArray;
+                to.SetSize(to.GetCount() + 1);
+                to[to.GetCount() - 1] = std::move(holes[k]);
+            });
+        }
+        a = idA;
+        b = idB;
+        return 1;
+    }
+    return 0;
+}
+
+void MDomainMaker::Rings::Reset() {
+    for (const Node& e : nodes) vhead[e.vtex] = -1;
+    nodes.clear();
+    parts.clear();
+}
+
+void MDomainMaker::Rings::Divide(const DM_SURF& outer, std::vector<DM_SURF>& faces) {
+    Reset();
+    faces.clear();
+    const long long cap = 10LL * m.CurvIdArray.GetCount();
+    long long counter = 0;
+    std::vector<int> work{AddPart(DM_SURF(outer))};
+    for (;;) {
+        std::vector<int> next;
+        std::vector<int> kept;
+        for (int id : work) {
+            if (++counter > cap) {
+                // Past the bound the division may never end: the loop stays
+                // whole, and the curves inside it are left to the scan.
+                faces.clear();
+                faces.push_back(outer);
+                return;
+            }
+            int a = -1, b = -1;
+            if (DividePart(id, a, b)) {
+                next.push_back(a);
+                next.push_back(b);
+            } else {
+                kept.push_back(id);
+            }
+        }
+        for (int id : kept) faces.push_back(TakeArrays(id));
+        if (next.empty()) return;
+        work = std::move(next);
+    }
 }
 
 void MDomainMaker::DivideLoop(DM_SURF& outer, std::vector<DM_SURF>& faces) {
@@ -732,8 +1087,6 @@ void MDomainMaker::DivideLoop(DM_SURF& outer, std::vector<DM_SURF>& faces) {
         bool split = false;
         for (size_t i = 0; i < work.size(); ++i) {
             if (++counter > cap) {
-                // Past the bound the division may never end: the loop stays
-                // whole, and the curves inside it are left to the scan.
                 faces.clear();
                 faces.push_back(outer);
                 return;
@@ -989,6 +1342,8 @@ void MDomainMaker::MakeDomain() {
                     &usedCurv, taken);
     };
 
+    // The fast scan divides loops on linked rings, the plain one by arrays.
+    Rings rings(*this);
     auto takeLoop = [&](DM_SURF& outer) {
         // A loop that lies inside an earlier domain is a hole of it; one that
         // only touches its boundary is not. A domain holding the loop holds
@@ -1009,7 +1364,10 @@ void MDomainMaker::MakeDomain() {
         });
 
         std::vector<DM_SURF> faces;
-        DivideLoop(outer, faces);
+        if (m_bPlainScan)
+            DivideLoop(outer, faces);
+        else
+            rings.Divide(outer, faces);
         for (DM_SURF& f : faces) {
             for (int c : f.CurvArray) useCurv(c);
             for (const DM_SURF_SUB& h : f.SubArray)
