@@ -70,16 +70,34 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
             ASSERT_EQ(a[i].SubArray.GetCount(), b[i].SubArray.GetCount()) << round;
             for (int h = 0; h < a[i].SubArray.GetCount(); ++h)
                 EXPECT_TRUE(same(a[i].SubArray[h].CurvArray, b[i].SubArray[h].CurvArray) &&
-                            same(a[i].SubArray[h].VtexArray, b[i].SubArray[h].VtexArray))
+                            same(a[i].SubArray[h].VtexArray, b[i].SubArray[h].VtexArray) &&
+                            same(a[i].SubArray[h].CurvDirArray, b[i].SubArray[h].CurvDirArray))
                     << round << " domain " << i << " hole " << h;
         }
         for (int c = 0; c < fast.CurvIdArray.GetCount(); ++c)
             EXPECT_EQ(fast.CurvIdArray[c], plain.CurvIdArray[c]);
     };
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 460; ++round) {
         Maker fast, plain;
         plain.m_bPlainScan = true;
-        if (round % 2 == 0) {
+        if (round >= 400) {
+            // Larger lattice graphs, every other one of short curves between
+            // neighbouring points: loops divided many times over, with
+            // hanging cycles and bridges inside them.
+            const int side = 3 + static_cast<int>(rng() % 8);
+            std::uniform_int_distribution<int> coord(0, side);
+            const int points = 6 + static_cast<int>(rng() % 30);
+            std::vector<DM_VTEX> p;
+            for (int i = 0; i < points; ++i) p.push_back({double(coord(rng)), double(coord(rng))});
+            const int curves = points + static_cast<int>(rng() % (3 * points));
+            for (int c = 0; c < curves; ++c) {
+                DM_VTEX a = p[rng() % points], b = p[rng() % points];
+                if (round % 2 == 0)
+                    b = {a.x + static_cast<int>(rng() % 3) - 1, a.y + static_cast<int>(rng() % 3) - 1};
+                fast.AddCurv(static_cast<uint32_t>(c + 1), a, b);
+                plain.AddCurv(static_cast<uint32_t>(c + 1), a, b);
+            }
+        } else if (round % 2 == 0) {
             Drawing d = RandomSubdivision(rng);
             Feed(fast, d.segs);
             Feed(plain, d.segs);

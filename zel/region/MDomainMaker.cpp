@@ -107,7 +107,12 @@ void MDomainMaker::AddCurv(uint32_t id, DM_VTEX start, DM_VTEX end) {
     for (int pass = 0; pass < 2; ++pass) {
         int j = FindOrCreateVtex(pass == 0 ? start : end);
         if (VtexCurvArray.GetCount() < j + 1) VtexCurvArray.SetSize(j + 1);
-        VtexCurvArray[j].Add(k);
+        zel::MArray<int>& list = VtexCurvArray[j];
+        if (list.GetCapacity() == 0) {  // room for four curves at once, not one at a time
+            list.SetSize(4);
+            list.SetSize(0);
+        }
+        list.Add(k);
         (pass == 0 ? CurvEndArray[k].first : CurvEndArray[k].second) = j;
     }
 }

@@ -17,7 +17,8 @@
 // the order). m_bPlainScan selects the plain form.
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <functional>
+#include <queue>
 
 #include "zel/math/MGeomFunc.h"
 #include "zel/math/MMathFunc.h"
@@ -44,8 +45,8 @@ void ReverseArrays(Loop& loop) {
 }
 
 void AssignRange(zel::MArray<int>& out, const std::vector<int>& in, size_t from) {
-    out.RemoveAll();
-    for (size_t i = from; i < in.size(); ++i) out.Add(in[i]);
+    out.SetSize(static_cast<int>(in.size() - from));  // one allocation at most
+    std::copy(in.begin() + static_cast<std::ptrdiff_t>(from), in.end(), out.GetData());
 }
 
 // Removes the first k entries (all when there are fewer).
@@ -356,38 +357,6 @@ void MDomainMaker::Util_FillVtexArrayInSurf(DM_SURF& loop) {
 // ---------------------------------------------------------------------------
 // Turning and walking
 
-int MDomainMaker::NextCurv(int inCurv, int atStart, bool clockwise, IntSet* excluded,
-                           int& nextVtex) const {
-    nextVtex = -1;
-    if (inCurv < 0 || inCurv >= CurvEndArray.GetCount()) return -1;
-    const int v = atStart ? CurvEndArray[inCurv].first : CurvEndArray[inCurv].second;
-    if (v < 0 || v >= VtexCurvArray.GetCount()) return -1;
-    const zel::MArray<int>& list = VtexCurvArray[v];
-    const int n = list.GetCount();
-    int p = -1;
-    for (int i = 0; i < n; ++i)
-        if (list[i] == inCurv) {
-            p = i;
-            break;
-        }
-    if (p < 0 || n == 1) return -1;
-    for (int step = 0; step < n - 1; ++step) {
-        p = clockwise ? (p + n - 1) % n : (p + 1) % n;
-        const int c = list[p];
-        if (!InSet(excluded, c)) {
-            nextVtex = FarEnd(c, v);
-            return c;
-        }
-    }
-    return -1;
-}
-
-void MDomainMaker::Sub3_FindCCWVtexIdx(int inCurv, int atStart, int& nextVtex, int& nextCurv,
-                                       bool clockwise, IntSet* excluded) {
-    nextCurv = NextCurv(inCurv, atStart, clockwise, excluded, nextVtex);
-    if (nextCurv < 0) nextVtex = -1;
-}
-
 // The walk, the steps of a split that both forms of the division share, and
 // the division on linked rings.
 struct MDomainMaker::Rings {
@@ -412,7 +381,11 @@ struct MDomainMaker::Rings {
     };
 
     explicit Rings(MDomainMaker& maker)
-        : m(maker), vhead(static_cast<size_t>(maker.VtexCoordArray.GetCount()), -1) {}
+        : m(maker), vhead(static_cast<size_t>(maker.VtexCoordArray.GetCount()), -1) {
+        // A division makes an entry per curve of its outer loop and two per
+        // curve of its paths: room for all of them once, not by doublings.
+        nodes.reserve(2 * static_cast<size_t>(maker.CurvIdArray.GetCount()) + 16);
+    }
 
     // The stamp of a new walk; a vertex's marks count only when they equal it.
     static uint32_t NextStamp(MDomainMaker& m) {
@@ -432,10 +405,40 @@ struct MDomainMaker::Rings {
 
     // Walks from startCurv, turning at every vertex by the turning rule, until
     // it reaches a vertex for which isStop answers true or one it visited.
-    template <class IsStop>
+    template <class IsStop, class Excluded>
     static int WalkWith(MDomainMaker& m, uint32_t stamp, int startCurv, int reverse, bool ccw,
                         IsStop&& isStop, DM_SURF& path, DM_SURF& cycle, int& status,
-                        IntSet* excluded, std::vector<int>* taken);
+                        Excluded&& excluded, std::vector<int>* taken);
+
+    // The curve after inCurv at its start (atStart != 0) or end vertex in the
+    // angle order, clockwise or counter-clockwise, that excluded(curve) does
+    // not refuse, or -1; nextVtex is its far end.
+    template <class Excluded>
+    static int Turn(const MDomainMaker& m, int inCurv, int atStart, bool clockwise,
+                    Excluded&& excluded, int& nextVtex) {
+        nextVtex = -1;
+        if (inCurv < 0 || inCurv >= m.CurvEndArray.GetCount()) return -1;
+        const int v = atStart ? m.CurvEndArray[inCurv].first : m.CurvEndArray[inCurv].second;
+        if (v < 0 || v >= m.VtexCurvArray.GetCount()) return -1;
+        const zel::MArray<int>& list = m.VtexCurvArray[v];
+        const int n = list.GetCount();
+        int p = -1;
+        for (int i = 0; i < n; ++i)
+            if (list[i] == inCurv) {
+                p = i;
+                break;
+            }
+        if (p < 0 || n == 1) return -1;
+        for (int step = 0; step < n - 1; ++step) {
+            p = clockwise ? (p + n - 1) % n : (p + 1) % n;
+            const int c = list[p];
+            if (!excluded(c)) {
+                nextVtex = m.FarEnd(c, v);
+                return c;
+            }
+        }
+        return -1;
+    }
 
     // The curves of v that may still split the domain.
     static int FreeAt(const MDomainMaker& m, int v, const IntSet& U) {
@@ -472,10 +475,10 @@ private:
     std::vector<Part> parts;
 };
 
-template <class IsStop>
+template <class IsStop, class Excluded>
 int MDomainMaker::Rings::WalkWith(MDomainMaker& m, uint32_t stamp, int startCurv, int reverse,
                                   bool ccw, IsStop&& isStop, DM_SURF& path, DM_SURF& cycle,
-                                  int& status, IntSet* excluded, std::vector<int>* taken) {
+                                  int& status, Excluded&& excluded, std::vector<int>* taken) {
     const size_t nv = static_cast<size_t>(m.VtexCoordArray.GetCount());
     auto valid = [&](int v) { return v >= 0 && static_cast<size_t>(v) < nv; };
     auto isVisited = [&](int v) { return m.m_visitMark[v] == stamp; };
@@ -483,8 +486,12 @@ int MDomainMaker::Rings::WalkWith(MDomainMaker& m, uint32_t stamp, int startCurv
     int a = m.CurvEndArray[startCurv].first, b = m.CurvEndArray[startCurv].second;
     if (reverse) std::swap(a, b);
     if (!valid(a) || !valid(b)) return 0;
-    std::vector<int> V{a, b};
-    std::vector<int> C{startCurv};
+    std::vector<int> V, C;
+    V.reserve(16);  // most walks are short: one allocation each
+    C.reserve(16);
+    V.push_back(a);
+    V.push_back(b);
+    C.push_back(startCurv);
     m.m_visitMark[a] = m.m_visitMark[b] = stamp;
 
     auto emit = [&](DM_SURF& out, size_t from) {
@@ -511,7 +518,7 @@ int MDomainMaker::Rings::WalkWith(MDomainMaker& m, uint32_t stamp, int startCurv
         // The current vertex is the far end of cur from prev.
         const int atStart = m.CurvEndArray[cur].first != prev ? 1 : 0;
         int w = -1;
-        const int next = m.NextCurv(cur, atStart, !ccw, excluded, w);
+        const int next = Turn(m, cur, atStart, !ccw, excluded, w);
         if (taken && next >= 0) taken->push_back(next);
         if (next < 0 || w == prev) return 0;
         const bool visited = isVisited(w);
@@ -560,7 +567,19 @@ int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop
     }
     return Rings::WalkWith(
         *this, stamp, startCurv, reverse, ccw, [&](int v) { return m_stopMark[v] == stamp; }, path,
-        cycle, status, excluded, taken);
+        cycle, status, [excluded](int c) { return InSet(excluded, c); }, taken);
+}
+
+int MDomainMaker::NextCurv(int inCurv, int atStart, bool clockwise, IntSet* excluded,
+                           int& nextVtex) const {
+    return Rings::Turn(*this, inCurv, atStart, clockwise,
+                       [excluded](int c) { return InSet(excluded, c); }, nextVtex);
+}
+
+void MDomainMaker::Sub3_FindCCWVtexIdx(int inCurv, int atStart, int& nextVtex, int& nextCurv,
+                                       bool clockwise, IntSet* excluded) {
+    nextCurv = NextCurv(inCurv, atStart, clockwise, excluded, nextVtex);
+    if (nextCurv < 0) nextVtex = -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -938,7 +957,7 @@ int MDomainMaker::Rings::DividePart(int id, int& a, int& b) {
         DM_SURF P, cycle;
         int status = 0;
         if (!WalkWith(m, NextStamp(m), inner, m.CurvEndArray[inner].first != bv ? 1 : 0, false,
-                      onPart, P, cycle, status, &U, nullptr))
+                      onPart, P, cycle, status, [&U](int c) { return U.Contains(c); }, nullptr))
             return 0;
 
         if (status != 1) {
@@ -1225,7 +1244,8 @@ void MDomainMaker::MakeDomain() {
         MQSort::QSortDblWithIndex(order.data(), xs.data(), static_cast<int>(order.size()));
 
     // Curves that belong to a domain already, or can no longer belong to one.
-    IntSet usedCurv;
+    std::vector<char> used(static_cast<size_t>(nc), 0);
+    auto isUsed = [&used](int c) { return used[static_cast<size_t>(c)] != 0; };
 
     // Bounding boxes of the outer loops of the results, for the hole test.
     BoxGrid boxes;
@@ -1255,23 +1275,31 @@ void MDomainMaker::MakeDomain() {
         freeCount[v] = VtexCurvArray[v].GetCount();
         for (int c : VtexCurvArray[v]) listed[c] = 1;
     }
-    std::vector<std::vector<int>> watchers(
-        static_cast<size_t>(nc));  // failed start positions per curve
-    std::set<int> pending;         // start positions to try
-    std::vector<int> lonely;       // vertices with one free curve
-    for (size_t p = 0; p < order.size(); ++p) pending.insert(static_cast<int>(p));
+    // Per curve, the start positions whose walk failed after taking it: a
+    // chain through `watches` (position, next entry) from watchHead.
+    std::vector<int> watchHead(static_cast<size_t>(nc), -1);
+    std::vector<std::pair<int, int>> watches;
+    std::vector<int> lonely;  // vertices with one free curve
+    // Start positions to try, smallest first, each held once.
+    std::priority_queue<int, std::vector<int>, std::greater<int>> pending;
+    std::vector<char> queued(order.size(), 0);
+    auto enqueue = [&](int p) {
+        if (queued[p]) return;
+        queued[p] = 1;
+        pending.push(p);
+    };
+    for (size_t p = 0; p < order.size(); ++p) enqueue(static_cast<int>(p));
 
     auto useCurv = [&](int c) {
-        if (usedCurv.Contains(c)) return;
-        usedCurv.SetAt(c, 1);
+        if (isUsed(c)) return;
+        used[static_cast<size_t>(c)] = 1;
         if (m_bPlainScan) return;
         if (listed[c])
             for (int e : {CurvEndArray[c].first, CurvEndArray[c].second})
                 if (--freeCount[e] == 1) lonely.push_back(e);
-        for (int p : watchers[c])
-            if (freeCount[order[p]] > 0) pending.insert(p);
-        watchers[c].clear();
-        watchers[c].shrink_to_fit();
+        for (int w = watchHead[c]; w >= 0; w = watches[w].second)
+            if (freeCount[order[watches[w].first]] > 0) enqueue(watches[w].first);
+        watchHead[c] = -1;
     };
 
     // A single free curve at a vertex can no longer close a loop: it is used.
@@ -1283,7 +1311,7 @@ void MDomainMaker::MakeDomain() {
                     if (IsolatedVtexSet.Contains(v)) continue;
                     int count = 0, last = -1;
                     for (int c : VtexCurvArray[v])
-                        if (!usedCurv.Contains(c)) {
+                        if (!isUsed(c)) {
                             ++count;
                             last = c;
                         }
@@ -1300,7 +1328,7 @@ void MDomainMaker::MakeDomain() {
             lonely.pop_back();
             if (freeCount[v] != 1) continue;
             for (int c : VtexCurvArray[v])
-                if (!usedCurv.Contains(c)) {
+                if (!isUsed(c)) {
                     useCurv(c);
                     break;
                 }
@@ -1311,7 +1339,7 @@ void MDomainMaker::MakeDomain() {
     auto hasFree = [&](int v) {
         if (!m_bPlainScan) return freeCount[v] > 0;
         for (int c : VtexCurvArray[v])
-            if (!usedCurv.Contains(c)) return true;
+            if (!isUsed(c)) return true;
         return false;
     };
 
@@ -1325,7 +1353,7 @@ void MDomainMaker::MakeDomain() {
         int best = -1;
         double bestSlope = 0;
         for (int c : list) {
-            if (usedCurv.Contains(c)) continue;
+            if (isUsed(c)) continue;
             if (taken) taken->push_back(c);  // the choice depends on which are free
             const DM_VTEX& pu = VtexCoordArray[FarEnd(c, v)];
             const double dist = MMathFunc::mathLength(pv.x, pv.y, pu.x, pu.y);
@@ -1338,8 +1366,9 @@ void MDomainMaker::MakeDomain() {
         if (best < 0) return 0;
         DM_SURF path;
         int status = 0;
-        return Walk(best, CurvEndArray[best].first != v ? 1 : 0, true, nullptr, path, cycle, status,
-                    &usedCurv, taken);
+        return Rings::WalkWith(
+            *this, Rings::NextStamp(*this), best, CurvEndArray[best].first != v ? 1 : 0, true,
+            [](int) { return false; }, path, cycle, status, isUsed, taken);
     };
 
     // The fast scan divides loops on linked rings, the plain one by arrays.
@@ -1373,7 +1402,9 @@ void MDomainMaker::MakeDomain() {
             for (const DM_SURF_SUB& h : f.SubArray)
                 for (int c : h.CurvArray) useCurv(c);
             boxes.Add(boxOf(f));
-            ResultSurfArray.Add(f);
+            const int d = ResultSurfArray.GetCount();
+            ResultSurfArray.SetSize(d + 1);
+            ResultSurfArray[d] = std::move(f);
         }
         propagate();
     };
@@ -1393,19 +1424,23 @@ void MDomainMaker::MakeDomain() {
     } else {
         std::vector<int> taken;
         while (!pending.empty()) {
-            const int p = *pending.begin();
-            pending.erase(pending.begin());
+            const int p = pending.top();
+            pending.pop();
+            queued[p] = 0;
             const int v = order[p];
             if (!hasFree(v)) continue;
             DM_SURF cycle;
             taken.clear();
             if (!walkFrom(v, cycle, &taken)) {
                 // Fails the same way until one of the curves it took is used.
-                for (int c : taken) watchers[c].push_back(p);
+                for (int c : taken) {
+                    watches.emplace_back(p, watchHead[c]);
+                    watchHead[c] = static_cast<int>(watches.size()) - 1;
+                }
                 continue;
             }
             takeLoop(cycle);
-            if (hasFree(v)) pending.insert(p);  // the restart tries v again
+            if (hasFree(v)) enqueue(p);  // the restart tries v again
         }
     }
 
