@@ -290,24 +290,25 @@ bool Running(pid_t pid, const std::string& marker) {
     return args.find(marker) != std::string::npos;
 }
 
-// Waits up to 10 s for the process to be gone.
-bool Gone(pid_t pid, const std::string& marker) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Running(pid, marker) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return !Running(pid, marker);
-}
-
-// Waits up to 10 s for the process to show its marker once: a job whose id
-// the shell printed may be inside exec, when its command line reads empty
-// for a moment.
-bool Started(pid_t pid, const std::string& marker) {
+// Polls until ready() answers true, for up to 10 s; answers whether it did.
+template <class Ready>
+bool WithinTenSeconds(Ready ready) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
-        if (Running(pid, marker)) return true;
+        if (ready()) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+bool Gone(pid_t pid, const std::string& marker) {
+    return WithinTenSeconds([&] { return !Running(pid, marker); });
+}
+
+// Seen once is enough: a job whose id the shell printed may be inside exec,
+// when its command line reads empty for a moment.
+bool Started(pid_t pid, const std::string& marker) {
+    return WithinTenSeconds([&] { return Running(pid, marker); });
 }
 
 // A shell script (run by /bin/sh) whose first line is the id of the

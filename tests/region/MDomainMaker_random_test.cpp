@@ -80,24 +80,7 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
     for (int round = 0; round < 460; ++round) {
         Maker fast, plain;
         plain.m_bPlainScan = true;
-        if (round >= 400) {
-            // Larger lattice graphs, every other one of short curves between
-            // neighbouring points: loops divided many times over, with
-            // hanging cycles and bridges inside them.
-            const int side = 3 + static_cast<int>(rng() % 8);
-            std::uniform_int_distribution<int> coord(0, side);
-            const int points = 6 + static_cast<int>(rng() % 30);
-            std::vector<DM_VTEX> p;
-            for (int i = 0; i < points; ++i) p.push_back({double(coord(rng)), double(coord(rng))});
-            const int curves = points + static_cast<int>(rng() % (3 * points));
-            for (int c = 0; c < curves; ++c) {
-                DM_VTEX a = p[rng() % points], b = p[rng() % points];
-                if (round % 2 == 0)
-                    b = {a.x + static_cast<int>(rng() % 3) - 1, a.y + static_cast<int>(rng() % 3) - 1};
-                fast.AddCurv(static_cast<uint32_t>(c + 1), a, b);
-                plain.AddCurv(static_cast<uint32_t>(c + 1), a, b);
-            }
-        } else if (round % 2 == 0) {
+        if (round % 2 == 0 && round < 400) {
             Drawing d = RandomSubdivision(rng);
             Feed(fast, d.segs);
             Feed(plain, d.segs);
@@ -105,19 +88,28 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
             // A few points on a small lattice joined at random: crossings,
             // bridges, nested and touching loops; in every other such round
             // the ends are moved by up to 1.2e-8, so that several vertices can
-            // lie in one point's merge window.
-            std::uniform_int_distribution<int> coord(0, 5);
-            const int points = 4 + static_cast<int>(rng() % 10);
+            // lie in one point's merge window. From round 400 on, larger
+            // lattices, every other one of short curves between neighbouring
+            // points: loops divided many times over, with hanging cycles and
+            // bridges inside them.
+            const bool large = round >= 400;
+            std::uniform_int_distribution<int> coord(0,
+                                                     large ? 3 + static_cast<int>(rng() % 8) : 5);
+            const int points =
+                large ? 6 + static_cast<int>(rng() % 30) : 4 + static_cast<int>(rng() % 10);
             std::vector<DM_VTEX> p;
             for (int i = 0; i < points; ++i) p.push_back({double(coord(rng)), double(coord(rng))});
-            const int curves = points + static_cast<int>(rng() % (2 * points));
+            const int curves = points + static_cast<int>(rng() % ((large ? 3 : 2) * points));
             for (int c = 0; c < curves; ++c) {
                 DM_VTEX a = p[rng() % points], b = p[rng() % points];
-                if (round % 4 == 1) {  // ends scattered around the merge window
+                if (large && round % 2 == 0)
+                    b = {a.x + static_cast<int>(rng() % 3) - 1,
+                         a.y + static_cast<int>(rng() % 3) - 1};
+                if (!large && round % 4 == 1) {  // ends scattered around the merge window
                     for (double* v : {&a.x, &a.y, &b.x, &b.y})
                         *v += (static_cast<int>(rng() % 5) - 2) * 0.6e-8;
                 }
-                if (rng() % 5 == 0) {
+                if (!large && rng() % 5 == 0) {
                     MArray<DM_VTEX> pts;
                     pts.Add(a);
                     pts.Add({(a.x + b.x) / 2 + 0.3, (a.y + b.y) / 2 - 0.2});

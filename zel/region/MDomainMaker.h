@@ -102,8 +102,8 @@ protected:
     int Util_IsPointInSurf(double x, double y, DM_SURF_SUB& loop);
 
 private:
-    // The division of outer loops held as linked rings, which the fast scan
-    // uses, and the steps it shares with Sub1_DivideDomain.
+    // The division of outer loops into faces (by Sub1_DivideDomain in the
+    // plain scan, on linked rings in the fast one) and the steps both share.
     struct Rings;
     int FindOrCreateVtex(const DM_VTEX& p);
     int FarEnd(int curv, int vtex) const;
@@ -115,8 +115,6 @@ private:
              std::vector<int>* taken);
     void CleanGraph();
     void SortByAngle();
-    // Divides an outer loop into faces by Sub1_DivideDomain (the plain scan).
-    void DivideLoop(DM_SURF& outer, std::vector<DM_SURF>& faces);
     // Puts into U the curves of a hole of the domain being split and the
     // curves that leave its ring into its inside.
     void ExcludeHole(const DM_SURF_SUB& hole, zel::MHashMap<int, int>& U) const;

@@ -361,18 +361,18 @@ void MDomainMaker::Util_FillVtexArrayInSurf(DM_SURF& loop) {
 // the division on linked rings.
 struct MDomainMaker::Rings {
     // One entry of a loop: curve i with its direction and its first vertex.
-    // Entries of a part are linked in walking order; the entries that start
-    // at a vertex are chained from it (vnext), whatever part they are in.
+    // Entries of a piece are linked in walking order; the entries that start
+    // at a vertex are chained from it (vnext), whatever piece they are in.
     struct Node {
         int curv, dir, vtex;
         int next, prev;
-        int part;
+        int piece;
         int vnext;
     };
-    // A part of the loop being divided: linked entries from `head` (ring
+    // A piece of the loop being divided: linked entries from `head` (ring
     // form) or whole arrays (array form); the holes live in arrays.SubArray
     // either way.
-    struct Part {
+    struct Piece {
         bool ring = false;
         bool dirs = false;  // ring form: directions filled
         int head = -1;
@@ -380,8 +380,11 @@ struct MDomainMaker::Rings {
         DM_SURF arrays;
     };
 
-    explicit Rings(MDomainMaker& maker)
-        : m(maker), vhead(static_cast<size_t>(maker.VtexCoordArray.GetCount()), -1) {
+    // The plain scan keeps every piece in array form (the reference for the
+    // rings); the fast scan holds pieces as rings.
+    explicit Rings(MDomainMaker& maker) : m(maker), rings(!maker.m_bPlainScan) {
+        if (!rings) return;
+        vhead.assign(static_cast<size_t>(maker.VtexCoordArray.GetCount()), -1);
         // A division makes an entry per curve of its outer loop and two per
         // curve of its paths: room for all of them once, not by doublings.
         nodes.reserve(2 * static_cast<size_t>(maker.CurvIdArray.GetCount()) + 16);
@@ -451,28 +454,30 @@ struct MDomainMaker::Rings {
     // from a along c1 and left along c2, or -1. Puts into U the curves
     // leaving b along either boundary chord.
     static int InnerCurvAt(MDomainMaker& m, int a, int b, int c1, int c2, IntSet& U);
-    // The hole a cycle hanging inside the domain on the path P makes.
-    static void HangingHole(MDomainMaker& m, DM_SURF& P, const DM_SURF& cycle, IntSet& U,
-                            DM_SURF_SUB& hole);
+    // A cycle hanging inside the domain on the path P: the hole it makes in
+    // the domain and the domain it is itself.
+    static void HangingSplit(MDomainMaker& m, DM_SURF& P, DM_SURF&& cycle, IntSet& U,
+                             DM_SURF_SUB& hole, DM_SURF& domain);
 
     // Divides the loop `outer` into faces, in the order the array form gives.
     void Divide(const DM_SURF& outer, std::vector<DM_SURF>& faces);
-    // Forgets the entries and parts of the last division.
+    // Forgets the entries and pieces of the last division.
     void Reset();
 
 private:
-    int AddPart(DM_SURF&& s);
+    int AddPiece(DM_SURF&& s);
     DM_SURF TakeArrays(int id);
     int DivideArrays(int id, int& a, int& b);
-    int DividePart(int id, int& a, int& b);
-    void FillDirs(Part& p);
+    int DividePiece(int id, int& a, int& b);
+    void FillDirs(Piece& p);
     int LastEntryAt(int id, int v) const;
-    int AddNode(int curv, int dir, int vtex, int part);
+    int AddNode(int curv, int dir, int vtex, int piece);
 
     MDomainMaker& m;
+    const bool rings;
     std::vector<Node> nodes;
     std::vector<int> vhead;  // per vertex, its latest entry or -1
-    std::vector<Part> parts;
+    std::vector<Piece> pieces;
 };
 
 template <class IsStop, class Excluded>
@@ -572,8 +577,9 @@ int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop
 
 int MDomainMaker::NextCurv(int inCurv, int atStart, bool clockwise, IntSet* excluded,
                            int& nextVtex) const {
-    return Rings::Turn(*this, inCurv, atStart, clockwise,
-                       [excluded](int c) { return InSet(excluded, c); }, nextVtex);
+    return Rings::Turn(
+        *this, inCurv, atStart, clockwise, [excluded](int c) { return InSet(excluded, c); },
+        nextVtex);
 }
 
 void MDomainMaker::Sub3_FindCCWVtexIdx(int inCurv, int atStart, int& nextVtex, int& nextCurv,
@@ -699,15 +705,15 @@ int MDomainMaker::Rings::InnerCurvAt(MDomainMaker& m, int a, int b, int c1, int 
 // further curves leave that vertex outside the cycle: the path is then no
 // bridge (faces still to be found lie on both its sides) and the hole is the
 // cycle alone.
-void MDomainMaker::Rings::HangingHole(MDomainMaker& m, DM_SURF& P, const DM_SURF& cycle,
-                                      IntSet& U, DM_SURF_SUB& hole) {
+void MDomainMaker::Rings::HangingSplit(MDomainMaker& m, DM_SURF& P, DM_SURF&& cycle, IntSet& U,
+                                       DM_SURF_SUB& hole, DM_SURF& domain) {
     m.Util_FillCurvDirArrayInSurf(P);
     const int t = P.CurvArray.GetCount() - cycle.CurvArray.GetCount();
     int steps = 0;
     const int last = P.CurvArray[P.CurvArray.GetCount() - 1];
     int after = -1;
-    if (t > 0 && m.NextCurv(last, m.CurvEndArray[last].first == P.VtexArray[t] ? 1 : 0, true,
-                            &U, after) == P.CurvArray[t - 1]) {
+    if (t > 0 && m.NextCurv(last, m.CurvEndArray[last].first == P.VtexArray[t] ? 1 : 0, true, &U,
+                            after) == P.CurvArray[t - 1]) {
         for (int j = t - 1; j >= 0; --j) {
             ++steps;
             if (FreeAt(m, m.FromVtex(P.CurvArray[j], P.CurvDirArray[j]), U) > 2) break;
@@ -720,6 +726,11 @@ void MDomainMaker::Rings::HangingHole(MDomainMaker& m, DM_SURF& P, const DM_SURF
     hole.VtexArray = P.VtexArray;
     hole.CurvArray = P.CurvArray;
     hole.CurvDirArray = P.CurvDirArray;
+    domain = DM_SURF();
+    domain.VtexArray = std::move(cycle.VtexArray);
+    domain.CurvArray = std::move(cycle.CurvArray);
+    domain.CurvDirArray = std::move(cycle.CurvDirArray);
+    ReverseArrays(domain);
 }
 
 // A hole goes to the part of a split it lies in; touching the path or the
@@ -764,7 +775,8 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
     for (int i = 0; i < positions; ++i) {
         const int a = S.VtexArray[i];
         const int b = S.VtexArray[i + 1];
-        const int inner = Rings::InnerCurvAt(*this, a, b, S.CurvArray[i], S.CurvArray[(i + 1) % n], U);
+        const int inner =
+            Rings::InnerCurvAt(*this, a, b, S.CurvArray[i], S.CurvArray[(i + 1) % n], U);
         if (inner < 0) continue;
 
         DM_SURF P, cycle;
@@ -784,8 +796,8 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
             // more walks every curve from its vertex: the last curve that
             // starts at a vertex is at the vertex's last position in the
             // list, which the walk noted for its stop vertices (s and e).
-            const bool walked = n >= 3 && S.VtexArray.GetCount() == n + 1 &&
-                                S.CurvDirArray.GetCount() == n;
+            const bool walked =
+                n >= 3 && S.VtexArray.GetCount() == n + 1 && S.CurvDirArray.GetCount() == n;
             int iS = -1, iE = -1;
             if (walked) {
                 iS = m_stopPos[s];
@@ -809,14 +821,9 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
         }
 
         DM_SURF_SUB hole;
-        Rings::HangingHole(*this, P, cycle, U, hole);
+        Rings::HangingSplit(*this, P, std::move(cycle), U, hole, B);
         A = S;
         A.SubArray.Add(hole);
-        B = DM_SURF();
-        B.VtexArray = cycle.VtexArray;
-        B.CurvArray = cycle.CurvArray;
-        B.CurvDirArray = cycle.CurvDirArray;
-        ReverseArrays(B);
         return 1;
     }
     return 0;
@@ -825,32 +832,33 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
 // ---------------------------------------------------------------------------
 // Division on linked rings
 //
-// A split in the array form copies both parts and marks every vertex of the
+// A split in the array form copies both pieces and marks every vertex of the
 // loop being split, so dividing a loop into F faces costs about F times its
-// length. The ring form holds each part as linked entries: a split relinks
+// length. The ring form holds each piece as linked entries: a split relinks
 // the loop at the two ends of the path, adds the path's entries to both
-// parts and renumbers the entries of the smaller part, so it costs the path
-// and the smaller part. Whether a vertex lies on the part being split is read
+// pieces and renumbers the entries of the smaller piece, so it costs the path
+// and the smaller piece. Whether a vertex lies on the piece being split is read
 // from the entries chained at the vertex. The rings hold exactly the arrays
 // the array form builds, so every step decides as it does there; a split the
-// rings do not cover (a path back to its own start, a part of fewer than
-// three curves) is made by the array form on the part's arrays, and parts
+// rings do not cover (a path back to its own start, a piece of fewer than
+// three curves) is made by the array form on the piece's arrays, and pieces
 // that come out as a loop of three or more curves go back into rings.
 
-int MDomainMaker::Rings::AddNode(int curv, int dir, int vtex, int part) {
+int MDomainMaker::Rings::AddNode(int curv, int dir, int vtex, int piece) {
     const int x = static_cast<int>(nodes.size());
-    nodes.push_back(Node{curv, dir, vtex, -1, -1, part, vhead[vtex]});
+    nodes.push_back(Node{curv, dir, vtex, -1, -1, piece, vhead[vtex]});
     vhead[vtex] = x;
     return x;
 }
 
-int MDomainMaker::Rings::AddPart(DM_SURF&& s) {
-    const int id = static_cast<int>(parts.size());
-    parts.emplace_back();
-    Part& p = parts.back();
+int MDomainMaker::Rings::AddPiece(DM_SURF&& s) {
+    const int id = static_cast<int>(pieces.size());
+    pieces.emplace_back();
+    Piece& p = pieces.back();
     const int n = s.CurvArray.GetCount();
     const int nv = m.VtexCoordArray.GetCount();
-    bool ring = n >= 3 && s.VtexArray.GetCount() == n + 1 && s.VtexArray[n] == s.VtexArray[0] &&
+    bool ring = rings && n >= 3 && s.VtexArray.GetCount() == n + 1 &&
+                s.VtexArray[n] == s.VtexArray[0] &&
                 (s.CurvDirArray.IsEmpty() || s.CurvDirArray.GetCount() == n);
     for (int k = 0; ring && k < n; ++k) ring = s.VtexArray[k] >= 0 && s.VtexArray[k] < nv;
     if (!ring) {
@@ -871,10 +879,10 @@ int MDomainMaker::Rings::AddPart(DM_SURF&& s) {
     return id;
 }
 
-// The part's arrays; a part in ring form is read out of its ring, which it
+// The piece's arrays; a piece in ring form is read out of its ring, which it
 // leaves for good.
 DM_SURF MDomainMaker::Rings::TakeArrays(int id) {
-    Part& p = parts[id];
+    Piece& p = pieces[id];
     DM_SURF out = std::move(p.arrays);
     if (!p.ring) return out;
     p.ring = false;
@@ -896,17 +904,17 @@ int MDomainMaker::Rings::DivideArrays(int id, int& a, int& b) {
     DM_SURF S = TakeArrays(id), A, B;
     const int r = m.Sub1_DivideDomain(S, A, B);
     if (!r) {
-        parts[id].arrays = std::move(S);  // a face: kept as the array form left it
+        pieces[id].arrays = std::move(S);  // a face: kept as the array form left it
         return 0;
     }
-    a = AddPart(std::move(A));
-    b = AddPart(std::move(B));
+    a = AddPiece(std::move(A));
+    b = AddPiece(std::move(B));
     return 1;
 }
 
 // Directions from the curves alone, as Util_FillCurvDirArrayInSurf fills them
 // for a loop of three or more curves.
-void MDomainMaker::Rings::FillDirs(Part& p) {
+void MDomainMaker::Rings::FillDirs(Piece& p) {
     auto touches = [&](int vtex, int curv) {
         return vtex == m.CurvEndArray[curv].first || vtex == m.CurvEndArray[curv].second;
     };
@@ -920,33 +928,33 @@ void MDomainMaker::Rings::FillDirs(Part& p) {
     p.dirs = true;
 }
 
-// The entry of part id at vertex v that comes last from the part's head.
+// The entry of piece id at vertex v that comes last from the piece's head.
 int MDomainMaker::Rings::LastEntryAt(int id, int v) const {
     int found = -1, count = 0;
     for (int x = vhead[v]; x >= 0; x = nodes[x].vnext)
-        if (nodes[x].part == id) {
+        if (nodes[x].piece == id) {
             found = x;
             ++count;
         }
     if (count <= 1) return found;
-    const Part& p = parts[id];
+    const Piece& p = pieces[id];
     int x = nodes[p.head].prev;
     for (int k = 0; k < p.count; ++k, x = nodes[x].prev)
         if (nodes[x].vtex == v) return x;
     return -1;
 }
 
-int MDomainMaker::Rings::DividePart(int id, int& a, int& b) {
-    if (!parts[id].ring) return DivideArrays(id, a, b);
+int MDomainMaker::Rings::DividePiece(int id, int& a, int& b) {
+    if (!pieces[id].ring) return DivideArrays(id, a, b);
     IntSet U;
-    for (const DM_SURF_SUB& h : parts[id].arrays.SubArray) m.ExcludeHole(h, U);
-    auto onPart = [&](int v) {
+    for (const DM_SURF_SUB& h : pieces[id].arrays.SubArray) m.ExcludeHole(h, U);
+    auto onPiece = [&](int v) {
         for (int x = vhead[v]; x >= 0; x = nodes[x].vnext)
-            if (nodes[x].part == id) return true;
+            if (nodes[x].piece == id) return true;
         return false;
     };
-    const int n = parts[id].count;
-    int x = parts[id].head;
+    const int n = pieces[id].count;
+    int x = pieces[id].head;
     for (int i = 0; i < n; ++i, x = nodes[x].next) {
         const Node& e = nodes[x];
         const Node& f = nodes[e.next];
@@ -956,25 +964,22 @@ int MDomainMaker::Rings::DividePart(int id, int& a, int& b) {
 
         DM_SURF P, cycle;
         int status = 0;
-        if (!WalkWith(m, NextStamp(m), inner, m.CurvEndArray[inner].first != bv ? 1 : 0, false,
-                      onPart, P, cycle, status, [&U](int c) { return U.Contains(c); }, nullptr))
+        if (!WalkWith(
+                m, NextStamp(m), inner, m.CurvEndArray[inner].first != bv ? 1 : 0, false, onPiece,
+                P, cycle, status, [&U](int c) { return U.Contains(c); }, nullptr))
             return 0;
 
         if (status != 1) {
             DM_SURF_SUB hole;
-            HangingHole(m, P, cycle, U, hole);
-            parts[id].arrays.SubArray.Add(hole);
             DM_SURF B;
-            B.VtexArray = std::move(cycle.VtexArray);
-            B.CurvArray = std::move(cycle.CurvArray);
-            B.CurvDirArray = std::move(cycle.CurvDirArray);
-            ReverseArrays(B);
+            HangingSplit(m, P, std::move(cycle), U, hole, B);
+            pieces[id].arrays.SubArray.Add(hole);
             a = id;
-            b = AddPart(std::move(B));
+            b = AddPiece(std::move(B));
             return 1;
         }
 
-        if (!parts[id].dirs) FillDirs(parts[id]);
+        if (!pieces[id].dirs) FillDirs(pieces[id]);
         m.Util_FillCurvDirArrayInSurf(P);
         const int mm = P.CurvArray.GetCount();
         const int s = P.VtexArray[0];
@@ -1000,15 +1005,14 @@ int MDomainMaker::Rings::DividePart(int id, int& a, int& b) {
         }
         if (lenA + mm < 3 || lenB + mm < 3) return DivideArrays(id, a, b);
 
-        // The smaller part (A on a tie) takes a new number; the larger keeps id.
+        // The smaller piece (A on a tie) takes a new number; the larger keeps id.
         const bool smallA = lenA <= lenB;
-        const int fresh = static_cast<int>(parts.size());
+        const int fresh = static_cast<int>(pieces.size());
         const int idA = smallA ? fresh : id, idB = smallA ? id : fresh;
-        zel::MArray<DM_SURF_SUB> holes = std::move(parts[id].arrays.SubArray);
-        parts[id].arrays.SubArray.RemoveAll();
-        parts.emplace_back();
+        zel::MArray<DM_SURF_SUB> holes = std::move(pieces[id].arrays.SubArray);
+        pieces.emplace_back();
         for (int k = 0, y = smallA ? xs : xt; k < (smallA ? lenA : lenB); ++k, y = nodes[y].next)
-            nodes[y].part = fresh;
+            nodes[y].piece = fresh;
 
         const int endA = nodes[xt].prev, endB = nodes[xs].prev;
         auto link = [&](int from, int to) {
@@ -1032,20 +1036,20 @@ int MDomainMaker::Rings::DividePart(int id, int& a, int& b) {
         link(tail, xt);
 
         for (int k : {idA, idB}) {
-            Part& q = parts[k];
+            Piece& q = pieces[k];
             q.ring = q.dirs = true;
             q.head = k == idA ? xs : xt;
             q.count = (k == idA ? lenA : lenB) + mm;
         }
         if (!holes.IsEmpty()) {
-            const Part& T = parts[fresh];
+            const Piece& T = pieces[fresh];
             zel::MArray<int> tv;
             tv.SetSize(T.count + 1);
             int y = T.head;
             for (int k = 0; k < T.count; ++k, y = nodes[y].next) tv[k] = nodes[y].vtex;
             tv[T.count] = tv[0];
             HandOverHoles(holes, tv, smallA, m.VtexCoordArray, [&](bool inA, int k) {
-                zel::MArray<DM_SURF_SUB>& to = parts[inA ? idA : idB].arrays.SubArray;
+                zel::MArray<DM_SURF_SUB>& to = pieces[inA ? idA : idB].arrays.SubArray;
                 to.SetSize(to.GetCount() + 1);
                 to[to.GetCount() - 1] = std::move(holes[k]);
             });
@@ -1060,7 +1064,7 @@ int MDomainMaker::Rings::DividePart(int id, int& a, int& b) {
 void MDomainMaker::Rings::Reset() {
     for (const Node& e : nodes) vhead[e.vtex] = -1;
     nodes.clear();
-    parts.clear();
+    pieces.clear();
 }
 
 void MDomainMaker::Rings::Divide(const DM_SURF& outer, std::vector<DM_SURF>& faces) {
@@ -1068,7 +1072,7 @@ void MDomainMaker::Rings::Divide(const DM_SURF& outer, std::vector<DM_SURF>& fac
     faces.clear();
     const long long cap = 10LL * m.CurvIdArray.GetCount();
     long long counter = 0;
-    std::vector<int> work{AddPart(DM_SURF(outer))};
+    std::vector<int> work{AddPiece(DM_SURF(outer))};
     for (;;) {
         std::vector<int> next;
         std::vector<int> kept;
@@ -1081,7 +1085,7 @@ void MDomainMaker::Rings::Divide(const DM_SURF& outer, std::vector<DM_SURF>& fac
                 return;
             }
             int a = -1, b = -1;
-            if (DividePart(id, a, b)) {
+            if (DividePiece(id, a, b)) {
                 next.push_back(a);
                 next.push_back(b);
             } else {
@@ -1090,38 +1094,6 @@ void MDomainMaker::Rings::Divide(const DM_SURF& outer, std::vector<DM_SURF>& fac
         }
         for (int id : kept) faces.push_back(TakeArrays(id));
         if (next.empty()) return;
-        work = std::move(next);
-    }
-}
-
-void MDomainMaker::DivideLoop(DM_SURF& outer, std::vector<DM_SURF>& faces) {
-    faces.clear();
-    const long long cap = 10LL * CurvIdArray.GetCount();
-    long long counter = 0;
-    std::vector<DM_SURF> work;
-    work.push_back(outer);
-    for (;;) {
-        std::vector<DM_SURF> next;
-        std::vector<char> kept(work.size(), 0);
-        bool split = false;
-        for (size_t i = 0; i < work.size(); ++i) {
-            if (++counter > cap) {
-                faces.clear();
-                faces.push_back(outer);
-                return;
-            }
-            DM_SURF a, b;
-            if (Sub1_DivideDomain(work[i], a, b)) {
-                next.push_back(std::move(a));
-                next.push_back(std::move(b));
-                split = true;
-            } else {
-                kept[i] = 1;
-            }
-        }
-        for (size_t i = 0; i < work.size(); ++i)
-            if (kept[i]) faces.push_back(std::move(work[i]));
-        if (!split) return;
         work = std::move(next);
     }
 }
@@ -1371,7 +1343,8 @@ void MDomainMaker::MakeDomain() {
             [](int) { return false; }, path, cycle, status, isUsed, taken);
     };
 
-    // The fast scan divides loops on linked rings, the plain one by arrays.
+    // Divides the outer loops: on linked rings in the fast scan, by arrays
+    // in the plain one.
     Rings rings(*this);
     auto takeLoop = [&](DM_SURF& outer) {
         // A loop that lies inside an earlier domain is a hole of it; one that
@@ -1393,10 +1366,7 @@ void MDomainMaker::MakeDomain() {
         });
 
         std::vector<DM_SURF> faces;
-        if (m_bPlainScan)
-            DivideLoop(outer, faces);
-        else
-            rings.Divide(outer, faces);
+        rings.Divide(outer, faces);
         for (DM_SURF& f : faces) {
             for (int c : f.CurvArray) useCurv(c);
             for (const DM_SURF_SUB& h : f.SubArray)
