@@ -74,8 +74,21 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
                             same(a[i].SubArray[h].CurvDirArray, b[i].SubArray[h].CurvDirArray))
                     << round << " domain " << i << " hole " << h;
         }
+        // The maker's own arrays are left alike too.
+        ASSERT_EQ(fast.CurvIdArray.GetCount(), plain.CurvIdArray.GetCount()) << round;
         for (int c = 0; c < fast.CurvIdArray.GetCount(); ++c)
-            EXPECT_EQ(fast.CurvIdArray[c], plain.CurvIdArray[c]);
+            EXPECT_TRUE(fast.CurvIdArray[c] == plain.CurvIdArray[c] &&
+                        fast.CurvEndArray[c] == plain.CurvEndArray[c])
+                << round << " curve " << c;
+        ASSERT_EQ(fast.VtexCurvArray.GetCount(), plain.VtexCurvArray.GetCount()) << round;
+        for (int v = 0; v < fast.VtexCurvArray.GetCount(); ++v)
+            EXPECT_TRUE(same(fast.VtexCurvArray[v], plain.VtexCurvArray[v])) << round << " vertex " << v;
+        MArray<DM_VTEX> va, vb;
+        fast.GetResultVtexCoord(va);
+        plain.GetResultVtexCoord(vb);
+        ASSERT_EQ(va.GetCount(), vb.GetCount()) << round;
+        for (int v = 0; v < va.GetCount(); ++v)
+            EXPECT_TRUE(va[v].x == vb[v].x && va[v].y == vb[v].y) << round << " vertex " << v;
     };
     for (int round = 0; round < 460; ++round) {
         Maker fast, plain;
@@ -123,6 +136,22 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
             }
         }
         compare(fast, plain, round);
+        if (round % 5 == 2) {
+            // A second construction on the same makers: small squares around
+            // points of the drawing, some of them holes of earlier domains.
+            MArray<DM_VTEX> v;
+            fast.GetResultVtexCoord(v);
+            for (int k = 0; k < 3 && !v.IsEmpty(); ++k) {
+                const DM_VTEX c = v[static_cast<int>(rng() % static_cast<unsigned>(v.GetCount()))];
+                const double x = c.x + 0.3, y = c.y + 0.2, s = 0.1;
+                const DM_VTEX q[4] = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}};
+                for (int e = 0; e < 4; ++e) {
+                    fast.AddCurv(static_cast<uint32_t>(5000 + 4 * k + e), q[e], q[(e + 1) % 4]);
+                    plain.AddCurv(static_cast<uint32_t>(5000 + 4 * k + e), q[e], q[(e + 1) % 4]);
+                }
+            }
+            compare(fast, plain, round);
+        }
     }
 }
 

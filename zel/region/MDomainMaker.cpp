@@ -26,13 +26,19 @@ MDomainMaker::~MDomainMaker() = default;
 constexpr double kMergeCell = 64 * kMergeTol;
 static int64_t MergeCell(double v) { return GridCell(v, kMergeCell); }
 
-MDomainMaker::CellSlot& MDomainMaker::CellOf(int64_t cx, int64_t cy) {
-    const size_t mask = m_cellSlots.size() - 1;
+static uint32_t CellHash(int64_t cx, int64_t cy) {
     uint64_t h = GridCellHash()({cx, cy}) * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 32;  // the high bits into the masked ones
-    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+    return static_cast<uint32_t>(h ^ (h >> 32));  // the high bits into the low ones
+}
+
+MDomainMaker::CellSlot& MDomainMaker::CellOf(int64_t cx, int64_t cy, uint32_t h) {
+    const size_t mask = m_cellSlots.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
         CellSlot& slot = m_cellSlots[i];
-        if (slot.head < 0 || (slot.cx == cx && slot.cy == cy)) return slot;
+        if (slot.head < 0) return slot;
+        if (slot.hash != h) continue;
+        const DM_VTEX& q = VtexCoordArray[slot.head];
+        if (MergeCell(q.x) == cx && MergeCell(q.y) == cy) return slot;
     }
 }
 
@@ -67,7 +73,7 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         for (int64_t gx = x0; gx <= x1; ++gx)
             for (int64_t gy = y0; gy <= y1; ++gy) {
                 if (m_cellSlots.empty()) continue;
-                for (int j = CellOf(gx, gy).head; j >= 0; j = m_cellNext[j]) {
+                for (int j = CellOf(gx, gy, CellHash(gx, gy)).head; j >= 0; j = m_cellNext[j]) {
                     if (!inWindow(j)) continue;
                     const double x = VtexCoordArray[j].x;
                     if (best < 0 || x < VtexCoordArray[best].x ||
@@ -81,16 +87,23 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     m_endPointVtex.push_back(j);
     if (static_cast<size_t>(m_cellsUsed + 1) * 2 > m_cellSlots.size()) {
         // Double the table (at most half used) and put every cell back.
+        // Cells are distinct, so each goes to the first free slot of its run.
         std::vector<CellSlot> old = std::move(m_cellSlots);
-        m_cellSlots.assign(std::max<size_t>(1024, old.size() * 2), CellSlot{0, 0, -1});
-        for (const CellSlot& c : old)
-            if (c.head >= 0) CellOf(c.cx, c.cy) = c;
+        m_cellSlots.assign(std::max<size_t>(1024, old.size() * 2), CellSlot{0, -1});
+        const size_t mask = m_cellSlots.size() - 1;
+        for (const CellSlot& c : old) {
+            if (c.head < 0) continue;
+            size_t i = c.hash & mask;
+            while (m_cellSlots[i].head >= 0) i = (i + 1) & mask;
+            m_cellSlots[i] = c;
+        }
     }
     if (m_cellNext.size() <= static_cast<size_t>(j))
         m_cellNext.resize(static_cast<size_t>(j) + 1, -1);
-    CellSlot& cell = CellOf(cx, cy);
+    const uint32_t h = CellHash(cx, cy);
+    CellSlot& cell = CellOf(cx, cy, h);
     if (cell.head < 0) {
-        cell = CellSlot{cx, cy, -1};
+        cell = CellSlot{h, -1};
         ++m_cellsUsed;
     }
     m_cellNext[j] = cell.head;

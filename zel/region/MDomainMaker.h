@@ -122,15 +122,32 @@ private:
     // `from` up to `to`, then P's curves, backwards when `back` is set.
     void SplitPart(const DM_SURF& S, int from, int to, const DM_SURF& P, bool back, bool walked,
                    DM_SURF& part);
+    // The scan over the cleaned graph from the start order; appends the
+    // domains it finds and converts them to the host's ids.
+    void FindDomains(const std::vector<int>& order, int firstSurf,
+                     const std::vector<int>& holeCounts);
     void ConvertResults(int firstSurf, const std::vector<int>& holeCounts);
+
+    // The fast scan runs on vertices numbered in start order and curves
+    // numbered as they are first met in that order, so that the curves and
+    // vertices a walk or a split touches lie close together in memory. The
+    // numbering only moves entries (every list keeps its order), so every
+    // step decides as on the host's numbering; the results and the
+    // maker's arrays are put back afterwards.
+    struct Numbering;
+    void Renumber(const std::vector<int>& order, int firstSurf, Numbering& nb);
+    void RestoreNumbering(Numbering& nb);
 
     // End-point vertices by cells of 64 merge windows, so that finding the
     // vertex of a point mostly looks at one cell instead of every vertex
     // with a close x (a column of aligned points). An open-addressing table
     // maps a cell to its last vertex; m_cellNext chains each vertex to the
-    // one added to its cell before it (-1 at the end).
+    // one added to its cell before it (-1 at the end). A slot keeps only a
+    // 32-bit hash of its cell: the cell itself is that of its last vertex,
+    // which is read anyway to look at the vertices. Eight bytes a slot keep
+    // the table of a large drawing in the processor's cache.
     struct CellSlot {
-        int64_t cx, cy;
+        uint32_t hash;
         int head;  // -1: free slot
     };
     std::vector<CellSlot> m_cellSlots;  // size a power of two, at most half used
@@ -139,7 +156,8 @@ private:
     size_t m_xIndexed = 0;            // how many of them VtexXIndex holds
     void SyncXIndex();
     int m_cellsUsed = 0;
-    CellSlot& CellOf(int64_t cx, int64_t cy);  // the slot of a cell, free if it has none
+    // The slot of a cell whose hash is h, free if the cell has none.
+    CellSlot& CellOf(int64_t cx, int64_t cy, uint32_t h);
 
     // Scratch marks for the walks: a vertex is marked when its entry equals
     // the current stamp, so a walk needs no set of its own.

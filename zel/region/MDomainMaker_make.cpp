@@ -16,8 +16,10 @@
 // instead of rescanning every vertex (the curves they remove do not depend on
 // the order). m_bPlainScan selects the plain form.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <queue>
 
 #include "zel/math/MGeomFunc.h"
@@ -382,12 +384,15 @@ struct MDomainMaker::Rings {
 
     // The plain scan keeps every piece in array form (the reference for the
     // rings); the fast scan holds pieces as rings.
-    explicit Rings(MDomainMaker& maker) : m(maker), rings(!maker.m_bPlainScan) {
+    // `faces`: about how many faces the drawing has.
+    Rings(MDomainMaker& maker, long long faces) : m(maker), rings(!maker.m_bPlainScan) {
         if (!rings) return;
         vhead.assign(static_cast<size_t>(maker.VtexCoordArray.GetCount()), -1);
         // A division makes an entry per curve of its outer loop and two per
-        // curve of its paths: room for all of them once, not by doublings.
+        // curve of its paths, and two pieces per split: room for all of them
+        // once, not by doublings.
         nodes.reserve(2 * static_cast<size_t>(maker.CurvIdArray.GetCount()) + 16);
+        pieces.reserve(2 * static_cast<size_t>(std::clamp(faces, 0LL, 1LL << 28)) + 16);
     }
 
     // The stamp of a new walk; a vertex's marks count only when they equal it.
@@ -459,8 +464,9 @@ struct MDomainMaker::Rings {
     static void HangingSplit(MDomainMaker& m, DM_SURF& P, DM_SURF&& cycle, IntSet& U,
                              DM_SURF_SUB& hole, DM_SURF& domain);
 
-    // Divides the loop `outer` into faces, in the order the array form gives.
-    void Divide(const DM_SURF& outer, std::vector<DM_SURF>& faces);
+    // Divides the loop `outer` into faces, in the order the array form gives,
+    // and appends them to `out`.
+    void Divide(const DM_SURF& outer, zel::MArray<DM_SURF>& out);
     // Forgets the entries and pieces of the last division.
     void Reset();
 
@@ -1067,9 +1073,13 @@ void MDomainMaker::Rings::Reset() {
     pieces.clear();
 }
 
-void MDomainMaker::Rings::Divide(const DM_SURF& outer, std::vector<DM_SURF>& faces) {
+void MDomainMaker::Rings::Divide(const DM_SURF& outer, zel::MArray<DM_SURF>& out) {
     Reset();
-    faces.clear();
+    const int first = out.GetCount();
+    auto append = [&out](DM_SURF&& f) {
+        out.SetSize(out.GetCount() + 1);
+        out[out.GetCount() - 1] = std::move(f);
+    };
     const long long cap = 10LL * m.CurvIdArray.GetCount();
     long long counter = 0;
     std::vector<int> work{AddPiece(DM_SURF(outer))};
@@ -1080,8 +1090,8 @@ void MDomainMaker::Rings::Divide(const DM_SURF& outer, std::vector<DM_SURF>& fac
             if (++counter > cap) {
                 // Past the bound the division may never end: the loop stays
                 // whole, and the curves inside it are left to the scan.
-                faces.clear();
-                faces.push_back(outer);
+                out.SetSize(first);
+                append(DM_SURF(outer));
                 return;
             }
             int a = -1, b = -1;
@@ -1092,7 +1102,7 @@ void MDomainMaker::Rings::Divide(const DM_SURF& outer, std::vector<DM_SURF>& fac
                 kept.push_back(id);
             }
         }
-        for (int id : kept) faces.push_back(TakeArrays(id));
+        for (int id : kept) append(TakeArrays(id));
         if (next.empty()) return;
         work = std::move(next);
     }
@@ -1190,6 +1200,132 @@ void MDomainMaker::SortByAngle() {
 }
 
 // ---------------------------------------------------------------------------
+// Scan numbering
+//
+// Curves are added in any order, so the vertices and curves of one face can
+// lie anywhere in the arrays, and on a large drawing nearly every step of a
+// walk misses the processor's cache. The fast scan therefore runs on a
+// numbering in which vertex p is the p-th in the start order and curves are
+// numbered as the vertices' lists first name them. Lists keep their order and
+// nothing compares numbers, so every step decides exactly as it would on the
+// host's numbering.
+
+struct MDomainMaker::Numbering {
+    std::vector<int> oldVtex;  // host vertex of each scan vertex
+    std::vector<int> oldCurv;  // host curve of each scan curve
+};
+
+namespace {
+
+// Maps every vertex entry of a loop through `to`; entries out of range stay.
+template <class Loop>
+void MapVtex(Loop& loop, const std::vector<int>& to) {
+    for (int& v : loop.VtexArray)
+        if (v >= 0 && static_cast<size_t>(v) < to.size()) v = to[v];
+}
+
+void MapDomainVtex(DM_SURF& s, const std::vector<int>& to) {
+    MapVtex(s, to);
+    for (DM_SURF_SUB& h : s.SubArray) MapVtex(h, to);
+}
+
+}  // namespace
+
+void MDomainMaker::Renumber(const std::vector<int>& order, int firstSurf, Numbering& nb) {
+    const int nv = VtexCoordArray.GetCount();
+    const int nc = CurvIdArray.GetCount();
+    std::vector<int> newVtex(static_cast<size_t>(nv), -1);
+    nb.oldVtex.reserve(static_cast<size_t>(nv));
+    for (int v : order) {
+        newVtex[v] = static_cast<int>(nb.oldVtex.size());
+        nb.oldVtex.push_back(v);
+    }
+    for (int v = 0; v < nv; ++v)
+        if (newVtex[v] < 0) {
+            newVtex[v] = static_cast<int>(nb.oldVtex.size());
+            nb.oldVtex.push_back(v);
+        }
+
+    // The lists in their new places, each in fresh storage allocated in
+    // order (the old storage goes only once all are made, so the new lists
+    // lie side by side).
+    std::vector<int> newCurv(static_cast<size_t>(nc), -1);
+    nb.oldCurv.reserve(static_cast<size_t>(nc));
+    zel::MArray<zel::MArray<int>> lists;
+    lists.SetSize(nv);
+    for (int p = 0; p < nv; ++p) {
+        zel::MArray<int>& to = lists[p];
+        to.Swap(VtexCurvArray[nb.oldVtex[p]]);
+        for (int i = 0; i < to.GetCount(); ++i) {
+            const int c = to[i];
+            if (newCurv[c] < 0) {
+                newCurv[c] = static_cast<int>(nb.oldCurv.size());
+                nb.oldCurv.push_back(c);
+            }
+            to[i] = newCurv[c];
+        }
+    }
+    for (int c = 0; c < nc; ++c)
+        if (newCurv[c] < 0) {
+            newCurv[c] = static_cast<int>(nb.oldCurv.size());
+            nb.oldCurv.push_back(c);
+        }
+
+    // Everything is allocated before the maker's arrays are swapped, so
+    // running out of memory here leaves them as they were.
+    zel::MArray<DM_VTEX> coord;
+    zel::MArray<std::pair<int, int>> ends;
+    zel::MArray<uint32_t> ids;
+    coord.SetSize(nv);
+    ends.SetSize(nc);
+    ids.SetSize(nc);
+    for (int p = 0; p < nv; ++p) coord[p] = VtexCoordArray[nb.oldVtex[p]];
+    auto vtexTo = [&](int v) { return v >= 0 && v < nv ? newVtex[v] : v; };
+    for (int k = 0; k < nc; ++k) {
+        const std::pair<int, int>& e = CurvEndArray[nb.oldCurv[k]];
+        ends[k] = {vtexTo(e.first), vtexTo(e.second)};
+        ids[k] = CurvIdArray[nb.oldCurv[k]];
+    }
+    VtexCurvArray.Swap(lists);
+    VtexCoordArray.Swap(coord);
+    CurvEndArray.Swap(ends);
+    CurvIdArray.Swap(ids);
+
+    // Earlier results take part in the hole test.
+    for (int d = 0; d < firstSurf; ++d) MapDomainVtex(ResultSurfArray[d], newVtex);
+}
+
+void MDomainMaker::RestoreNumbering(Numbering& nb) {
+    const int nv = static_cast<int>(nb.oldVtex.size());
+    const int nc = static_cast<int>(nb.oldCurv.size());
+    zel::MArray<zel::MArray<int>> lists;
+    zel::MArray<DM_VTEX> coord;
+    zel::MArray<std::pair<int, int>> ends;
+    zel::MArray<uint32_t> ids;
+    lists.SetSize(nv);
+    coord.SetSize(nv);
+    ends.SetSize(nc);
+    ids.SetSize(nc);
+    for (int p = 0; p < nv; ++p) {
+        zel::MArray<int>& list = lists[nb.oldVtex[p]];
+        list.Swap(VtexCurvArray[p]);
+        for (int& c : list) c = nb.oldCurv[c];
+        coord[nb.oldVtex[p]] = VtexCoordArray[p];
+    }
+    auto vtexTo = [&](int v) { return v >= 0 && v < nv ? nb.oldVtex[v] : v; };
+    for (int k = 0; k < nc; ++k) {
+        const std::pair<int, int>& e = CurvEndArray[k];
+        ends[nb.oldCurv[k]] = {vtexTo(e.first), vtexTo(e.second)};
+        ids[nb.oldCurv[k]] = CurvIdArray[k];
+    }
+    VtexCurvArray.Swap(lists);
+    VtexCoordArray.Swap(coord);
+    CurvEndArray.Swap(ends);
+    CurvIdArray.Swap(ids);
+    for (DM_SURF& s : ResultSurfArray) MapDomainVtex(s, nb.oldVtex);
+}
+
+// ---------------------------------------------------------------------------
 // The scan
 
 void MDomainMaker::MakeDomain() {
@@ -1202,18 +1338,44 @@ void MDomainMaker::MakeDomain() {
         holeCounts.push_back(ResultSurfArray[d].SubArray.GetCount());
 
     CleanGraph();
-    SortByAngle();
 
     // Start order: the vertices that keep curves, by x.
     std::vector<int> order;
-    std::vector<double> xs;
-    for (int v = 0; v < VtexCurvArray.GetCount(); ++v)
-        if (!IsolatedVtexSet.Contains(v)) {
-            order.push_back(v);
-            xs.push_back(VtexCoordArray[v].x);
-        }
-    if (!order.empty())
-        MQSort::QSortDblWithIndex(order.data(), xs.data(), static_cast<int>(order.size()));
+    {
+        std::vector<double> xs;
+        for (int v = 0; v < VtexCurvArray.GetCount(); ++v)
+            if (!IsolatedVtexSet.Contains(v)) {
+                order.push_back(v);
+                xs.push_back(VtexCoordArray[v].x);
+            }
+        if (!order.empty())
+            MQSort::QSortDblWithIndex(order.data(), xs.data(), static_cast<int>(order.size()));
+    }
+
+    // The plain scan keeps the host's numbering: it is the reference for the
+    // renumbered one.
+    const bool renumber = !m_bPlainScan && VtexCurvArray.GetCount() == nv &&
+                          CurvEndArray.GetCount() == nc && nc > 0;
+    if (!renumber) {
+        FindDomains(order, firstSurf, holeCounts);
+        return;
+    }
+    Numbering nb;
+    Renumber(order, firstSurf, nb);
+    std::iota(order.begin(), order.end(), 0);  // vertex p is the p-th to start from
+    try {
+        FindDomains(order, firstSurf, holeCounts);
+    } catch (...) {
+        RestoreNumbering(nb);
+        throw;
+    }
+    RestoreNumbering(nb);
+}
+
+void MDomainMaker::FindDomains(const std::vector<int>& order, int firstSurf,
+                               const std::vector<int>& holeCounts) {
+    const int nc = CurvIdArray.GetCount();
+    SortByAngle();
 
     // Curves that belong to a domain already, or can no longer belong to one.
     std::vector<char> used(static_cast<size_t>(nc), 0);
@@ -1243,9 +1405,20 @@ void MDomainMaker::MakeDomain() {
     // lists of both its vertices once it survived the clean-up.
     std::vector<int> freeCount(static_cast<size_t>(VtexCurvArray.GetCount()), 0);
     std::vector<char> listed(static_cast<size_t>(nc), 0);
+    long long ends = 0;
     for (int v = 0; v < VtexCurvArray.GetCount(); ++v) {
         freeCount[v] = VtexCurvArray[v].GetCount();
+        ends += freeCount[v];
         for (int c : VtexCurvArray[v]) listed[c] = 1;
+    }
+    // A connected planar graph of E curves and V vertices has E - V + 1
+    // faces: room for them at once instead of growing the results (and
+    // moving every domain) as they come.
+    const long long faces = ends / 2 - static_cast<long long>(order.size()) + 1;
+    if (faces > 1 && faces < INT_MAX - ResultSurfArray.GetCount()) {
+        const int n = ResultSurfArray.GetCount();
+        ResultSurfArray.SetSize(n + static_cast<int>(faces));
+        ResultSurfArray.SetSize(n);  // shrinking keeps the storage
     }
     // Per curve, the start positions whose walk failed after taking it: a
     // chain through `watches` (position, next entry) from watchHead.
@@ -1345,7 +1518,7 @@ void MDomainMaker::MakeDomain() {
 
     // Divides the outer loops: on linked rings in the fast scan, by arrays
     // in the plain one.
-    Rings rings(*this);
+    Rings rings(*this, faces);
     auto takeLoop = [&](DM_SURF& outer) {
         // A loop that lies inside an earlier domain is a hole of it; one that
         // only touches its boundary is not. A domain holding the loop holds
@@ -1365,16 +1538,14 @@ void MDomainMaker::MakeDomain() {
             return true;
         });
 
-        std::vector<DM_SURF> faces;
-        rings.Divide(outer, faces);
-        for (DM_SURF& f : faces) {
+        const int first = ResultSurfArray.GetCount();
+        rings.Divide(outer, ResultSurfArray);
+        for (int d = first; d < ResultSurfArray.GetCount(); ++d) {
+            const DM_SURF& f = ResultSurfArray[d];
             for (int c : f.CurvArray) useCurv(c);
             for (const DM_SURF_SUB& h : f.SubArray)
                 for (int c : h.CurvArray) useCurv(c);
             boxes.Add(boxOf(f));
-            const int d = ResultSurfArray.GetCount();
-            ResultSurfArray.SetSize(d + 1);
-            ResultSurfArray[d] = std::move(f);
         }
         propagate();
     };
