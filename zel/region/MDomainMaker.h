@@ -165,6 +165,7 @@ private:
     std::vector<int> m_stopPos;  // last position of a stop vertex in the stop loop
     std::vector<uint32_t> m_visitMark;
     uint32_t m_stamp = 0;
+    std::vector<int> m_walkVtex, m_walkCurv;  // vertices and curves of the current walk
 };
 
 }  // namespace zel::lib

@@ -497,9 +497,11 @@ int MDomainMaker::Rings::WalkWith(MDomainMaker& m, uint32_t stamp, int startCurv
     int a = m.CurvEndArray[startCurv].first, b = m.CurvEndArray[startCurv].second;
     if (reverse) std::swap(a, b);
     if (!valid(a) || !valid(b)) return 0;
-    std::vector<int> V, C;
-    V.reserve(16);  // most walks are short: one allocation each
-    C.reserve(16);
+    // The maker's scratch arrays: a walk allocates nothing once they have grown.
+    std::vector<int>& V = m.m_walkVtex;
+    std::vector<int>& C = m.m_walkCurv;
+    V.clear();
+    C.clear();
     V.push_back(a);
     V.push_back(b);
     C.push_back(startCurv);
@@ -1185,17 +1187,39 @@ void MDomainMaker::CleanGraph() {
 }
 
 void MDomainMaker::SortByAngle() {
+    // Up to this many curves the index sort orders by insertion, which keeps
+    // curves of equal angle in list order; the same insertion here needs no
+    // records allocated for every vertex.
+    constexpr int kInsertionMax = 16;
     std::vector<double> angles;
+    double small[kInsertionMax];
     for (int v = 0; v < VtexCurvArray.GetCount(); ++v) {
         zel::MArray<int>& list = VtexCurvArray[v];
-        if (list.GetCount() <= 2) continue;
-        angles.clear();
+        const int n = list.GetCount();
+        if (n <= 2) continue;
         const DM_VTEX& p = VtexCoordArray[v];
-        for (int c : list) {
+        auto angleOf = [&](int c) {
             const DM_VTEX& q = VtexCoordArray[FarEnd(c, v)];
-            angles.push_back(Util_CalcAngle(q.x - p.x, q.y - p.y));
+            return Util_CalcAngle(q.x - p.x, q.y - p.y);  // never NaN
+        };
+        if (n <= kInsertionMax) {
+            int* curv = list.GetData();
+            for (int i = 0; i < n; ++i) {
+                const int c = curv[i];
+                const double a = angleOf(c);
+                int j = i;
+                for (; j > 0 && a < small[j - 1]; --j) {
+                    small[j] = small[j - 1];
+                    curv[j] = curv[j - 1];
+                }
+                small[j] = a;
+                curv[j] = c;
+            }
+            continue;
         }
-        MQSort::QSortDblWithIndex(list.GetData(), angles.data(), list.GetCount());
+        angles.clear();
+        for (int c : list) angles.push_back(angleOf(c));
+        MQSort::QSortDblWithIndex(list.GetData(), angles.data(), n);
     }
 }
 
