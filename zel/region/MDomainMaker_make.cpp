@@ -1237,6 +1237,12 @@ void MDomainMaker::SortByAngle() {
 struct MDomainMaker::Numbering {
     std::vector<int> oldVtex;  // host vertex of each scan vertex
     std::vector<int> oldCurv;  // host curve of each scan curve
+    // While the scan runs, the maker's arrays in the host's numbering, which
+    // the scan does not change: put back as they are.
+    zel::MArray<zel::MArray<int>> lists;
+    zel::MArray<DM_VTEX> coord;
+    zel::MArray<std::pair<int, int>> ends;
+    zel::MArray<uint32_t> ids;
 };
 
 namespace {
@@ -1270,18 +1276,18 @@ void MDomainMaker::Renumber(const std::vector<int>& order, int firstSurf, Number
             nb.oldVtex.push_back(v);
         }
 
-    // The lists in their new places, each in fresh storage allocated in
-    // order (the old storage goes only once all are made, so the new lists
-    // lie side by side).
+    // The scan's arrays, built aside (running out of memory here leaves the
+    // maker as it was). Each list gets storage of its own in the new order,
+    // so that neighbouring vertices' lists lie side by side.
     std::vector<int> newCurv(static_cast<size_t>(nc), -1);
     nb.oldCurv.reserve(static_cast<size_t>(nc));
-    zel::MArray<zel::MArray<int>> lists;
-    lists.SetSize(nv);
+    nb.lists.SetSize(nv);
     for (int p = 0; p < nv; ++p) {
-        zel::MArray<int>& to = lists[p];
-        to.Swap(VtexCurvArray[nb.oldVtex[p]]);
-        for (int i = 0; i < to.GetCount(); ++i) {
-            const int c = to[i];
+        const zel::MArray<int>& from = VtexCurvArray[nb.oldVtex[p]];
+        zel::MArray<int>& to = nb.lists[p];
+        to.SetSize(from.GetCount());
+        for (int i = 0; i < from.GetCount(); ++i) {
+            const int c = from[i];
             if (newCurv[c] < 0) {
                 newCurv[c] = static_cast<int>(nb.oldCurv.size());
                 nb.oldCurv.push_back(c);
@@ -1294,58 +1300,31 @@ void MDomainMaker::Renumber(const std::vector<int>& order, int firstSurf, Number
             newCurv[c] = static_cast<int>(nb.oldCurv.size());
             nb.oldCurv.push_back(c);
         }
-
-    // Everything is allocated before the maker's arrays are swapped, so
-    // running out of memory here leaves them as they were.
-    zel::MArray<DM_VTEX> coord;
-    zel::MArray<std::pair<int, int>> ends;
-    zel::MArray<uint32_t> ids;
-    coord.SetSize(nv);
-    ends.SetSize(nc);
-    ids.SetSize(nc);
-    for (int p = 0; p < nv; ++p) coord[p] = VtexCoordArray[nb.oldVtex[p]];
+    nb.coord.SetSize(nv);
+    nb.ends.SetSize(nc);
+    nb.ids.SetSize(nc);
+    for (int p = 0; p < nv; ++p) nb.coord[p] = VtexCoordArray[nb.oldVtex[p]];
     auto vtexTo = [&](int v) { return v >= 0 && v < nv ? newVtex[v] : v; };
     for (int k = 0; k < nc; ++k) {
         const std::pair<int, int>& e = CurvEndArray[nb.oldCurv[k]];
-        ends[k] = {vtexTo(e.first), vtexTo(e.second)};
-        ids[k] = CurvIdArray[nb.oldCurv[k]];
+        nb.ends[k] = {vtexTo(e.first), vtexTo(e.second)};
+        nb.ids[k] = CurvIdArray[nb.oldCurv[k]];
     }
-    VtexCurvArray.Swap(lists);
-    VtexCoordArray.Swap(coord);
-    CurvEndArray.Swap(ends);
-    CurvIdArray.Swap(ids);
 
+    // The maker runs on the scan's arrays; nb keeps the host's.
+    VtexCurvArray.Swap(nb.lists);
+    VtexCoordArray.Swap(nb.coord);
+    CurvEndArray.Swap(nb.ends);
+    CurvIdArray.Swap(nb.ids);
     // Earlier results take part in the hole test.
     for (int d = 0; d < firstSurf; ++d) MapDomainVtex(ResultSurfArray[d], newVtex);
 }
 
 void MDomainMaker::RestoreNumbering(Numbering& nb) {
-    const int nv = static_cast<int>(nb.oldVtex.size());
-    const int nc = static_cast<int>(nb.oldCurv.size());
-    zel::MArray<zel::MArray<int>> lists;
-    zel::MArray<DM_VTEX> coord;
-    zel::MArray<std::pair<int, int>> ends;
-    zel::MArray<uint32_t> ids;
-    lists.SetSize(nv);
-    coord.SetSize(nv);
-    ends.SetSize(nc);
-    ids.SetSize(nc);
-    for (int p = 0; p < nv; ++p) {
-        zel::MArray<int>& list = lists[nb.oldVtex[p]];
-        list.Swap(VtexCurvArray[p]);
-        for (int& c : list) c = nb.oldCurv[c];
-        coord[nb.oldVtex[p]] = VtexCoordArray[p];
-    }
-    auto vtexTo = [&](int v) { return v >= 0 && v < nv ? nb.oldVtex[v] : v; };
-    for (int k = 0; k < nc; ++k) {
-        const std::pair<int, int>& e = CurvEndArray[k];
-        ends[nb.oldCurv[k]] = {vtexTo(e.first), vtexTo(e.second)};
-        ids[nb.oldCurv[k]] = CurvIdArray[k];
-    }
-    VtexCurvArray.Swap(lists);
-    VtexCoordArray.Swap(coord);
-    CurvEndArray.Swap(ends);
-    CurvIdArray.Swap(ids);
+    VtexCurvArray.Swap(nb.lists);
+    VtexCoordArray.Swap(nb.coord);
+    CurvEndArray.Swap(nb.ends);
+    CurvIdArray.Swap(nb.ids);
     for (DM_SURF& s : ResultSurfArray) MapDomainVtex(s, nb.oldVtex);
 }
 
@@ -1362,6 +1341,7 @@ void MDomainMaker::MakeDomain() {
         holeCounts.push_back(ResultSurfArray[d].SubArray.GetCount());
 
     CleanGraph();
+    SortByAngle();
 
     // Start order: the vertices that keep curves, by x.
     std::vector<int> order;
@@ -1399,7 +1379,6 @@ void MDomainMaker::MakeDomain() {
 void MDomainMaker::FindDomains(const std::vector<int>& order, int firstSurf,
                                const std::vector<int>& holeCounts) {
     const int nc = CurvIdArray.GetCount();
-    SortByAngle();
 
     // Curves that belong to a domain already, or can no longer belong to one.
     std::vector<char> used(static_cast<size_t>(nc), 0);
