@@ -124,7 +124,8 @@ public:
         m_miny = miny;
         m_cw = maxx > minx ? (maxx - minx) / m_n : 1.0;
         m_ch = maxy > miny ? (maxy - miny) / m_n : 1.0;
-        m_cells.assign(static_cast<size_t>(m_n) * m_n, {});
+        m_head.assign(static_cast<size_t>(m_n) * m_n, -1);
+        m_tail.assign(static_cast<size_t>(m_n) * m_n, -1);
     }
     // Adds the box of the next domain.
     void Add(const Box& b) {
@@ -139,7 +140,13 @@ public:
             return;
         }
         for (int j = j0; j <= j1; ++j)
-            for (int i = i0; i <= i1; ++i) m_cells[static_cast<size_t>(j) * m_n + i].push_back(d);
+            for (int i = i0; i <= i1; ++i) {
+                const size_t cell = static_cast<size_t>(j) * m_n + i;
+                const int e = static_cast<int>(m_entries.size());
+                m_entries.push_back({d, -1});
+                (m_tail[cell] < 0 ? m_head[cell] : m_entries[m_tail[cell]].second) = e;
+                m_tail[cell] = e;
+            }
     }
     // Calls f(d) for the domains whose box holds (x, y), in ascending order,
     // until f answers true.
@@ -154,12 +161,16 @@ public:
             }
             return;
         }
-        const std::vector<int>& c =
-            m_cells[static_cast<size_t>(Cell(y, m_miny, m_ch)) * m_n + Cell(x, m_minx, m_cw)];
-        size_t a = 0, b = 0;
-        while (a < c.size() || b < m_large.size()) {
-            const int d =
-                b >= m_large.size() || (a < c.size() && c[a] < m_large[b]) ? c[a++] : m_large[b++];
+        int a = m_head[static_cast<size_t>(Cell(y, m_miny, m_ch)) * m_n + Cell(x, m_minx, m_cw)];
+        size_t b = 0;
+        while (a >= 0 || b < m_large.size()) {
+            int d;
+            if (b >= m_large.size() || (a >= 0 && m_entries[a].first < m_large[b])) {
+                d = m_entries[a].first;
+                a = m_entries[a].second;
+            } else {
+                d = m_large[b++];
+            }
             const Box& box = m_boxes[d];
             if (x < box.minx || x > box.maxx || y < box.miny || y > box.maxy) continue;
             if (f(d)) return;
@@ -176,7 +187,10 @@ private:
     bool m_scanAll = false;
     int m_n = 1;
     double m_minx = 0, m_miny = 0, m_cw = 1, m_ch = 1;
-    std::vector<std::vector<int>> m_cells;
+    // Per cell, a chain of (domain, next entry) in m_entries, in the order
+    // the domains were added: one array for all cells.
+    std::vector<int> m_head, m_tail;
+    std::vector<std::pair<int, int>> m_entries;
     std::vector<int> m_large;
     std::vector<Box> m_boxes;
 };
