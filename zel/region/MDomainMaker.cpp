@@ -36,9 +36,7 @@ MDomainMaker::CellSlot& MDomainMaker::CellOf(int64_t cx, int64_t cy, uint32_t h)
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         CellSlot& slot = m_cellSlots[i];
         if (slot.head < 0) return slot;
-        if (slot.hash != h) continue;
-        const DM_VTEX& q = VtexCoordArray[slot.head];
-        if (MergeCell(q.x) == cx && MergeCell(q.y) == cy) return slot;
+        if (slot.hash == h && MergeCell(slot.at.x) == cx && MergeCell(slot.at.y) == cy) return slot;
     }
 }
 
@@ -68,17 +66,21 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         // A point within the window lies in a cell that the window, widened
         // against rounding, overlaps.
         int best = -1;
+        double bestX = 0;
         const int64_t x0 = MergeCell(p.x - 2 * kMergeTol), x1 = MergeCell(p.x + 2 * kMergeTol);
         const int64_t y0 = MergeCell(p.y - 2 * kMergeTol), y1 = MergeCell(p.y + 2 * kMergeTol);
         for (int64_t gx = x0; gx <= x1; ++gx)
             for (int64_t gy = y0; gy <= y1; ++gy) {
                 if (m_cellSlots.empty()) continue;
-                for (int j = CellOf(gx, gy, CellHash(gx, gy)).head; j >= 0; j = m_cellNext[j]) {
-                    if (!inWindow(j)) continue;
-                    const double x = VtexCoordArray[j].x;
-                    if (best < 0 || x < VtexCoordArray[best].x ||
-                        (x == VtexCoordArray[best].x && j < best))
+                const CellSlot& cell = CellOf(gx, gy, CellHash(gx, gy));
+                for (int j = cell.head; j >= 0; j = m_cellNext[j]) {
+                    const DM_VTEX& q = j == cell.head ? cell.at : VtexCoordArray[j];
+                    if (!(std::fabs(q.x - p.x) < kMergeTol && std::fabs(q.y - p.y) < kMergeTol))
+                        continue;
+                    if (best < 0 || q.x < bestX || (q.x == bestX && j < best)) {
                         best = j;
+                        bestX = q.x;
+                    }
                 }
             }
         if (best >= 0) return best;
@@ -89,7 +91,7 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         // Double the table (at most half used) and put every cell back.
         // Cells are distinct, so each goes to the first free slot of its run.
         std::vector<CellSlot> old = std::move(m_cellSlots);
-        m_cellSlots.assign(std::max<size_t>(1024, old.size() * 2), CellSlot{0, -1});
+        m_cellSlots.assign(std::max<size_t>(1024, old.size() * 2), CellSlot{{0, 0}, 0, -1});
         const size_t mask = m_cellSlots.size() - 1;
         for (const CellSlot& c : old) {
             if (c.head < 0) continue;
@@ -103,11 +105,12 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     const uint32_t h = CellHash(cx, cy);
     CellSlot& cell = CellOf(cx, cy, h);
     if (cell.head < 0) {
-        cell = CellSlot{h, -1};
+        cell = CellSlot{p, h, -1};
         ++m_cellsUsed;
     }
     m_cellNext[j] = cell.head;
     cell.head = j;
+    cell.at = p;
     return j;
 }
 

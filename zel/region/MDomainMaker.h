@@ -142,11 +142,12 @@ private:
     // vertex of a point mostly looks at one cell instead of every vertex
     // with a close x (a column of aligned points). An open-addressing table
     // maps a cell to its last vertex; m_cellNext chains each vertex to the
-    // one added to its cell before it (-1 at the end). A slot keeps only a
-    // 32-bit hash of its cell: the cell itself is that of its last vertex,
-    // which is read anyway to look at the vertices. Eight bytes a slot keep
-    // the table of a large drawing in the processor's cache.
+    // one added to its cell before it (-1 at the end). A slot keeps its
+    // last vertex's position, from which its cell follows, and a 32-bit hash
+    // of the cell: finding a point's vertex mostly reads one slot and nothing
+    // else.
     struct CellSlot {
+        DM_VTEX at;  // position of vertex `head`
         uint32_t hash;
         int head;  // -1: free slot
     };
