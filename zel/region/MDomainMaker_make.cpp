@@ -1296,7 +1296,13 @@ void MDomainMaker::Renumber(const std::vector<int>& order, int firstSurf, Number
     std::vector<int> newCurv(static_cast<size_t>(nc), -1);
     nb.oldCurv.reserve(static_cast<size_t>(nc));
     nb.lists.SetSize(nv);
+    // The host's lists are read in an order unrelated to where they lie:
+    // their headers and then their entries are fetched some vertices ahead.
+    constexpr int kAhead = 16;
     for (int p = 0; p < nv; ++p) {
+        if (p + kAhead < nv) __builtin_prefetch(&VtexCurvArray[nb.oldVtex[p + kAhead]]);
+        if (p + kAhead / 2 < nv)
+            __builtin_prefetch(VtexCurvArray[nb.oldVtex[p + kAhead / 2]].GetData());
         const zel::MArray<int>& from = VtexCurvArray[nb.oldVtex[p]];
         zel::MArray<int>& to = nb.lists[p];
         to.SetSize(from.GetCount());
@@ -1317,9 +1323,16 @@ void MDomainMaker::Renumber(const std::vector<int>& order, int firstSurf, Number
     nb.coord.SetSize(nv);
     nb.ends.SetSize(nc);
     nb.ids.SetSize(nc);
-    for (int p = 0; p < nv; ++p) nb.coord[p] = VtexCoordArray[nb.oldVtex[p]];
+    for (int p = 0; p < nv; ++p) {
+        if (p + kAhead < nv) __builtin_prefetch(&VtexCoordArray[nb.oldVtex[p + kAhead]]);
+        nb.coord[p] = VtexCoordArray[nb.oldVtex[p]];
+    }
     auto vtexTo = [&](int v) { return v >= 0 && v < nv ? newVtex[v] : v; };
     for (int k = 0; k < nc; ++k) {
+        if (k + kAhead < nc) {
+            __builtin_prefetch(&CurvEndArray[nb.oldCurv[k + kAhead]]);
+            __builtin_prefetch(&CurvIdArray[nb.oldCurv[k + kAhead]]);
+        }
         const std::pair<int, int>& e = CurvEndArray[nb.oldCurv[k]];
         nb.ends[k] = {vtexTo(e.first), vtexTo(e.second)};
         nb.ids[k] = CurvIdArray[nb.oldCurv[k]];
