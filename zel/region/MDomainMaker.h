@@ -128,14 +128,15 @@ private:
                      const std::vector<int>& holeCounts);
     void ConvertResults(int firstSurf, const std::vector<int>& holeCounts);
 
-    // The fast scan runs on vertices numbered in start order and curves
-    // numbered as they are first met in that order, so that the curves and
-    // vertices a walk or a split touches lie close together in memory. The
-    // numbering only moves entries (every list keeps its order), so every
-    // step decides as on the host's numbering; the results and the
-    // maker's arrays are put back afterwards.
+    // The fast scan runs on vertices numbered along a space-filling curve and
+    // curves numbered as they are first met in that order, so that the
+    // curves and vertices a walk or a split touches lie close together in
+    // memory. The numbering only moves entries (every list keeps its order),
+    // so every step decides as on the host's numbering; the results and the
+    // maker's arrays are put back afterwards. Renumber also maps the start
+    // order.
     struct Numbering;
-    void Renumber(const std::vector<int>& order, int firstSurf, Numbering& nb);
+    void Renumber(std::vector<int>& order, int firstSurf, Numbering& nb);
     void RestoreNumbering(Numbering& nb);
 
     // End-point vertices by cells of 64 merge windows, so that finding the

@@ -19,7 +19,6 @@
 #include <climits>
 #include <cmath>
 #include <functional>
-#include <numeric>
 #include <queue>
 
 #include "zel/math/MGeomFunc.h"
@@ -1243,10 +1242,11 @@ void MDomainMaker::SortByAngle() {
 // Curves are added in any order, so the vertices and curves of one face can
 // lie anywhere in the arrays, and on a large drawing nearly every step of a
 // walk misses the processor's cache. The fast scan therefore runs on a
-// numbering in which vertex p is the p-th in the start order and curves are
-// numbered as the vertices' lists first name them. Lists keep their order and
-// nothing compares numbers, so every step decides exactly as it would on the
-// host's numbering.
+// numbering in which vertices follow a Hilbert curve over the drawing, so
+// that vertices close in the plane share cache lines, and curves are numbered
+// as the vertices' lists first name them. Lists keep their order, the start
+// order is mapped, and nothing compares numbers, so every step decides
+// exactly as it would on the host's numbering.
 
 struct MDomainMaker::Numbering {
     std::vector<int> oldVtex;  // host vertex of each scan vertex
@@ -1275,20 +1275,75 @@ void MapDomainVtex(DM_SURF& s, const std::vector<int>& to) {
 
 }  // namespace
 
-void MDomainMaker::Renumber(const std::vector<int>& order, int firstSurf, Numbering& nb) {
+namespace {
+
+// Position along a Hilbert curve through a 2^bits x 2^bits grid: cells close
+// on the curve are close in the plane, and most cells close in the plane are
+// close on the curve.
+//
+// Read from the top bit down, each level picks a quadrant and may swap x and
+// y and complement both for the levels below; the swap and complement are
+// carried as two bits, so there is no branch.
+uint32_t HilbertKey(uint32_t x, uint32_t y, int bits) {
+    uint32_t d = 0, swap = 0, flip = 0;
+    for (int i = bits - 1; i >= 0; --i) {
+        const uint32_t xb = (x >> i) & 1, yb = (y >> i) & 1;
+        const uint32_t rx = (swap ? yb : xb) ^ flip, ry = (swap ? xb : yb) ^ flip;
+        d = d << 2 | ((3 * rx) ^ ry);
+        const uint32_t turn = ry ^ 1;
+        flip ^= turn & rx;
+        swap ^= turn;
+    }
+    return d;
+}
+
+// The vertices ordered along a Hilbert curve over their bounding box, on a
+// grid of a few cells per vertex (equal cells in index order).
+std::vector<int> SpatialOrder(const zel::MArray<DM_VTEX>& coord) {
+    const int nv = coord.GetCount();
+    double minx = 0, miny = 0, maxx = 0, maxy = 0;
+    for (int v = 0; v < nv; ++v) {
+        const DM_VTEX& p = coord[v];
+        minx = v ? std::min(minx, p.x) : p.x;
+        maxx = v ? std::max(maxx, p.x) : p.x;
+        miny = v ? std::min(miny, p.y) : p.y;
+        maxy = v ? std::max(maxy, p.y) : p.y;
+    }
+    int bits = 1;
+    while (bits < 16 && (1LL << (2 * bits)) < 16LL * nv) ++bits;
+    const double cells = static_cast<double>((1u << bits) - 1);
+    const double sx = maxx > minx ? cells / (maxx - minx) : 0;
+    const double sy = maxy > miny ? cells / (maxy - miny) : 0;
+    auto grid = [&](double t) { return static_cast<uint32_t>(std::clamp(t, 0.0, cells)); };
+    // (key, vertex) sorted by key with a stable radix sort, a byte a pass.
+    std::vector<uint64_t> a(static_cast<size_t>(nv)), b(static_cast<size_t>(nv));
+    for (int v = 0; v < nv; ++v) {
+        const DM_VTEX& p = coord[v];
+        const uint64_t key =
+            HilbertKey(grid((p.x - minx) * sx), grid((p.y - miny) * sy), bits);
+        a[v] = key << 32 | static_cast<uint32_t>(v);
+    }
+    for (int shift = 32; shift < 32 + 2 * bits; shift += 8) {
+        size_t count[257] = {};
+        for (uint64_t e : a) ++count[((e >> shift) & 0xFF) + 1];
+        for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
+        for (uint64_t e : a) b[count[(e >> shift) & 0xFF]++] = e;
+        a.swap(b);
+    }
+    std::vector<int> out(static_cast<size_t>(nv));
+    for (int i = 0; i < nv; ++i) out[i] = static_cast<int>(a[i] & 0xFFFFFFFFu);
+    return out;
+}
+
+}  // namespace
+
+void MDomainMaker::Renumber(std::vector<int>& order, int firstSurf, Numbering& nb) {
     const int nv = VtexCoordArray.GetCount();
     const int nc = CurvIdArray.GetCount();
+    nb.oldVtex = SpatialOrder(VtexCoordArray);
     std::vector<int> newVtex(static_cast<size_t>(nv), -1);
-    nb.oldVtex.reserve(static_cast<size_t>(nv));
-    for (int v : order) {
-        newVtex[v] = static_cast<int>(nb.oldVtex.size());
-        nb.oldVtex.push_back(v);
-    }
-    for (int v = 0; v < nv; ++v)
-        if (newVtex[v] < 0) {
-            newVtex[v] = static_cast<int>(nb.oldVtex.size());
-            nb.oldVtex.push_back(v);
-        }
+    for (int p = 0; p < nv; ++p) newVtex[nb.oldVtex[p]] = p;
+    for (int& v : order) v = newVtex[v];
 
     // The scan's arrays, built aside (running out of memory here leaves the
     // maker as it was). Each list gets storage of its own in the new order,
@@ -1393,7 +1448,6 @@ void MDomainMaker::MakeDomain() {
     }
     Numbering nb;
     Renumber(order, firstSurf, nb);
-    std::iota(order.begin(), order.end(), 0);  // vertex p is the p-th to start from
     try {
         FindDomains(order, firstSurf, holeCounts);
     } catch (...) {
