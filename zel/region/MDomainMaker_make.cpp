@@ -1261,6 +1261,10 @@ struct MDomainMaker::Numbering {
 
 namespace {
 
+// How many vertices or curves ahead the passes between the two numberings,
+// which read in an order unrelated to where the entries lie, fetch them.
+constexpr int kAhead = 16;
+
 // Maps every vertex entry of a loop through `to`; entries out of range stay.
 template <class Loop>
 void MapVtex(Loop& loop, const std::vector<int>& to) {
@@ -1353,7 +1357,6 @@ void MDomainMaker::Renumber(std::vector<int>& order, int firstSurf, Numbering& n
     nb.lists.SetSize(nv);
     // The host's lists are read in an order unrelated to where they lie:
     // their headers and then their entries are fetched some vertices ahead.
-    constexpr int kAhead = 16;
     for (int p = 0; p < nv; ++p) {
         if (p + kAhead < nv) __builtin_prefetch(&VtexCurvArray[nb.oldVtex[p + kAhead]]);
         if (p + kAhead / 2 < nv)
@@ -1407,6 +1410,18 @@ void MDomainMaker::RestoreNumbering(Numbering& nb) {
     VtexCoordArray.Swap(nb.coord);
     CurvEndArray.Swap(nb.ends);
     CurvIdArray.Swap(nb.ids);
+    // The host's lists take the order the scan sorted its lists into (same
+    // curves, same counts), fetched some vertices ahead as in Renumber.
+    const int nv = static_cast<int>(nb.oldVtex.size());
+    for (int p = 0; p < nv; ++p) {
+        if (p + kAhead < nv) __builtin_prefetch(&VtexCurvArray[nb.oldVtex[p + kAhead]]);
+        if (p + kAhead / 2 < nv)
+            __builtin_prefetch(VtexCurvArray[nb.oldVtex[p + kAhead / 2]].GetData(), 1);
+        zel::MArray<int>& host = VtexCurvArray[nb.oldVtex[p]];
+        const zel::MArray<int>& scan = nb.lists[p];
+        for (int i = 0; i < scan.GetCount() && i < host.GetCount(); ++i)
+            host[i] = nb.oldCurv[scan[i]];
+    }
     for (DM_SURF& s : ResultSurfArray) MapDomainVtex(s, nb.oldVtex);
 }
 
@@ -1423,7 +1438,6 @@ void MDomainMaker::MakeDomain() {
         holeCounts.push_back(ResultSurfArray[d].SubArray.GetCount());
 
     CleanGraph();
-    SortByAngle();
 
     // Start order: the vertices that keep curves, by x.
     std::vector<int> order;
@@ -1443,12 +1457,14 @@ void MDomainMaker::MakeDomain() {
     const bool renumber = !m_bPlainScan && VtexCurvArray.GetCount() == nv &&
                           CurvEndArray.GetCount() == nc && nc > 0;
     if (!renumber) {
+        SortByAngle();
         FindDomains(order, firstSurf, holeCounts);
         return;
     }
     Numbering nb;
     Renumber(order, firstSurf, nb);
     try {
+        SortByAngle();  // on the scan's lists; their order goes back to the host's
         FindDomains(order, firstSurf, holeCounts);
     } catch (...) {
         RestoreNumbering(nb);
