@@ -71,11 +71,12 @@ template <class Loop>
 void MergePieces(Loop& loop) {
     zel::MArray<int>& c = loop.CurvArray;
     const int n = c.GetCount();
-    std::vector<char> drop(static_cast<size_t>(std::max(n, 0)), 0);
-    bool any = false;
-    for (int i = n - 1; i >= 1; --i)
-        if (c[i] == c[i - 1]) drop[i] = any = true;
-    if (!any) return;
+    int i0 = n - 1;  // the last entry equal to the one before it
+    while (i0 >= 1 && c[i0] != c[i0 - 1]) --i0;
+    if (i0 < 1) return;  // most loops: nothing to merge, nothing allocated
+    std::vector<char> drop(static_cast<size_t>(n), 0);
+    for (int i = i0; i >= 1; --i)
+        if (c[i] == c[i - 1]) drop[i] = 1;
     // Removal runs from the last position down: a position is removed from the
     // direction or vertex array only when it still exists at that moment.
     auto dropFor = [&](const zel::MArray<int>& a) {
@@ -1083,7 +1084,12 @@ int MDomainMaker::Rings::DividePiece(int id, int& a, int& b) {
 }
 
 void MDomainMaker::Rings::Reset() {
-    for (const Node& e : nodes) vhead[e.vtex] = -1;
+    // Many entries: clear every vertex's chain in one sweep; few: only the
+    // chains of the vertices they start at.
+    if (nodes.size() > vhead.size() / 4)
+        std::fill(vhead.begin(), vhead.end(), -1);
+    else
+        for (const Node& e : nodes) vhead[e.vtex] = -1;
     nodes.clear();
     pieces.clear();
 }
