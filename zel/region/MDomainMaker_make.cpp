@@ -1257,8 +1257,9 @@ void MDomainMaker::SortByAngle() {
 struct MDomainMaker::Numbering {
     std::vector<int> oldVtex;  // host vertex of each scan vertex
     std::vector<int> oldCurv;  // host curve of each scan curve
-    // While the scan runs, the maker's arrays in the host's numbering, which
-    // the scan does not change: put back as they are.
+    // While the scan runs, the maker's arrays in the host's numbering,
+    // untouched; swapped back after it, when only the lists take the angle
+    // order the scan sorted its copies into.
     zel::MArray<zel::MArray<int>> lists;
     zel::MArray<DM_VTEX> coord;
     zel::MArray<std::pair<int, int>> ends;
@@ -1282,10 +1283,6 @@ void MapDomainVtex(DM_SURF& s, const std::vector<int>& to) {
     MapVtex(s, to);
     for (DM_SURF_SUB& h : s.SubArray) MapVtex(h, to);
 }
-
-}  // namespace
-
-namespace {
 
 // Position along a Hilbert curve through a 2^bits x 2^bits grid: cells close
 // on the curve are close in the plane, and most cells close in the plane are
