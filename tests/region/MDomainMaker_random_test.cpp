@@ -82,7 +82,8 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
                 << round << " curve " << c;
         ASSERT_EQ(fast.VtexCurvArray.GetCount(), plain.VtexCurvArray.GetCount()) << round;
         for (int v = 0; v < fast.VtexCurvArray.GetCount(); ++v)
-            EXPECT_TRUE(same(fast.VtexCurvArray[v], plain.VtexCurvArray[v])) << round << " vertex " << v;
+            EXPECT_TRUE(same(fast.VtexCurvArray[v], plain.VtexCurvArray[v]))
+                << round << " vertex " << v;
         MArray<DM_VTEX> va, vb;
         fast.GetResultVtexCoord(va);
         plain.GetResultVtexCoord(vb);

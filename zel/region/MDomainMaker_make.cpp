@@ -625,8 +625,8 @@ void MDomainMaker::SplitPart(const DM_SURF& S, int from, int to, const DM_SURF& 
     // Both pieces walk their curves as S and P do (P backwards for `back`):
     // the directions and vertices are taken over, which is what filling
     // them from the curves gives for such a loop of three or more curves.
-    const bool take = walked && count >= 3 && P.CurvDirArray.GetCount() == m &&
-                      P.VtexArray.GetCount() == m + 1;
+    const bool take =
+        walked && count >= 3 && P.CurvDirArray.GetCount() == m && P.VtexArray.GetCount() == m + 1;
     auto copyRuns = [&](const zel::MArray<int>& src, int* out) {
         std::copy(src.GetData() + from, src.GetData() + from + run1, out);
         std::copy(src.GetData(), src.GetData() + run2, out + run1);
@@ -1326,8 +1326,7 @@ std::vector<int> SpatialOrder(const zel::MArray<DM_VTEX>& coord) {
     std::vector<uint64_t> a(static_cast<size_t>(nv)), b(static_cast<size_t>(nv));
     for (int v = 0; v < nv; ++v) {
         const DM_VTEX& p = coord[v];
-        const uint64_t key =
-            HilbertKey(grid((p.x - minx) * sx), grid((p.y - miny) * sy), bits);
+        const uint64_t key = HilbertKey(grid((p.x - minx) * sx), grid((p.y - miny) * sy), bits);
         a[v] = key << 32 | static_cast<uint32_t>(v);
     }
     for (int shift = 32; shift < 32 + 2 * bits; shift += 8) {
@@ -1457,8 +1456,8 @@ void MDomainMaker::MakeDomain() {
 
     // The plain scan keeps the host's numbering: it is the reference for the
     // renumbered one.
-    const bool renumber = !m_bPlainScan && VtexCurvArray.GetCount() == nv &&
-                          CurvEndArray.GetCount() == nc && nc > 0;
+    const bool renumber =
+        !m_bPlainScan && VtexCurvArray.GetCount() == nv && CurvEndArray.GetCount() == nc && nc > 0;
     if (!renumber) {
         SortByAngle();
         FindDomains(order, firstSurf, holeCounts);
