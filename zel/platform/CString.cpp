@@ -8,7 +8,6 @@
 namespace zel {
 
 namespace {
-constexpr const char* kSpace = kTrimSpace;
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -104,9 +103,9 @@ CString& CString::TrimRight(const char* chars) {
 }
 
 CString& CString::Trim(const char* chars) { return TrimRight(chars).TrimLeft(chars); }
-CString& CString::Trim() { return Trim(kSpace); }
-CString& CString::TrimLeft() { return TrimLeft(kSpace); }
-CString& CString::TrimRight() { return TrimRight(kSpace); }
+CString& CString::Trim() { return Trim(kTrimSpace); }
+CString& CString::TrimLeft() { return TrimLeft(kTrimSpace); }
+CString& CString::TrimRight() { return TrimRight(kTrimSpace); }
 CString& CString::Trim(char ch) {
     const char set[2] = {ch, 0};
     return Trim(set);

@@ -50,8 +50,7 @@ void MDomainMaker::SyncXIndex() {
 int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     // The vertex is the first end-point vertex inside the square window in the
     // order of the x index: by x, equal x in insertion (= index) order.
-    auto inWindow = [&](int j) {
-        const DM_VTEX& q = VtexCoordArray[j];
+    auto inWindow = [&](const DM_VTEX& q) {
         return std::fabs(q.x - p.x) < kMergeTol && std::fabs(q.y - p.y) < kMergeTol;
     };
     const int64_t cx = MergeCell(p.x), cy = MergeCell(p.y);
@@ -61,7 +60,7 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         auto it = VtexXIndex.lower_bound(p.x - kMergeTol);
         auto hi = VtexXIndex.upper_bound(p.x + kMergeTol);
         for (; it != hi; ++it)
-            if (inWindow(it->second)) return it->second;
+            if (inWindow(VtexCoordArray[it->second])) return it->second;
     } else {
         // A point within the window lies in a cell that the window, widened
         // against rounding, overlaps.
@@ -75,8 +74,7 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
                 const CellSlot& cell = CellOf(gx, gy, CellHash(gx, gy));
                 for (int j = cell.head; j >= 0; j = m_cellNext[j]) {
                     const DM_VTEX& q = j == cell.head ? cell.at : VtexCoordArray[j];
-                    if (!(std::fabs(q.x - p.x) < kMergeTol && std::fabs(q.y - p.y) < kMergeTol))
-                        continue;
+                    if (!inWindow(q)) continue;
                     if (best < 0 || q.x < bestX || (q.x == bestX && j < best)) {
                         best = j;
                         bestX = q.x;
@@ -105,7 +103,7 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     const uint32_t h = CellHash(cx, cy);
     CellSlot& cell = CellOf(cx, cy, h);
     if (cell.head < 0) {
-        cell = CellSlot{p, h, -1};
+        cell.hash = h;
         ++m_cellsUsed;
     }
     m_cellNext[j] = cell.head;

@@ -98,8 +98,34 @@ void MergePieces(Loop& loop) {
 
 struct Box {
     double minx, miny, maxx, maxy;
-    bool valid;
+    bool valid;  // false: the box of no points
+    bool Holds(double x, double y) const {
+        return valid && !(x < minx || x > maxx || y < miny || y > maxy);
+    }
 };
+
+// The box of the points at(0) .. at(count - 1).
+template <class At>
+Box BoxOfPoints(int count, At&& at) {
+    Box b{0, 0, 0, 0, count > 0};
+    for (int i = 0; i < count; ++i) {
+        const DM_VTEX& p = at(i);
+        b.minx = i ? std::min(b.minx, p.x) : p.x;
+        b.maxx = i ? std::max(b.maxx, p.x) : p.x;
+        b.miny = i ? std::min(b.miny, p.y) : p.y;
+        b.maxy = i ? std::max(b.maxy, p.y) : p.y;
+    }
+    return b;
+}
+
+Box BoxOfAll(const zel::MArray<DM_VTEX>& coord) {
+    return BoxOfPoints(coord.GetCount(), [&](int i) -> const DM_VTEX& { return coord[i]; });
+}
+
+// The box of the vertices vtex[0 .. count).
+Box BoxOfVtex(const int* vtex, int count, const zel::MArray<DM_VTEX>& coord) {
+    return BoxOfPoints(count, [&](int i) -> const DM_VTEX& { return coord[vtex[i]]; });
+}
 
 // Bounding boxes of the results' outer loops, bucketed on a uniform grid over
 // the drawing, so that the hole test looks only at the domains whose box can
@@ -110,14 +136,8 @@ class BoxGrid {
 public:
     void Init(const zel::MArray<DM_VTEX>& coord, bool scanAll) {
         m_scanAll = scanAll;
-        double minx = 0, miny = 0, maxx = 0, maxy = 0;
-        for (int i = 0; i < coord.GetCount(); ++i) {
-            const DM_VTEX& p = coord[i];
-            minx = i ? std::min(minx, p.x) : p.x;
-            maxx = i ? std::max(maxx, p.x) : p.x;
-            miny = i ? std::min(miny, p.y) : p.y;
-            maxy = i ? std::max(maxy, p.y) : p.y;
-        }
+        const Box all = BoxOfAll(coord);
+        const double minx = all.minx, miny = all.miny, maxx = all.maxx, maxy = all.maxy;
         m_n = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1,
                          512);
         m_minx = minx;
@@ -155,8 +175,7 @@ public:
         if (m_scanAll) {  // the plain form: every domain in order
             for (size_t d = 0; d < m_boxes.size(); ++d) {
                 const Box& box = m_boxes[d];
-                if (!box.valid || x < box.minx || x > box.maxx || y < box.miny || y > box.maxy)
-                    continue;
+                if (!box.Holds(x, y)) continue;
                 if (f(static_cast<int>(d))) return;
             }
             return;
@@ -172,7 +191,7 @@ public:
                 d = m_large[b++];
             }
             const Box& box = m_boxes[d];
-            if (x < box.minx || x > box.maxx || y < box.miny || y > box.maxy) continue;
+            if (!box.Holds(x, y)) continue;
             if (f(d)) return;
         }
     }
@@ -238,16 +257,7 @@ enum class Side { kOut, kIn, kOn };
 // within its edge tolerance of the boundary being on it.
 static Side PointSideOfVtexLoop(double x, double y, const int* vtex, int count,
                                 const zel::MArray<DM_VTEX>& coord) {
-    if (count <= 0) return Side::kOut;
-    double minx = coord[vtex[0]].x, maxx = minx, miny = coord[vtex[0]].y, maxy = miny;
-    for (int i = 0; i < count; ++i) {
-        const DM_VTEX& p = coord[vtex[i]];
-        minx = std::min(minx, p.x);
-        maxx = std::max(maxx, p.x);
-        miny = std::min(miny, p.y);
-        maxy = std::max(maxy, p.y);
-    }
-    if (x < minx || x > maxx || y < miny || y > maxy) return Side::kOut;
+    if (!BoxOfVtex(vtex, count, coord).Holds(x, y)) return Side::kOut;
     zel::MArray<T_POINT2D> poly;
     for (int i = 0; i < count; ++i) poly.Add(T_POINT2D{coord[vtex[i]].x, coord[vtex[i]].y});
     const T_POINT2D p{x, y};
@@ -765,20 +775,13 @@ template <class Put>
 static void HandOverHoles(const zel::MArray<DM_SURF_SUB>& holes, const zel::MArray<int>& tv,
                           bool testA, const zel::MArray<DM_VTEX>& coord, Put&& put) {
     if (holes.IsEmpty()) return;
-    double minx = 0, maxx = 0, miny = 0, maxy = 0;
-    for (int k = 0; k < tv.GetCount(); ++k) {
-        const DM_VTEX& p = coord[tv[k]];
-        minx = k ? std::min(minx, p.x) : p.x;
-        maxx = k ? std::max(maxx, p.x) : p.x;
-        miny = k ? std::min(miny, p.y) : p.y;
-        maxy = k ? std::max(maxy, p.y) : p.y;
-    }
+    const Box box = BoxOfVtex(tv.GetData(), tv.GetCount(), coord);
     for (int k = 0; k < holes.GetCount(); ++k) {
         const DM_SURF_SUB& h = holes[k];
         Side side = Side::kOut;
-        if (!h.VtexArray.IsEmpty() && !tv.IsEmpty()) {
+        if (!h.VtexArray.IsEmpty()) {
             const DM_VTEX& q = coord[h.VtexArray[h.VtexArray.GetCount() / 2]];
-            if (!(q.x < minx || q.x > maxx || q.y < miny || q.y > maxy))
+            if (box.Holds(q.x, q.y))
                 side = LoopSide(h.VtexArray, coord, [&](double x, double y) {
                     return PointSideOfVtexLoop(x, y, tv, coord);
                 });
@@ -1206,39 +1209,17 @@ void MDomainMaker::CleanGraph() {
 }
 
 void MDomainMaker::SortByAngle() {
-    // Up to this many curves the index sort orders by insertion, which keeps
-    // curves of equal angle in list order; the same insertion here needs no
-    // records allocated for every vertex.
-    constexpr int kInsertionMax = 16;
     std::vector<double> angles;
-    double small[kInsertionMax];
     for (int v = 0; v < VtexCurvArray.GetCount(); ++v) {
         zel::MArray<int>& list = VtexCurvArray[v];
-        const int n = list.GetCount();
-        if (n <= 2) continue;
-        const DM_VTEX& p = VtexCoordArray[v];
-        auto angleOf = [&](int c) {
-            const DM_VTEX& q = VtexCoordArray[FarEnd(c, v)];
-            return Util_CalcAngle(q.x - p.x, q.y - p.y);  // never NaN
-        };
-        if (n <= kInsertionMax) {
-            int* curv = list.GetData();
-            for (int i = 0; i < n; ++i) {
-                const int c = curv[i];
-                const double a = angleOf(c);
-                int j = i;
-                for (; j > 0 && a < small[j - 1]; --j) {
-                    small[j] = small[j - 1];
-                    curv[j] = curv[j - 1];
-                }
-                small[j] = a;
-                curv[j] = c;
-            }
-            continue;
-        }
+        if (list.GetCount() <= 2) continue;
         angles.clear();
-        for (int c : list) angles.push_back(angleOf(c));
-        MQSort::QSortDblWithIndex(list.GetData(), angles.data(), n);
+        const DM_VTEX& p = VtexCoordArray[v];
+        for (int c : list) {
+            const DM_VTEX& q = VtexCoordArray[FarEnd(c, v)];
+            angles.push_back(Util_CalcAngle(q.x - p.x, q.y - p.y));
+        }
+        MQSort::QSortDblWithIndex(list.GetData(), angles.data(), list.GetCount());
     }
 }
 
@@ -1308,14 +1289,8 @@ uint32_t HilbertKey(uint32_t x, uint32_t y, int bits) {
 // grid of a few cells per vertex (equal cells in index order).
 std::vector<int> SpatialOrder(const zel::MArray<DM_VTEX>& coord) {
     const int nv = coord.GetCount();
-    double minx = 0, miny = 0, maxx = 0, maxy = 0;
-    for (int v = 0; v < nv; ++v) {
-        const DM_VTEX& p = coord[v];
-        minx = v ? std::min(minx, p.x) : p.x;
-        maxx = v ? std::max(maxx, p.x) : p.x;
-        miny = v ? std::min(miny, p.y) : p.y;
-        maxy = v ? std::max(maxy, p.y) : p.y;
-    }
+    const Box all = BoxOfAll(coord);
+    const double minx = all.minx, miny = all.miny, maxx = all.maxx, maxy = all.maxy;
     int bits = 1;
     while (bits < 16 && (1LL << (2 * bits)) < 16LL * nv) ++bits;
     const double cells = static_cast<double>((1u << bits) - 1);
@@ -1487,19 +1462,7 @@ void MDomainMaker::FindDomains(const std::vector<int>& order, int firstSurf,
     BoxGrid boxes;
     boxes.Init(VtexCoordArray, m_bPlainScan);
     auto boxOf = [&](const DM_SURF& s) {
-        Box b{0, 0, 0, 0, false};
-        for (int v : s.VtexArray) {
-            const DM_VTEX& p = VtexCoordArray[v];
-            if (!b.valid) {
-                b = Box{p.x, p.y, p.x, p.y, true};
-            } else {
-                b.minx = std::min(b.minx, p.x);
-                b.maxx = std::max(b.maxx, p.x);
-                b.miny = std::min(b.miny, p.y);
-                b.maxy = std::max(b.maxy, p.y);
-            }
-        }
-        return b;
+        return BoxOfVtex(s.VtexArray.GetData(), s.VtexArray.GetCount(), VtexCoordArray);
     };
     for (int d = 0; d < firstSurf; ++d) boxes.Add(boxOf(ResultSurfArray[d]));
 

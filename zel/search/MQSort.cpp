@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "zel/search/compare_internal.h"
@@ -31,12 +32,21 @@ void SortBy(T* first, int n) {
 template <class Record, int (*Cmp)(const void*, const void*), class Index, class Value>
 void SortWithIndex(Index* indices, Value* values, int n) {
     if (n <= 0) return;
-    std::vector<Record> recs(static_cast<size_t>(n));
+    // Short arrays of plain records, which callers sort many of (the curves
+    // around each vertex of a drawing), sort in a buffer on the stack.
+    constexpr int kOnStack = 16;
+    Record small[std::is_trivially_copyable_v<Record> ? kOnStack : 1];
+    std::vector<Record> heap;
+    Record* recs = small;
+    if (!std::is_trivially_copyable_v<Record> || n > kOnStack) {
+        heap.resize(static_cast<size_t>(n));
+        recs = heap.data();
+    }
     for (int i = 0; i < n; ++i) {
         recs[i].index = indices[i];
         recs[i].value = values[i];
     }
-    SortBy<Cmp>(recs.data(), n);
+    SortBy<Cmp>(recs, n);
     for (int i = 0; i < n; ++i) {
         indices[i] = recs[i].index;
         values[i] = recs[i].value;
