@@ -82,6 +82,7 @@
 #include "zel/region/curve_file.h"
 #include "zel/region/MDxfReader.h"
 #include "zel/region/MCurveNoder.h"
+#include "zel/region/MDomainGeometry.h"
 #include "zel/mesh/MMesh.h"
 #include "zel/notify/IDocEventListener.h"
 #include "zel/notify/IDocumentListener.h"

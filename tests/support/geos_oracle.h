@@ -73,6 +73,58 @@ public:
         return areas;
     }
 
+    // Area and boundary length (holes included) of a polygonized face.
+    struct Face {
+        double area, length;
+    };
+
+    // Polygonizes the segments like FaceAreas and answers every face's area
+    // and length, by ascending area.
+    std::vector<Face> Faces(const std::vector<GeosSegment>& segs) const {
+        std::vector<GEOSGeometry*> lines = Lines(segs);
+        std::vector<Face> faces;
+        GEOSGeometry* polys =
+            GEOSPolygonize_r(m_ctx, lines.data(), static_cast<unsigned>(lines.size()));
+        for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(m_ctx, g);
+        if (!polys) throw std::runtime_error("GEOSPolygonize_r failed");
+        for (int i = 0, n = GEOSGetNumGeometries_r(m_ctx, polys); i < n; ++i) {
+            Face f{};
+            GEOSArea_r(m_ctx, GEOSGetGeometryN_r(m_ctx, polys, i), &f.area);
+            GEOSLength_r(m_ctx, GEOSGetGeometryN_r(m_ctx, polys, i), &f.length);
+            faces.push_back(f);
+        }
+        GEOSGeom_destroy_r(m_ctx, polys);
+        std::sort(faces.begin(), faces.end(),
+                  [](const Face& a, const Face& b) { return a.area < b.area; });
+        return faces;
+    }
+
+    // A polygon from rings of (x, y) points (first not repeated; the first
+    // ring the shell, the others holes): its area, length and validity.
+    struct PolygonFacts {
+        double area = 0, length = 0;
+        bool valid = false;
+    };
+    template <class Ring>
+    PolygonFacts Polygon(const std::vector<const Ring*>& rings) const {
+        std::vector<GEOSGeometry*> made;
+        for (const Ring* r : rings) {
+            const unsigned n = static_cast<unsigned>(r->GetCount());
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_ctx, n + 1, 2);
+            for (unsigned k = 0; k <= n; ++k)
+                GEOSCoordSeq_setXY_r(m_ctx, seq, k, (*r)[k % n].x, (*r)[k % n].y);
+            made.push_back(GEOSGeom_createLinearRing_r(m_ctx, seq));
+        }
+        GEOSGeometry* poly = GEOSGeom_createPolygon_r(m_ctx, made[0], made.data() + 1,
+                                                      static_cast<unsigned>(made.size() - 1));
+        PolygonFacts f;
+        GEOSArea_r(m_ctx, poly, &f.area);
+        GEOSLength_r(m_ctx, poly, &f.length);
+        f.valid = GEOSisValid_r(m_ctx, poly) == 1;
+        GEOSGeom_destroy_r(m_ctx, poly);
+        return f;
+    }
+
 private:
     std::vector<GEOSGeometry*> Lines(const std::vector<GeosSegment>& segs) const {
         std::vector<GEOSGeometry*> lines;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "zel/region/MCurveNoder.h"
+#include "zel/region/MDomainGeometry.h"
 #include "zel/region/MDomainMaker.h"
 #include "zel/region/MDxfReader.h"
 #include "zel/region/curve_file.h"
@@ -17,94 +18,20 @@ namespace zel::tool {
 namespace {
 
 using lib::DM_CURVE;
-using lib::DM_SURF;
-using lib::DM_SURF_SUB;
 using lib::DM_VTEX;
 
-// How a loop walks one of its curves, with the points of that stretch.
-struct Stretch {
-    bool forward;
-    std::vector<DM_VTEX> points;
-};
-
-int Nearest(const MArray<DM_VTEX>& pts, const DM_VTEX& p) {
-    int best = 0;
-    double bestD = INFINITY;
-    for (int i = 0; i < pts.GetCount(); ++i) {
-        const double d = std::hypot(pts[i].x - p.x, pts[i].y - p.y);
-        if (d < bestD) {
-            bestD = d;
-            best = i;
-        }
-    }
-    return best;
-}
-
-double SignedArea(const MArray<DM_VTEX>& p) {
-    double a = 0;
-    for (int i = 0; i + 1 < p.GetCount(); ++i) a += p[i].x * p[i + 1].y - p[i + 1].x * p[i].y;
-    return a / 2;
-}
-
-// The stretch of curve c from vertex position p to q. dir is the direction
-// the maker filled in (0 from first to last point, 1 back), or -1; a closed
-// curve that makes the whole loop on its own is then walked the way the loop
-// turns (counter-clockwise for an outer loop, clockwise for a hole).
-Stretch StretchOf(const DM_CURVE& c, const DM_VTEX& p, const DM_VTEX& q, int dir, bool ccw) {
-    const MArray<DM_VTEX>& pts = c.points;
-    const int n = pts.GetCount();
-    const bool closed =
-        std::fabs(pts[0].x - pts[n - 1].x) < 1e-8 && std::fabs(pts[0].y - pts[n - 1].y) < 1e-8;
-    int ip = Nearest(pts, p), iq = Nearest(pts, q);
-    Stretch s;
-    if (closed && ip == iq) {  // the whole closed curve, starting anywhere on it
-        s.forward = dir >= 0 ? dir == 0 : (SignedArea(pts) > 0) == ccw;
-        for (int k = 0; k < n; ++k) s.points.push_back(pts[(ip + k) % (n - 1)]);
-        if (!s.forward) std::reverse(s.points.begin(), s.points.end());
-        return s;
-    }
-    if (dir >= 0) {
-        s.forward = dir == 0;
-    } else {
-        s.forward = ip < iq || (closed && iq == 0);
-    }
-    if (closed) {  // the ends are one point: walk around through it
-        if (s.forward && iq == 0) iq = n - 1;
-        if (!s.forward && ip == 0) ip = n - 1;
-    }
-    if (s.forward)
-        for (int k = ip; k <= iq; ++k) s.points.push_back(pts[k]);
-    else
-        for (int k = ip; k >= iq; --k) s.points.push_back(pts[k]);
-    return s;
-}
-
-DomainLoop Describe(const MArray<int>& vtex, const MArray<int>& curv, const MArray<int>& dirs,
-                    const MArray<DM_VTEX>& coord, const std::map<uint32_t, const DM_CURVE*>& byId,
-                    const std::map<uint32_t, std::string>& names, bool ccw) {
+// A ring of the library's domain geometry as the front end names and draws
+// it: its polyline closed (first point repeated).
+DomainLoop Describe(const lib::DM_RING& r, const std::map<uint32_t, std::string>& names) {
     DomainLoop l;
-    for (int i = 0; i < curv.GetCount() && i + 1 < vtex.GetCount(); ++i) {
-        const uint32_t id = static_cast<uint32_t>(curv[i]);
-        auto it = byId.find(id);
-        const DM_VTEX& p = coord[vtex[i]];
-        const DM_VTEX& q = coord[vtex[i + 1]];
-        const int dir = dirs.GetCount() == curv.GetCount() ? dirs[i] : -1;
-        Stretch s =
-            it != byId.end() ? StretchOf(*it->second, p, q, dir, ccw) : Stretch{true, {p, q}};
-        l.ids.push_back(id);
-        auto name = names.find(id);
-        l.names.push_back(name != names.end() ? name->second : std::to_string(id));
-        l.forward.push_back(s.forward);
-        for (size_t k = l.ring.empty() ? 0 : 1; k < s.points.size(); ++k)
-            l.ring.push_back({s.points[k].x, s.points[k].y});
+    for (const lib::DM_RING_CURVE& c : r.curves) {
+        l.ids.push_back(c.id);
+        auto name = names.find(c.id);
+        l.names.push_back(name != names.end() ? name->second : std::to_string(c.id));
+        l.forward.push_back(c.forward != 0);
     }
-    // A loop that starts inside a curve (at one of its mid points) lists that
-    // curve first and last; it is named once.
-    if (l.ids.size() > 1 && l.ids.front() == l.ids.back()) {
-        l.ids.pop_back();
-        l.names.pop_back();
-        l.forward.pop_back();
-    }
+    for (const DM_VTEX& p : r.points) l.ring.push_back({p.x, p.y});
+    if (!l.ring.empty()) l.ring.push_back(l.ring.front());
     return l;
 }
 
@@ -132,67 +59,6 @@ std::string Number(double v) {
 }
 
 std::string PointText(const SvgPoint& p) { return "(" + Number(p.x) + ", " + Number(p.y) + ")"; }
-
-double RingLength(const std::vector<SvgPoint>& r) {
-    double len = 0;
-    for (size_t k = 1; k < r.size(); ++k)
-        len += std::hypot(r[k].x - r[k - 1].x, r[k].y - r[k - 1].y);
-    return len;
-}
-
-double RingArea(const std::vector<SvgPoint>& r) {
-    double a = 0;
-    for (size_t k = 0; k + 1 < r.size(); ++k) a += r[k].x * r[k + 1].y - r[k + 1].x * r[k].y;
-    return std::fabs(a) / 2;
-}
-
-// Curve ends that no other curve end meets (by the maker's rule: closer than
-// 1e-8 in x and in y), each with the nearest other open end.
-std::vector<OpenEnd> OpenEnds(const MArray<DM_CURVE>& curves,
-                              const std::map<uint32_t, std::string>& names) {
-    struct End {
-        DM_VTEX p;
-        uint32_t id;
-    };
-    std::vector<End> ends;
-    for (const DM_CURVE& c : curves) {
-        const DM_VTEX a = c.points[0], b = c.points[c.points.GetCount() - 1];
-        if (std::fabs(a.x - b.x) < 1e-8 && std::fabs(a.y - b.y) < 1e-8) continue;  // closed
-        ends.push_back({a, c.id});
-        ends.push_back({b, c.id});
-    }
-    std::sort(ends.begin(), ends.end(), [](const End& u, const End& v) { return u.p.x < v.p.x; });
-    std::vector<End> open;
-    for (size_t i = 0; i < ends.size(); ++i) {
-        bool met = false;
-        for (size_t j = i; !met && j-- > 0 && ends[i].p.x - ends[j].p.x < 1e-8;)
-            met = std::fabs(ends[i].p.y - ends[j].p.y) < 1e-8;
-        for (size_t j = i + 1; !met && j < ends.size() && ends[j].p.x - ends[i].p.x < 1e-8; ++j)
-            met = std::fabs(ends[i].p.y - ends[j].p.y) < 1e-8;
-        if (!met) open.push_back(ends[i]);
-    }
-    auto nameOf = [&](uint32_t id) {
-        auto it = names.find(id);
-        return it != names.end() ? it->second : std::to_string(id);
-    };
-    std::vector<OpenEnd> out;
-    for (size_t i = 0; i < open.size(); ++i) {
-        OpenEnd e;
-        e.at = {open[i].p.x, open[i].p.y};
-        e.curve = nameOf(open[i].id);
-        for (size_t j = 0; j < open.size(); ++j) {
-            if (j == i) continue;
-            const double d = std::hypot(open[j].p.x - open[i].p.x, open[j].p.y - open[i].p.y);
-            if (e.gap < 0 || d < e.gap) {
-                e.gap = d;
-                e.other = {open[j].p.x, open[j].p.y};
-                e.otherCurve = nameOf(open[j].id);
-            }
-        }
-        out.push_back(e);
-    }
-    return out;
-}
 
 // "LINE 4, ARC 2" from counts.
 std::string CountText(const MArray<lib::DXF_COUNT>& counts) {
@@ -267,34 +133,36 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     lib::MDomainMaker maker;
     lib::add_curves(maker, out.curves);
     maker.MakeDomain();
-    MArray<DM_SURF> result;
-    MArray<DM_VTEX> coord;
-    maker.GetResultSurf(result);
-    maker.GetResultVtexCoord(coord);
+    lib::MDomainGeometry geometry;
+    geometry.Build(maker, out.curves);
 
-    std::map<uint32_t, const DM_CURVE*> byId;
-    for (const DM_CURVE& c : out.curves) byId[c.id] = &c;
     std::set<uint32_t> used;
-    for (DM_SURF& s : result) {
+    for (const lib::DM_DOMAIN_SHAPE& shape : geometry.GetDomains()) {
         std::vector<DomainLoop> d;
-        d.push_back(
-            Describe(s.VtexArray, s.CurvArray, s.CurvDirArray, coord, byId, out.names, true));
-        for (DM_SURF_SUB& h : s.SubArray)
-            d.push_back(
-                Describe(h.VtexArray, h.CurvArray, h.CurvDirArray, coord, byId, out.names, false));
-        double area = RingArea(d[0].ring), perimeter = 0;
-        for (size_t k = 0; k < d.size(); ++k) {
-            if (k > 0) area -= RingArea(d[k].ring);
-            perimeter += RingLength(d[k].ring);
-        }
+        d.push_back(Describe(shape.outer, out.names));
+        for (const lib::DM_RING& h : shape.holes) d.push_back(Describe(h, out.names));
         for (const DomainLoop& l : d) used.insert(l.ids.begin(), l.ids.end());
         out.domains.push_back(std::move(d));
-        out.area.push_back(area);
-        out.perimeter.push_back(perimeter);
+        out.area.push_back(shape.area);
+        out.perimeter.push_back(shape.perimeter);
     }
-    for (const auto& [id, c] : byId)
-        if (!used.count(id)) out.unused.push_back(id);
-    out.openEnds = OpenEnds(out.curves, out.names);
+    for (const DM_CURVE& c : out.curves)
+        if (!used.count(c.id)) out.unused.push_back(c.id);
+    std::sort(out.unused.begin(), out.unused.end());
+    out.unused.erase(std::unique(out.unused.begin(), out.unused.end()), out.unused.end());
+
+    MArray<lib::DM_OPEN_END> open;
+    lib::MDomainGeometry::FindOpenEnds(out.curves, open);
+    auto nameOf = [&](uint32_t id) {
+        auto it = out.names.find(id);
+        return it != out.names.end() ? it->second : std::to_string(id);
+    };
+    for (const lib::DM_OPEN_END& e : open)
+        out.openEnds.push_back({{e.at.x, e.at.y},
+                                nameOf(e.curve),
+                                e.gap,
+                                {e.other.x, e.other.y},
+                                e.gap < 0 ? std::string() : nameOf(e.otherCurve)});
     return true;
 }
 

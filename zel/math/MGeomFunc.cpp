@@ -6,6 +6,7 @@
 #include "zel/math/MMath.h"
 #include "zel/math/MMathFunc.h"
 #include "zel/math/MMatrixLib.h"
+#include "zel/math/geometry.h"
 
 namespace zel::lib {
 
@@ -50,15 +51,7 @@ bool ShareEnd(const double a1[3], const double a2[3], const double b1[3], const 
 
 // Area of one ring stored closed: its first k - 1 points.
 double RingArea(const zel::MArray<T_POINT2D>& ring) {
-    int m = ring.GetCount() - 1;
-    if (m < 3) return 0.0;
-    double sum = 0.0;
-    for (int i = 0; i < m; ++i) {
-        const T_POINT2D& prev = ring[(i + m - 1) % m];
-        const T_POINT2D& cur = ring[i];
-        sum += prev.x * cur.y - cur.x * prev.y;
-    }
-    return std::fabs(sum) / 2.0;
+    return std::fabs(lib::ring_signed_area_2d(ring.GetData(), ring.GetCount() - 1));
 }
 
 // Right-handed rotation of v by deg degrees about one coordinate axis, in

@@ -217,6 +217,22 @@ ZEL_API double quadrilateral_area_2d(const double a[2], const double b[2], const
                                      const double d[2]);
 ZEL_API double quadrilateral_area_3d(const double a[3], const double b[3], const double c[3],
                                      const double d[3]);
+// Signed area of the ring through points[0] .. points[n - 1], the last joined
+// back to the first (a ring stored closed, its first point repeated at the
+// end, gives the same area): positive when the ring runs counter-clockwise.
+// Point is any record with double members x and y. The shoelace sum is
+// taken about the first point, so rings far from the origin keep their
+// digits; fewer than three points give 0.
+template <class Point>
+double ring_signed_area_2d(const Point* points, int n) {
+    if (n < 3) return 0.0;
+    const double x0 = points[0].x, y0 = points[0].y;
+    double sum = 0.0;
+    for (int i = 1; i + 1 < n; ++i)
+        sum += (points[i].x - x0) * (points[i + 1].y - y0) -
+               (points[i + 1].x - x0) * (points[i].y - y0);
+    return sum / 2;
+}
 // centre and r stay 0 for a (nearly) flat triangle.
 ZEL_API void circumscribed_circle_2d(const double a[2], const double b[2], const double c[2],
                                      double centre[2], double& r);

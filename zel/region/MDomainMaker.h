@@ -47,6 +47,9 @@ public:
     MDomainMaker& operator=(const MDomainMaker& o);
     virtual ~MDomainMaker();
 
+    // End points closer than this in both x and y share one vertex.
+    static constexpr double kEndPointMerge = 1e-8;
+
     // Adds a curve from start to end.
     void AddCurv(uint32_t id, DM_VTEX start, DM_VTEX end);
     // Splits the first curve with this id at the given points, in order from

@@ -562,11 +562,7 @@ int MRgn::CreatePolygonRgn(const tagPOINT* points, int n) {
 // ---- triangulation ----
 
 double MRgn::CalcArea(const std::vector<tagPOINT>& points) {
-    const int n = static_cast<int>(points.size());
-    double a = 0.0;
-    for (int p = n - 1, q = 0; q < n; p = q++)
-        a += points[p].x * points[q].y - points[q].x * points[p].y;
-    return a * 0.5;
+    return ring_signed_area_2d(points.data(), static_cast<int>(points.size()));
 }
 
 int MRgn::Snip(const std::vector<tagPOINT>& points, int u, int v, int w, int nv, const int* V) {
