@@ -33,6 +33,7 @@
 #include "zel/util/MFileCtrl.h"
 #include "zel/profile/MProcessMemory.h"
 #include "zel/math/geometry.h"
+#include "zel/math/predicates.h"
 #include "zel/region/MRgn.h"
 #include "zel/platform/CFileDialog.h"
 #include "zel/util/MFileDialog.h"
