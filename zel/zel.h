@@ -84,6 +84,7 @@
 #include "zel/region/MDxfReader.h"
 #include "zel/region/MCurveNoder.h"
 #include "zel/mesh/MMesh.h"
+#include "zel/mesh/MMesher.h"
 #include "zel/notify/IDocEventListener.h"
 #include "zel/notify/IDocumentListener.h"
 #include "zel/notify/ILanguageListener.h"

@@ -18,82 +18,10 @@ using zel::lib::MESH_RING;
 using zel::lib::MESH_RING_EDGE;
 using zel::lib::MMesh;
 using zel::lib::MMesher;
+using zel_test::MakeRandomCase;
+using zel_test::RandomCase;
+using zel_test::Segment;
 using zel_test::TestDomain;
-
-struct Segment {
-    DM_VTEX a, b;
-};
-
-// A square [-1, 1]^2 with extra points on its sides (exactly collinear runs),
-// some pulled inward, a repeated corner and a nearly coincident one; star
-// holes around (+-0.4, +-0.4), sometimes two square holes touching at the
-// origin, sometimes a hole with a tiny side; segments and points in the
-// free strip x in [0.6, 0.85], some crossing.
-struct RandomCase {
-    TestDomain dom;
-    std::vector<Segment> segs;
-    std::vector<DM_VTEX> points;
-};
-
-RandomCase MakeRandomCase(std::mt19937& rng) {
-    std::uniform_real_distribution<double> u(0, 1);
-    RandomCase c;
-    auto& out = c.dom.outer;
-    const DM_VTEX corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int side = 0; side < 4; ++side) {
-        DM_VTEX a = corners[side], b = corners[(side + 1) % 4];
-        out.push_back(a);
-        if (u(rng) < 0.3) out.push_back(a);  // a repeated point
-        if (u(rng) < 0.3) out.push_back({a.x + 1e-13 * (b.x - a.x), a.y + 1e-13 * (b.y - a.y)});
-        int k = static_cast<int>(u(rng) * 6);
-        std::vector<double> ts;
-        for (int i = 0; i < k; ++i) ts.push_back(0.05 + 0.9 * u(rng));
-        std::sort(ts.begin(), ts.end());
-        for (double t : ts) {
-            DM_VTEX p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-            // Sides are axis-parallel, so these points are exactly on them
-            // unless pulled inward.
-            if (side % 2 == 0) p.x = a.x + std::round(t * 1024) / 1024 * (b.x - a.x);
-            else p.y = a.y + std::round(t * 1024) / 1024 * (b.y - a.y);
-            if (u(rng) < 0.25) {
-                double pull = 0.1 * u(rng);
-                p.x -= pull * (p.x > 0.999 ? 1 : p.x < -0.999 ? -1 : 0);
-                p.y -= pull * (p.y > 0.999 ? 1 : p.y < -0.999 ? -1 : 0);
-            }
-            if (out.back().x != p.x || out.back().y != p.y) out.push_back(p);
-        }
-    }
-    const DM_VTEX centres[4] = {{-0.4, -0.4}, {0.4, -0.4}, {0.4, 0.4}, {-0.4, 0.4}};
-    for (const DM_VTEX& ctr : centres) {
-        if (u(rng) < 0.3) continue;
-        int n = 3 + static_cast<int>(u(rng) * 8);
-        std::vector<DM_VTEX> h;
-        for (int i = 0; i < n; ++i) {
-            double ang = 2 * M_PI * (i + 0.8 * u(rng)) / n;
-            double r = 0.05 + 0.1 * u(rng);
-            h.push_back({ctr.x + r * std::cos(ang), ctr.y + r * std::sin(ang)});
-        }
-        if (u(rng) < 0.3) {  // a tiny side
-            DM_VTEX q = h[0];
-            h.insert(h.begin() + 1, {q.x + 1e-7 * (h[1].x - q.x), q.y + 1e-7 * (h[1].y - q.y)});
-        }
-        if (u(rng) < 0.5) std::reverse(h.begin(), h.end());
-        c.dom.holes.push_back(h);
-    }
-    if (u(rng) < 0.5) {  // two holes touching at one corner
-        c.dom.holes.push_back({{-0.2, -0.2}, {0, -0.2}, {0, 0}, {-0.2, 0}});
-        c.dom.holes.push_back({{0, 0}, {0, 0.2}, {0.2, 0.2}, {0.2, 0}});
-    }
-    int ns = static_cast<int>(u(rng) * 5);
-    for (int i = 0; i < ns; ++i)
-        c.segs.push_back({{0.6 + 0.25 * u(rng), -0.85 + 1.7 * u(rng)},
-                          {0.6 + 0.25 * u(rng), -0.85 + 1.7 * u(rng)}});
-    int np = static_cast<int>(u(rng) * 20);
-    for (int i = 0; i < np; ++i) c.points.push_back({0.6 + 0.25 * u(rng), -0.85 + 1.7 * u(rng)});
-    return c;
-}
-
-DM_VTEX Map(DM_VTEX p, double scale, DM_VTEX off) { return {p.x * scale + off.x, p.y * scale + off.y}; }
 
 TEST(MesherTriangulation, RandomDomainsAtManyScales) {
     struct Scale {
@@ -106,17 +34,10 @@ TEST(MesherTriangulation, RandomDomainsAtManyScales) {
     for (const Scale& sc : scales) {
         for (int round = 0; round < 40; ++round) {
             RandomCase c = MakeRandomCase(rng);
-            auto map = [&](DM_VTEX p) { return Map(p, sc.s, sc.off); };
-            for (auto& p : c.dom.outer) p = map(p);
-            for (auto& h : c.dom.holes)
-                for (auto& p : h) p = map(p);
-            for (auto& s : c.segs) s = {map(s.a), map(s.b)};
-            for (auto& p : c.points) p = map(p);
+            c.Map(sc.s, sc.off);
             MMesher m;
             m.SetMinAngle(0);
-            ASSERT_EQ(zel_test::AddTo(m, c.dom), 0);
-            for (const Segment& s : c.segs) ASSERT_EQ(m.AddSegment(0, s.a, s.b, 9), 1);
-            for (const DM_VTEX& p : c.points) ASSERT_EQ(m.AddPoint(0, p), 1);
+            c.AddTo(m);
             MMesh mesh;
             ASSERT_EQ(m.Run(mesh), 1) << m.GetError().GetString();
             std::string what = "scale " + std::to_string(sc.s) + " round " + std::to_string(round);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zel/math/predicates.h"
+#include "zel/mesh/refinement_internal.h"
 #include "zel/mesh/triangulation_internal.h"
 
 namespace zel::lib {
@@ -326,7 +327,8 @@ int MMesher::Run(MMesh& mesh) {
     // without crossing a constraint lie in the same domains, so one test per
     // such group, at the centroid of its largest triangle, labels them all.
     int nt = tr.TriangleCount();
-    std::vector<int> label(nt, -2);
+    std::vector<int>& label = tr.tag;
+    std::fill(label.begin(), label.end(), -2);
     {
         std::vector<int> stack, group;
         for (int t0 = 0; t0 < nt; ++t0) {
@@ -379,6 +381,18 @@ int MMesher::Run(MMesh& mesh) {
         }
     }
 
+    // Refinement to the angle and size bounds.
+    detail::MeshRefineSettings set;
+    set.minAngle = m_minAngle;
+    set.maxArea = m_maxArea;
+    set.maxEdge = m_maxEdge;
+    set.budget = m_budget;
+    for (const DOMAIN_INPUT& d : m_domains) {
+        set.domainMaxArea.push_back(d.maxArea);
+        set.domainMaxEdge.push_back(d.maxEdge);
+    }
+    detail::MeshRefiner refiner(tr, set);
+    m_report.budgetReached = refiner.Run();
     nt = tr.TriangleCount();
 
     // The mesh: nodes in vertex order, used ones only.
@@ -405,8 +419,12 @@ int MMesher::Run(MMesh& mesh) {
                 if (tr.C[h] >= 0 && tr.cons[tr.C[h]].arc == 1) {
                     // On the circle: out from the centre through the chord's midpoint.
                     const MeshConstraint& k = tr.cons[tr.C[h]];
-                    double r = 0.5 * (std::hypot(a[0] - k.cx, a[1] - k.cy) +
-                                      std::hypot(b[0] - k.cx, b[1] - k.cy));
+                    // Its radius from the input edge's ends: a side from splitting
+                    // the edge has its ends on the chord.
+                    const double* ka = tr.P(k.a);
+                    const double* kb = tr.P(k.b);
+                    double r = 0.5 * (std::hypot(ka[0] - k.cx, ka[1] - k.cy) +
+                                      std::hypot(kb[0] - k.cx, kb[1] - k.cy));
                     double dx = m.x - k.cx, dy = m.y - k.cy, dl = std::hypot(dx, dy);
                     if (dl > 0) m = {k.cx + dx / dl * r, k.cy + dy / dl * r};
                 }
@@ -443,14 +461,16 @@ int MMesher::Run(MMesh& mesh) {
         double ang = SmallestAngle(tr.P(tr.V[3 * t]), tr.P(tr.V[3 * t + 1]), tr.P(tr.V[3 * t + 2]));
         minAngle = std::min(minAngle, ang);
         sumAngle += ang;
-        if (ang < m_minAngle) ++below;
+        if (ang < m_minAngle) {
+            ++below;
+            if (refiner.NearSmallInputAngle(t)) ++m_report.belowNearSmallInput;
+        }
     }
     m_report.nodes = nodes.GetCount();
     m_report.triangles = tris.GetCount();
     m_report.minAngle = tris.IsEmpty() ? 0 : minAngle;
     m_report.meanAngle = tris.IsEmpty() ? 0 : sumAngle / tris.GetCount();
     m_report.belowBound = below;
-    if (m_report.belowNearSmallInput > below) m_report.belowNearSmallInput = below;
     return 1;
 }
 

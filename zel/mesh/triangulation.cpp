@@ -35,11 +35,12 @@ uint64_t HilbertIndex(uint32_t x, uint32_t y) {
 void MeshTriangulation::Begin(double xmin, double ymin, double xmax, double ymax) {
     XY.clear();
     kind.clear();
-    vcon.clear();
+    vend.clear();
     vh.clear();
     V.clear();
     A.clear();
     C.clear();
+    tag.clear();
     cons.clear();
     splitCrossings = 0;
     double cx = 0.5 * (xmin + xmax), cy = 0.5 * (ymin + ymax);
@@ -47,7 +48,7 @@ void MeshTriangulation::Begin(double xmin, double ymin, double xmax, double ymax
     AddVertex(cx - 20 * d, cy - 10 * d, MV_FAR);
     AddVertex(cx + 20 * d, cy - 10 * d, MV_FAR);
     AddVertex(cx, cy + 20 * d, MV_FAR);
-    NewTriangle();
+    NewTriangle(-1);
     for (int i = 0; i < 3; ++i) V[i] = i;
     for (int i = 0; i < 3; ++i) vh[i] = i;
 }
@@ -56,13 +57,15 @@ int MeshTriangulation::AddVertex(double x, double y, MeshVertexKind k) {
     XY.push_back(x);
     XY.push_back(y);
     kind.push_back(k);
-    vcon.push_back(-1);
+    vend.push_back(-1);
+    vend.push_back(-1);
     vh.push_back(-1);
     return VertexCount() - 1;
 }
 
-int MeshTriangulation::NewTriangle() {
+int MeshTriangulation::NewTriangle(int parent) {
     int t = TriangleCount();
+    tag.push_back(parent >= 0 ? tag[parent] : -1);
     V.resize(V.size() + 3, -1);
     A.resize(A.size() + 3, -1);
     C.resize(C.size() + 3, -1);
@@ -153,7 +156,7 @@ void MeshTriangulation::SplitTriangle(int h, int v) {
     int e0 = 3 * t, e1 = e0 + 1, e2 = e0 + 2;
     int a = V[e0], b = V[e1], c = V[e2];
     int A1 = A[e1], C1 = C[e1], A2 = A[e2], C2 = C[e2];
-    int t1 = NewTriangle(), t2 = NewTriangle();
+    int t1 = NewTriangle(t), t2 = NewTriangle(t);
     int f = 3 * t1, g = 3 * t2;
     V[e1] = b;
     V[e2] = v;
@@ -186,7 +189,7 @@ void MeshTriangulation::SplitSide(int h, int v) {
     int p = V[h], q = V[h1], r = V[h2], s = V[t2];
     int conH = C[h], conT = C[t];
     int Ah1 = A[h1], Ch1 = C[h1], At1 = A[t1], Ct1 = C[t1];
-    int T3 = 3 * NewTriangle(), T4 = 3 * NewTriangle();
+    int T3 = 3 * NewTriangle(h / 3), T4 = 3 * NewTriangle(t / 3);
     V[h1] = v;
     C[h1] = -1;
     V[t1] = v;

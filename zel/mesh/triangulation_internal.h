@@ -39,9 +39,11 @@ class MeshTriangulation {
 public:
     std::vector<double> XY;            // vertex positions, x and y
     std::vector<uint8_t> kind;         // MeshVertexKind per vertex
-    std::vector<int> vcon;             // the constraint a segment vertex lies on, else -1
+    std::vector<int> vend;             // per vertex two: the input vertices ending the run
+                                       // of segment a split point lies on, else -1
     std::vector<int> vh;               // one half-edge leaving each vertex (-1 before insertion)
     std::vector<int> V, A, C;          // per half-edge
+    std::vector<int> tag;              // per triangle: its domain, -1 outside (kept by splits)
     std::vector<MeshConstraint> cons;  // the input constraints
     int splitCrossings = 0;
 
@@ -99,7 +101,7 @@ private:
         A[h] = o;
         if (o >= 0) A[o] = h;
     }
-    int NewTriangle();
+    int NewTriangle(int parent);
     int CrossingVertex(int a, int b, int h);
     // Puts constraint con on the side of h, which runs the way con does.
     void Mark(int h, int con);
