@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "args.h"
 #include "command.h"
 #include "zel/unit/MUnitCtrl.h"
 
@@ -42,15 +43,6 @@ const char kConvertUsage[] =
     "Converts VALUE of quantity code N (0..95) from unit system A to B (0..5) and\n"
     "prints both with their labels.\n";
 
-bool ParseInt(const std::string& s, int lo, int hi, int& out) {
-    errno = 0;
-    char* end = nullptr;
-    long n = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || errno != 0 || n < lo || n > hi) return false;
-    out = static_cast<int>(n);
-    return true;
-}
-
 struct Options {
     int system = 0, code = -1, from = -1, to = -1, neutral = MUnitCatalog::kNeutralMillimetre;
     std::string value;
@@ -84,9 +76,8 @@ int ParseOptions(const std::vector<std::string>& a, bool positional, bool list, 
         if (!list && k == "--from-system") target = &o.from;
         if (!list && k == "--to-system") target = &o.to;
         if (!target) return zel::tool::UsageError("units", "unknown option '" + k + "'");
-        if (!ParseInt(v, 0, hi, *target))
-            return zel::tool::UsageError("units", k + " takes a whole number from 0 to " + std::to_string(hi) +
-                                                      ", not '" + v + "'");
+        if (!zel::tool::ParseInteger(v, 0, hi, *target))
+            return zel::tool::UsageError("units", k + " takes " + zel::tool::IntegerRange(0, hi) + ", not '" + v + "'");
     }
     return 0;
 }
@@ -118,10 +109,8 @@ int Convert(const std::vector<std::string>& a) {
     if (o.value.empty()) return zel::tool::UsageError("units", "convert needs VALUE");
     if (o.code < 0 || o.from < 0 || o.to < 0)
         return zel::tool::UsageError("units", "convert needs --code, --from-system and --to-system");
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(o.value.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v))
+    double v = 0;
+    if (!zel::tool::ParseNumber(o.value, v))
         return zel::tool::UsageError("units", "VALUE must be a finite number, not '" + o.value + "'");
 
     // Enter the value in system A, switch to B and re-express it there.

@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "zel/platform/environment.h"
 #include "zel/version.h"
 
 namespace zel::tool {
@@ -24,6 +26,15 @@ int UsageError(const char* noun, const std::string& message) {
 
 bool WantsHelp(const std::vector<std::string>& args) {
     return !args.empty() && (args[0] == "--help" || args[0] == "-h");
+}
+
+std::string SamplesDirectory() {
+    const std::filesystem::path exe = zel::platform::GetModuleFileName().str();
+    std::error_code ec;
+    const std::filesystem::path installed = exe.parent_path() / ZEL_SAMPLES_FROM_BIN;
+    if (!exe.empty() && std::filesystem::is_directory(installed, ec))
+        return installed.lexically_normal().string();
+    return std::string(ZEL_SOURCE_DIR) + "/samples";
 }
 
 }  // namespace zel::tool
