@@ -47,7 +47,7 @@ struct Collector : zel::lib::MProcessCommunicator {
         texts.emplace_back(text);
         return 0;
     }
-    bool Ended() const { return !texts.empty() && texts.back().rfind("!Exit:", 0) == 0; }
+    bool Ended() const { return HasEnded() != 0; }
 };
 
 std::string Args(const std::vector<std::string>& args) {
