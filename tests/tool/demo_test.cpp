@@ -32,3 +32,13 @@ TEST(Demo, RunsEverySectionOnTheShippedSamples) {
         EXPECT_GT(std::filesystem::file_size(out + svg), 1000u) << svg;
     EXPECT_TRUE(std::filesystem::exists(out + "/demo-settings.cfg"));
 }
+
+// A demo that cannot run leaves no empty output folder behind.
+TEST(Demo, AFailedDemoLeavesNoFolder) {
+    const std::string out = "demo-failed";
+    std::filesystem::remove_all(out);
+    const auto r = zel::test::RunTool({"demo", "--out", out, "--samples", "no/such/samples"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("no samples at no/such/samples"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}

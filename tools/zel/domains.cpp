@@ -203,13 +203,42 @@ std::string CountText(const MArray<lib::DXF_COUNT>& counts) {
     return s.empty() ? "none" : s;
 }
 
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The asked-for layers (compared without case) that no curve read is on,
+// as "A, B"; empty when each has one.
+std::string MissingLayers(const MArray<lib::DXF_SOURCE>& sources,
+                          const std::vector<std::string>& layers) {
+    std::set<std::string> seen;
+    for (const lib::DXF_SOURCE& s : sources) seen.insert(Lower(s.layer.str()));
+    std::string missing;
+    for (const std::string& l : layers)
+        if (!seen.count(Lower(l))) missing += (missing.empty() ? "" : ", ") + l;
+    return missing;
+}
+
+// The layers of the drawing that hold curves, with their curve counts, as
+// "A (12), B (3)"; read again without a layer filter.
+std::string LayersOf(const std::string& file, double chord) {
+    lib::MDxfReader all;
+    all.SetChordTolerance(chord);
+    if (!all.ReadFile(file.c_str())) return "(cannot be read)";
+    std::map<std::string, int> counts;
+    for (const lib::DXF_SOURCE& s : all.GetSources()) ++counts[s.layer.str()];
+    std::string text;
+    for (const auto& [name, n] : counts)
+        text += (text.empty() ? "" : ", ") + name + " (" + std::to_string(n) + ")";
+    return text.empty() ? "none" : text;
+}
+
 }  // namespace
 
 bool IsDxfFile(const std::string& file) {
     if (file.size() < 4) return false;
-    std::string ext = file.substr(file.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".dxf";
+    return Lower(file.substr(file.size() - 4)) == ".dxf";
 }
 
 bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
@@ -224,6 +253,14 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         if (!reader.ReadFile(file.c_str())) {
             error = reader.GetError().GetString();
             return false;
+        }
+        if (!options.layers.empty()) {
+            std::string missing = MissingLayers(reader.GetSources(), options.layers);
+            if (!missing.empty()) {
+                error = "no curve on layer " + missing + "; the drawing's layers with curves: " +
+                        LayersOf(file, options.chord);
+                return false;
+            }
         }
         drawn = reader.GetCurves();
         for (const lib::DXF_SOURCE& s : reader.GetSources())
