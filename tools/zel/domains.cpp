@@ -380,9 +380,18 @@ void PrintDomains(FILE* f, const DrawingDomains& d, const char* indent) {
 }
 
 bool WriteDomainSvg(const std::string& path, const DrawingDomains& d) {
+    // A domain whose outer loop is a hole of another domain fills that hole:
+    // it is hatched, so the hole reads as a hole with something inside.
+    std::set<std::set<uint32_t>> holeLoops;
+    for (const std::vector<DomainLoop>& domain : d.domains)
+        for (size_t h = 1; h < domain.size(); ++h)
+            holeLoops.insert(std::set<uint32_t>(domain[h].ids.begin(), domain[h].ids.end()));
     std::vector<SvgShape> shapes;
+    std::vector<SvgLabel> labels;
     MColorGenerator colours(12345);
-    for (const std::vector<DomainLoop>& domain : d.domains) {
+    bool anyInHole = false;
+    for (size_t i = 0; i < d.domains.size(); ++i) {
+        const std::vector<DomainLoop>& domain = d.domains[i];
         const uint32_t c = colours.GetNextColor();  // 0x00BBGGRR
         char rgb[8];
         std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF,
@@ -390,12 +399,16 @@ bool WriteDomainSvg(const std::string& path, const DrawingDomains& d) {
         SvgShape face;
         face.points = domain[0].ring;
         for (size_t h = 1; h < domain.size(); ++h) face.holes.push_back(domain[h].ring);
-        face.fill = rgb;
-        face.fillOpacity = 0.55;
+        const bool inHole =
+            holeLoops.count(std::set<uint32_t>(domain[0].ids.begin(), domain[0].ids.end())) != 0;
+        anyInHole = anyInHole || inHole;
+        face.fill = inHole ? "white" : rgb;
+        face.fillOpacity = inHole ? 1 : 0.55;
+        face.hatched = inHole;
         face.stroke = "none";
         shapes.push_back(std::move(face));
+        labels.push_back({InteriorPoint(domain[0].ring, shapes.back().holes), std::to_string(i + 1), true});
     }
-    std::vector<SvgLabel> labels;
     for (const DM_CURVE& c : d.curves) {
         const bool in = !std::binary_search(d.unused.begin(), d.unused.end(), c.id);
         SvgShape curve;
@@ -409,7 +422,13 @@ bool WriteDomainSvg(const std::string& path, const DrawingDomains& d) {
         labels.push_back(
             {Middle(c.points), name != d.names.end() ? name->second : std::to_string(c.id)});
     }
-    return WriteSvg(path, shapes, labels);
+    SvgFrame frame;
+    frame.scaleBar = true;
+    frame.unit = d.units;
+    frame.legend.push_back("circled: domains numbered as listed; small text: curve names");
+    if (anyInHole) frame.legend.push_back("hatched: a domain that fills a hole of another domain");
+    if (!d.unused.empty()) frame.legend.push_back("dashed grey: curves in no domain");
+    return WriteSvg(path, shapes, labels, frame);
 }
 
 }  // namespace zel::tool
