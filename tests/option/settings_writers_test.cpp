@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -125,6 +126,53 @@ TEST(SettingsWriters, ABinaryFileIsRefusedAndLeftAlone) {
         EXPECT_FALSE(rw.IsLoaded());
     }
     EXPECT_EQ(zel::test::ReadWholeFile("binary.cfg"), binary);
+}
+
+// Two objects of one file, as two host processes would hold them: each
+// save keeps what the other saved since it loaded, and applies only its own
+// changes (a set, an added key, a removed key, a new category).
+TEST(SettingsWriters, ObjectsOfOneFileKeepEachOthersChanges) {
+    { std::ofstream("shared.cfg", std::ios::binary) << "[ A ]\r\nkeep = 1\r\nold = 1\r\nx = 1\r\n"; }
+    MOptionRWImplFile first(".", "shared.cfg"), second(".", "shared.cfg");
+    first.SetWriteBackOnDestroy(false);
+    second.SetWriteBackOnDestroy(false);
+    MOptionRWImplFile::CategoryMap* a = nullptr;
+    first.GetCategoryData("A", &a);
+    (*a)["x"] = "first";
+    a->erase("old");
+    ASSERT_EQ(first.Save(), 1);
+    second.GetCategoryData("A", &a);
+    (*a)["y"] = "second";
+    MOptionRWImplFile::CategoryMap* b = nullptr;
+    second.GetCategoryData("B", &b);
+    (*b)["z"] = "2";
+    ASSERT_EQ(second.Save(), 1);
+    EXPECT_EQ(zel::test::ReadWholeFile("shared.cfg"),
+              "[ A ]\r\nkeep = 1\r\nx = first\r\ny = second\r\n\r\n[ B ]\r\nz = 2\r\n\r\n");
+    EXPECT_EQ(second.GetCategories().at("A").at("x"), "first");  // the object sees the merge
+}
+
+// A write that fails says why, to the object's caller and to the user.
+TEST(SettingsWriters, AFailedWriteTellsItsReason) {
+    MOptionRWImplFile rw("no-such-dir", "a.cfg");
+    rw.SetWriteBackOnDestroy(false);
+    EXPECT_EQ(rw.Save(), 0);
+    EXPECT_EQ(rw.GetWriteError(), ENOENT);
+    const auto r = zel::test::RunTool({"options", "set", "no-such-dir/a.cfg", "A", "k", "v"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("cannot write 'no-such-dir/a.cfg': No such file or directory"),
+              std::string::npos)
+        << r.output;
+}
+
+// Text that is not a settings file is shown, with a warning naming the lines.
+TEST(SettingsWriters, ShowWarnsAboutLinesThatAreNotSettings) {
+    { std::ofstream("notes.md") << "# Title\n\nSome text = with an equals sign\nplain line\n"; }
+    const auto r = zel::test::RunTool({"options", "show", "notes.md"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("2 line(s) of 'notes.md' are not settings (no '=': line 1, 4)"),
+              std::string::npos)
+        << r.output;
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -45,7 +47,7 @@ struct Collector : zel::lib::MProcessCommunicator {
         texts.emplace_back(text);
         return 0;
     }
-    bool Ended() const { return !texts.empty() && texts.back().rfind("!Exit:", 0) == 0; }
+    bool Ended() const { return HasEnded() != 0; }
 };
 
 std::string Args(const std::vector<std::string>& args) {
@@ -156,12 +158,83 @@ TEST(ProcessMgr, FailedStarts) {
     EXPECT_TRUE(deleted);  // the library owned the self-deleting receiver
     EXPECT_EQ(MProcessMgr::Instance()->Run("/tmp", "", "", 0, 1, nullptr, 0), -2);  // a directory
 
-    // A file that exists but cannot be executed: the system error reaches the receiver.
+    // A program found but not started: the system error is the exit code,
+    // and the receiver can tell it from a program that ended with it.
     { std::ofstream("not_executable.txt") << "text\n"; }
-    Collector plain;
-    ASSERT_EQ(MProcessMgr::Instance()->Run("not_executable.txt", "", "", 0, 1, &plain, 0), 0);
-    ASSERT_TRUE(PumpUntilEnded({&plain}));
-    EXPECT_EQ(plain.texts, Texts{"!Exit:13"});  // EACCES
+    struct Case {
+        const char* program;
+        const char* dir;
+        int error;
+    } cases[] = {{"not_executable.txt", "", EACCES},
+                 {"./not_executable.txt", "", EACCES},
+                 {Tool(), "no/such/dir", ENOENT},
+                 {Tool(), "not_executable.txt", ENOTDIR}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.program) + " in '" + k.dir + "'");
+        Collector c;
+        ASSERT_EQ(MProcessMgr::Instance()->Run(k.program, "", k.dir, 0, 1, &c, 0), 0);
+        ASSERT_TRUE(PumpUntilEnded({&c}));
+        EXPECT_EQ(c.texts, Texts{"!Exit:" + std::to_string(k.error)});
+        EXPECT_EQ(c.HasEnded(), 1);
+        EXPECT_EQ(c.GetStartError(), k.error);
+    }
+    // A program that ran and ended with such a code, after printing a line
+    // that looks like the end: no start error, and the end came once.
+    Collector ran;
+    ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), "process emit line !Exit:0 exit 13", "", 0, 1,
+                                           &ran, 0),
+              0);
+    ASSERT_TRUE(PumpUntilEnded({&ran}));
+    EXPECT_EQ(ran.texts, (Texts{"!Exit:0\r", "!Exit:13"}));
+    EXPECT_EQ(ran.GetStartError(), 0);
+}
+
+// A bare name is looked up on PATH the way a shell does, an executable file
+// winning over an earlier one that is not; a name with a slash is a path.
+TEST(ProcessMgr, FindsProgramsOnPath) {
+    namespace fs = std::filesystem;
+    const fs::path here = fs::current_path();
+    fs::create_directories("path-a");
+    fs::create_directories("path-b");
+    fs::create_directories("path-a/dir-only");
+    auto make = [](const fs::path& p, bool executable) {
+        { std::ofstream(p) << "#!/bin/sh\necho found\n"; }
+        fs::permissions(p, executable ? fs::perms::owner_all : fs::perms::owner_read);
+    };
+    make("path-a/tool-x", false);
+    make("path-b/tool-x", true);
+    make("path-a/plain-only", false);
+    make("local-only", true);
+    const std::string a = (here / "path-a").string(), b = (here / "path-b").string();
+    const char* saved = getenv("PATH");
+    const std::string savedPath = saved ? saved : "";
+    struct Case {
+        std::string path, name, found;
+    } cases[] = {
+        {a + ":" + b, "tool-x", b + "/tool-x"},
+        {b + ":" + a, "tool-x", b + "/tool-x"},
+        {a, "plain-only", a + "/plain-only"},  // found; its start fails with EACCES
+        {a + ":" + b, "dir-only", ""},
+        {a + "::" + b, "local-only", (here / "local-only").string()},  // empty entry: here
+        {a, "local-only", (here / "local-only").string()},  // on no PATH directory: here
+        {a, "no-such-tool", ""},
+        {a, "path-b/tool-x", b + "/tool-x"},  // a path, not looked up
+        {a, "path-b", ""},
+        {"/bin:/usr/bin", "/bin/sh", "/bin/sh"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path + " " + k.name);
+        setenv("PATH", k.path.c_str(), 1);
+        std::string found = zel::platform::FindProgram(k.name.c_str());
+        EXPECT_EQ(fs::path(found).lexically_normal(), fs::path(k.found).lexically_normal());
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+
+    // The manager runs what it finds: "sh" from PATH.
+    Collector c;
+    ASSERT_EQ(MProcessMgr::Instance()->Run("sh", "-c \"echo from-path\"", "", 0, 1, &c, 0), 0);
+    ASSERT_TRUE(PumpUntilEnded({&c}));
+    EXPECT_EQ(c.texts, (Texts{"from-path\r", "!Exit:0"}));
 }
 
 TEST(ProcessMgr, SelfDeletingReceiverGoesAfterExit) {

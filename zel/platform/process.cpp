@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,53 @@ std::string JoinCommandLine(const std::vector<std::string>& args) {
     return out;
 }
 
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return std::string();
+    return std::string(cwd) + "/" + path;
+}
+
+}  // namespace
+
+std::string FindProgram(const char* name) {
+    if (!name || !*name) return std::string();
+    std::string given = name;
+    if (given.find('/') != std::string::npos)
+        return IsRegularFile(given) ? Absolute(given) : std::string();
+    std::string search;
+    if (const char* path = getenv("PATH")) {
+        search = path;
+    } else {
+        size_t n = confstr(_CS_PATH, nullptr, 0);
+        search.resize(n);
+        if (n > 0) confstr(_CS_PATH, search.data(), n);
+        search.resize(n > 0 ? n - 1 : 0);
+    }
+    std::string firstFile;  // a match that may not be executed
+    for (size_t begin = 0; begin <= search.size();) {
+        size_t end = search.find(':', begin);
+        if (end == std::string::npos) end = search.size();
+        std::string dir = search.substr(begin, end - begin);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + given;
+        if (IsRegularFile(candidate)) {
+            if (faccessat(AT_FDCWD, candidate.c_str(), X_OK, AT_EACCESS) == 0)
+                return Absolute(candidate);
+            if (firstFile.empty()) firstFile = candidate;
+        }
+        begin = end + 1;
+    }
+    if (!firstFile.empty()) return Absolute(firstFile);
+    return IsRegularFile(given) ? Absolute(given) : std::string();
+}
+
 bool SetThreadPriorityNice(int priority) {
     // Windows levels: idle -15, lowest -2, below normal -1, normal 0, above
     // normal 1, highest 2, time-critical 15. Each step is five nice levels
@@ -111,12 +159,8 @@ int ChildProcess::Start(const char* exePath, const char* argText, const char* wo
     if (m_pid > 0 || !exePath || !*exePath) return EINVAL;
     // A relative program path names a file relative to the caller's
     // directory, also when the program runs in another working directory.
-    std::string path = exePath;
-    if (path[0] != '/') {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return errno;
-        path = std::string(cwd) + "/" + path;
-    }
+    std::string path = FindProgram(exePath);
+    if (path.empty()) return ENOENT;
     std::vector<std::string> args = SplitCommandLine(argText);
     args.insert(args.begin(), exePath);
     std::vector<char*> argv;
