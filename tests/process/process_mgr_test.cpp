@@ -465,6 +465,35 @@ TEST(ProcessMgr, InterruptedRunCommandStopsItsProgram) {
     if (Running(job, "295")) kill(job, SIGKILL);
 }
 
+// A host killed outright (kill -9 of "zel process run") cannot stop its
+// program: the program ends with it all the same.
+TEST(ProcessMgr, KilledHostTakesItsProgramAlong) {
+    REQUIRE_TOOL();
+    zel::platform::ChildProcess run;
+    ASSERT_EQ(
+        run.Start(
+            Tool(),
+            Args({"process", "run", "--", "/bin/sh", "-c", "echo $$; exec sleep 293"}).c_str(), ""),
+        0);
+    std::string out;
+    char buf[256];
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+        long n = run.Read(buf, sizeof buf, 100);
+        if (n == 0) break;
+        if (n > 0) out.append(buf, static_cast<size_t>(n));
+    }
+    const pid_t program = static_cast<pid_t>(std::atol(out.c_str()));
+    ASSERT_GT(program, 0) << out;
+    EXPECT_TRUE(Started(program, "293"));
+    kill(run.Pid(), SIGKILL);
+    uint32_t code = 0;
+    ASSERT_TRUE(run.Wait(-1, code));
+    EXPECT_EQ(code, 128u + SIGKILL);
+    EXPECT_TRUE(Gone(program, "293"));
+    if (Running(program, "293")) kill(program, SIGKILL);
+}
+
 TEST(ProcessMgr, WideModeDeliversTheSameTexts) {
     REQUIRE_TOOL();
     Collector c;

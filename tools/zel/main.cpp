@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
         argv += 2;
         argc -= 2;
     }
+    // Past the file size limit ("ulimit -f") a write fails with EFBIG and the
+    // command says so, rather than the process ending without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         PrintHelp(stderr);
         return 2;

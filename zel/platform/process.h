@@ -1,6 +1,6 @@
 // Child processes with captured console output.
 //
-// A program is started directly (posix_spawn), never through a shell: its
+// A program is started directly (vfork and exec), never through a shell: its
 // argument text is split into arguments by the Windows command-line rules
 // (SplitCommandLine), so no character of it is ever interpreted as a shell
 // command. Standard output and standard error share one pipe, standard input
@@ -10,6 +10,11 @@
 // id), so a stop reaches everything it started that stayed in the group. A
 // consequence: signals a terminal sends to the host's group (Ctrl-C) do not
 // reach the program; the host stops it.
+//
+// A program does not outlive the thread that started it: when that thread
+// or the whole host ends, even by SIGKILL, the kernel sends the program
+// SIGKILL (a parent-death signal). Start a program from a thread that lives
+// until it has waited for the program, as the process manager's workers do.
 #pragma once
 #include <sys/types.h>
 
