@@ -16,7 +16,10 @@ else
 fi
 libdir=$(find "$prefix" -name 'libZEL_lib.so' -printf '%h\n' | head -n 1)
 [ -n "$libdir" ] || { echo "no libZEL_lib.so below $prefix" >&2; exit 1; }
-export LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+# The consumers find the library as the README tells users outside the
+# system prefix: CMake puts the imported library's folder in the build's run
+# path; with pkg-config the run path is given (-Wl,-rpath and its libdir).
+unset LD_LIBRARY_PATH
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
 export ZEL_REGISTRY_DIR="$tmp/registry" ZEL_PROGRAM_DIR="$tmp/program" ZEL_RUNTIME_DIR="$tmp/runtime"
 mkdir -p "$ZEL_REGISTRY_DIR" "$ZEL_PROGRAM_DIR"
@@ -42,7 +45,8 @@ for build in "g++ -O0" "g++ -O2" "clang++ -O2"; do
     quiet cmake --build "$tmp/cmake$name"
     run "find_package, $build" "$tmp/cmake$name/consumer"
     # shellcheck disable=SC2046  # pkg-config answers several words
-    quiet "$cxx" $opt -o "$tmp/pc$name" "$src/main.cpp" $(pkg-config --cflags --libs ZEL_lib)
+    quiet "$cxx" $opt -o "$tmp/pc$name" "$src/main.cpp" $(pkg-config --cflags --libs ZEL_lib) \
+        -Wl,-rpath,"$(pkg-config --variable=libdir ZEL_lib)"
     run "pkg-config,   $build" "$tmp/pc$name"
 done
 echo "consumer: find_package and pkg-config builds with g++ -O0/-O2 and clang++ -O2 ran"

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +19,8 @@
 #include "support/read_file.h"
 #include "support/run_tool.h"
 #include "zel/option/MOptionRWImplFile.h"
+#include "zel/platform/atomic_file.h"
+#include "zel/platform/file.h"
 
 namespace fs = std::filesystem;
 using zel::lib::MOptionRWImplFile;
@@ -76,41 +80,94 @@ TEST(SettingsWriters, SavingThroughALinkReplacesTheFileItLeadsTo) {
     EXPECT_EQ(LeftBehind("target.cfg").size(), 0u);
 }
 
-// A writer killed while writing (kill -9, or past its file size limit) leaves
-// the old file whole; its temporary is removed by the next writer.
+// A writer killed while writing (kill -9) leaves the old file whole; its
+// temporary is removed by the next writer.
 TEST(SettingsWriters, TemporariesOfKilledWritersAreRemovedByTheNextWriter) {
     const std::string old = "[ View ]\r\nLevel = 1\r\n\r\n";
-    for (const int signal : {SIGKILL, SIGXFSZ}) {
-        SCOPED_TRACE(signal);
-        { std::ofstream("killed.cfg", std::ios::binary) << old; }
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (signal == SIGKILL) {
-                // What kill -9 leaves when it strikes part-way through a save:
-                // the writer's temporary, half written, its lock gone with it.
-                const std::string tmp = ".killed.cfg.zel-tmp." + std::to_string(getpid()) + ".0123456789abcdef";
-                std::ofstream(tmp) << "[ View ]\r\nLev";
-                raise(SIGKILL);
-            }
-            rlimit lim{4096, 4096};  // SIGXFSZ (default action: end) past 4 KiB
-            setrlimit(RLIMIT_FSIZE, &lim);
-            MOptionRWImplFile file(".", "killed.cfg");
-            MOptionRWImplFile::CategoryMap* data = nullptr;
-            file.GetCategoryData("Big", &data);
-            for (int i = 0; i < 2000; ++i) (*data)["key" + std::to_string(i)] = "value";
-            file.Save();
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(LeftBehind("killed.cfg").size(), 1u) << "the killed writer left its temporary";
-        EXPECT_EQ(zel::test::ReadWholeFile("killed.cfg"), old);
-        EXPECT_EQ(zel::test::RunTool({"options", "set", "killed.cfg", "View", "Level", "2"}).exitCode, 0);
-        EXPECT_EQ(LeftBehind("killed.cfg"), std::vector<std::string>{});
+    { std::ofstream("killed.cfg", std::ios::binary) << old; }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // What kill -9 leaves when it strikes part-way through a save: the
+        // writer's temporary, half written, its lock gone with it.
+        const std::string tmp =
+            ".killed.cfg.zel-tmp." + std::to_string(getpid()) + ".0123456789abcdef";
+        std::ofstream(tmp) << "[ View ]\r\nLev";
+        raise(SIGKILL);
     }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(LeftBehind("killed.cfg").size(), 1u) << "the killed writer left its temporary";
+    EXPECT_EQ(zel::test::ReadWholeFile("killed.cfg"), old);
+    EXPECT_EQ(zel::test::RunTool({"options", "set", "killed.cfg", "View", "Level", "2"}).exitCode,
+              0);
+    EXPECT_EQ(LeftBehind("killed.cfg"), std::vector<std::string>{});
+}
+
+// Past the file size limit ("ulimit -f"), a save is refused before a byte is
+// written: the writer lives on (SIGXFSZ left at its default, which would end
+// it), says why, and the old file stays whole with nothing beside it.
+TEST(SettingsWriters, AFileSizeLimitIsReportedAndTheOldFileStays) {
+    const std::string old = "[ View ]\r\nLevel = 1\r\n\r\n";
+    { std::ofstream("limited.cfg", std::ios::binary) << old; }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit lim{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        int error = 0;
+        const bool written =
+            zel::platform::WriteFileAtomic("limited.cfg", std::string(5000, 'x'), {}, &error);
+        _exit(!written && error == zel::platform::kErrorFileSizeLimit ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_STREQ(zel::platform::FileErrorText(zel::platform::kErrorFileSizeLimit),
+                 "file size limit reached");
+    EXPECT_EQ(zel::test::ReadWholeFile("limited.cfg"), old);
+    EXPECT_EQ(LeftBehind("limited.cfg"), std::vector<std::string>{});
+
+    // The front end, as a user meets it: 8 blocks of 512 bytes.
+    fs::remove_all("limited-reg");
+    fs::create_directory("limited-reg");
+    fs::permissions("limited-reg", fs::perms::owner_all);
+    const std::string zel = "ZEL_REGISTRY_DIR=limited-reg " + zel::test::ShellQuote(ZEL_TOOL_PATH);
+    const std::string big(5000, 'v');
+    const struct {
+        std::string command;
+        const char* message;  // null: any
+    } cases[] = {
+        {zel + " options set limited.cfg View Level " + big, nullptr},
+        {zel + " reg add 'HKEY_CURRENT_USER\\Software\\Z' big --sz " + big,
+         "file size limit reached"},
+    };
+    ASSERT_EQ(
+        std::system(
+            (zel + " reg add 'HKEY_CURRENT_USER\\Software\\Z' small --sz 1 >/dev/null").c_str()),
+        0);
+    const std::string store = zel::test::ReadWholeFile("limited-reg/HKEY_CURRENT_USER.reg");
+    ASSERT_FALSE(store.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.substr(0, 60));
+        FILE* p = popen(("ulimit -f 8; " + c.command + " 2>&1").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[512];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        const int st = pclose(p);
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 1) << out;
+        if (c.message) {
+            EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        }
+    }
+    EXPECT_EQ(zel::test::ReadWholeFile("limited.cfg"), old);
+    EXPECT_EQ(zel::test::ReadWholeFile("limited-reg/HKEY_CURRENT_USER.reg"), store);
+    EXPECT_EQ(LeftBehind("limited.cfg"), std::vector<std::string>{});
 }
 
 TEST(SettingsWriters, ABinaryFileIsRefusedAndLeftAlone) {
@@ -125,6 +182,53 @@ TEST(SettingsWriters, ABinaryFileIsRefusedAndLeftAlone) {
         EXPECT_FALSE(rw.IsLoaded());
     }
     EXPECT_EQ(zel::test::ReadWholeFile("binary.cfg"), binary);
+}
+
+// Two objects of one file, as two host processes would hold them: each
+// save keeps what the other saved since it loaded, and applies only its own
+// changes (a set, an added key, a removed key, a new category).
+TEST(SettingsWriters, ObjectsOfOneFileKeepEachOthersChanges) {
+    { std::ofstream("shared.cfg", std::ios::binary) << "[ A ]\r\nkeep = 1\r\nold = 1\r\nx = 1\r\n"; }
+    MOptionRWImplFile first(".", "shared.cfg"), second(".", "shared.cfg");
+    first.SetWriteBackOnDestroy(false);
+    second.SetWriteBackOnDestroy(false);
+    MOptionRWImplFile::CategoryMap* a = nullptr;
+    first.GetCategoryData("A", &a);
+    (*a)["x"] = "first";
+    a->erase("old");
+    ASSERT_EQ(first.Save(), 1);
+    second.GetCategoryData("A", &a);
+    (*a)["y"] = "second";
+    MOptionRWImplFile::CategoryMap* b = nullptr;
+    second.GetCategoryData("B", &b);
+    (*b)["z"] = "2";
+    ASSERT_EQ(second.Save(), 1);
+    EXPECT_EQ(zel::test::ReadWholeFile("shared.cfg"),
+              "[ A ]\r\nkeep = 1\r\nx = first\r\ny = second\r\n\r\n[ B ]\r\nz = 2\r\n\r\n");
+    EXPECT_EQ(second.GetCategories().at("A").at("x"), "first");  // the object sees the merge
+}
+
+// A write that fails says why, to the object's caller and to the user.
+TEST(SettingsWriters, AFailedWriteTellsItsReason) {
+    MOptionRWImplFile rw("no-such-dir", "a.cfg");
+    rw.SetWriteBackOnDestroy(false);
+    EXPECT_EQ(rw.Save(), 0);
+    EXPECT_EQ(rw.GetWriteError(), ENOENT);
+    const auto r = zel::test::RunTool({"options", "set", "no-such-dir/a.cfg", "A", "k", "v"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("cannot write 'no-such-dir/a.cfg': No such file or directory"),
+              std::string::npos)
+        << r.output;
+}
+
+// Text that is not a settings file is shown, with a warning naming the lines.
+TEST(SettingsWriters, ShowWarnsAboutLinesThatAreNotSettings) {
+    { std::ofstream("notes.md") << "# Title\n\nSome text = with an equals sign\nplain line\n"; }
+    const auto r = zel::test::RunTool({"options", "show", "notes.md"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("2 line(s) of 'notes.md' are not settings (no '=': line 1, 4)"),
+              std::string::npos)
+        << r.output;
 }
 
 }  // namespace

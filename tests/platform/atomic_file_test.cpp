@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,9 +13,24 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/read_file.h"
 #include "zel/platform/atomic_file.h"
+
+// The modes of files as they are when the process first changes their mode:
+// every fchmod of the process (the library's included) passes through here
+// while recording is on, so a writer's temporary is seen as it was created.
+namespace {
+bool g_recordModes = false;
+std::vector<unsigned> g_modesBeforeChange;
+}  // namespace
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+    struct stat st {};
+    if (g_recordModes && fstat(fd, &st) == 0) g_modesBeforeChange.push_back(st.st_mode & 07777);
+    return static_cast<int>(syscall(SYS_fchmod, fd, mode));
+}
 
 namespace fs = std::filesystem;
 using zel::platform::AtomicWriteOptions;
@@ -114,6 +130,115 @@ TEST(AtomicFile, LinksAreFollowedOrRefused) {
     EXPECT_EQ(zel::test::ReadWholeFile("links/real/file"), "through two");
     for (const auto& e : fs::directory_iterator("links/real"))
         EXPECT_EQ(e.path().filename().string().find(".zel-tmp."), std::string::npos) << e.path();
+}
+
+// A temporary is never more readable than the file it replaces, from its
+// first byte: another user watching the directory finds nothing in it they
+// could not read in the file. Root saving another user's file hands it the
+// owner, group and mode of that file.
+TEST(AtomicFile, TemporariesAreNoMoreReadableThanTheFile) {
+    fs::remove_all("modes");
+    fs::create_directory("modes");
+    const mode_t oldMask = umask(022);
+    struct Case {
+        unsigned mode;
+        uid_t owner;  // 0: the caller's
+    };
+    std::vector<Case> cases = {{0600, 0}, {0640, 0}, {0400, 0}, {0604, 0}};
+    if (geteuid() == 0) cases.push_back({0640, 4242});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " owner " + std::to_string(c.owner));
+        const std::string path = "modes/f" + std::to_string(c.mode) + "." + std::to_string(c.owner);
+        std::ofstream(path) << "old";
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        if (c.owner) {
+            ASSERT_EQ(chown(path.c_str(), c.owner, c.owner), 0);
+        }
+        AtomicWriteOptions options;  // what the settings writer uses
+        options.followLinks = true;
+        options.sync = true;
+        g_modesBeforeChange.clear();
+        g_recordModes = true;
+        const bool ok = WriteFileAtomic(path.c_str(), "secret", options);
+        g_recordModes = false;
+        ASSERT_TRUE(ok);
+        ASSERT_FALSE(g_modesBeforeChange.empty());
+        EXPECT_EQ(g_modesBeforeChange.front() & ~c.mode, 0u)
+            << std::oct << g_modesBeforeChange.front();
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(st.st_uid, c.owner ? c.owner : geteuid());
+        EXPECT_EQ(zel::test::ReadWholeFile(path), "secret");
+    }
+    umask(oldMask);
+}
+
+// In a sticky directory everyone may write (such as /tmp), a link is followed
+// only when it belongs to the caller or to the directory's owner, and never
+// when it leads nowhere; elsewhere links are followed as before. The lock
+// taken around a read-modify-write obeys the same rule.
+TEST(AtomicFile, LinksInSharedDirectoriesFollowTheProtectedRule) {
+    const bool root = geteuid() == 0;
+    fs::remove_all("shared");
+    fs::create_directories("shared/tmp");
+    fs::create_directories("shared/home");
+    ASSERT_EQ(chmod("shared/tmp", 01777), 0);
+    const std::string home = fs::absolute("shared/home").string();
+    constexpr uid_t kOther = 4242;
+    const struct {
+        const char* name;
+        uid_t linkOwner;  // 0: the caller
+        uid_t dirOwner;   // 0: the caller
+        bool dangling;
+        bool followed;
+    } cases[] = {
+        {"mine", 0, 0, false, true},
+        {"mine-dangling", 0, 0, true, false},
+        {"planted", kOther, 0, false, false},
+        {"planted-dangling", kOther, 0, true, false},
+        {"dir-owners", kOther, kOther, false, true},
+    };
+    AtomicWriteOptions follow;
+    follow.followLinks = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((c.linkOwner || c.dirOwner) && !root) continue;  // needs another user's files
+        ASSERT_EQ(chown("shared/tmp", c.dirOwner ? c.dirOwner : geteuid(), getegid()), 0);
+        const std::string target = home + "/" + c.name;
+        const std::string link = std::string("shared/tmp/") + c.name;
+        if (!c.dangling) std::ofstream(target) << "private";
+        fs::create_symlink(target, link);
+        if (c.linkOwner) {
+            ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        }
+
+        int error = 0;
+        EXPECT_EQ(WriteFileAtomic(link.c_str(), "saved", follow, &error), c.followed);
+        {
+            zel::platform::FileUpdateLock lock(link.c_str());
+            EXPECT_EQ(lock.IsHeld(), c.followed);
+            if (!c.followed) {
+                EXPECT_EQ(lock.Error(), EACCES);
+            }
+        }
+        if (c.followed) {
+            EXPECT_EQ(zel::test::ReadWholeFile(target), "saved");
+        } else {
+            EXPECT_EQ(error, EACCES);
+            if (c.dangling)
+                EXPECT_FALSE(fs::exists(target));
+            else
+                EXPECT_EQ(zel::test::ReadWholeFile(target), "private");
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    // Outside a sticky directory, another user's link is followed.
+    if (root) {
+        ASSERT_EQ(chmod("shared/tmp", 0777), 0);
+        ASSERT_TRUE(WriteFileAtomic("shared/tmp/planted", "not sticky", follow));
+        EXPECT_EQ(zel::test::ReadWholeFile(home + "/planted"), "not sticky");
+    }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -45,7 +47,7 @@ struct Collector : zel::lib::MProcessCommunicator {
         texts.emplace_back(text);
         return 0;
     }
-    bool Ended() const { return !texts.empty() && texts.back().rfind("!Exit:", 0) == 0; }
+    bool Ended() const { return HasEnded() != 0; }
 };
 
 std::string Args(const std::vector<std::string>& args) {
@@ -156,12 +158,83 @@ TEST(ProcessMgr, FailedStarts) {
     EXPECT_TRUE(deleted);  // the library owned the self-deleting receiver
     EXPECT_EQ(MProcessMgr::Instance()->Run("/tmp", "", "", 0, 1, nullptr, 0), -2);  // a directory
 
-    // A file that exists but cannot be executed: the system error reaches the receiver.
+    // A program found but not started: the system error is the exit code,
+    // and the receiver can tell it from a program that ended with it.
     { std::ofstream("not_executable.txt") << "text\n"; }
-    Collector plain;
-    ASSERT_EQ(MProcessMgr::Instance()->Run("not_executable.txt", "", "", 0, 1, &plain, 0), 0);
-    ASSERT_TRUE(PumpUntilEnded({&plain}));
-    EXPECT_EQ(plain.texts, Texts{"!Exit:13"});  // EACCES
+    struct Case {
+        const char* program;
+        const char* dir;
+        int error;
+    } cases[] = {{"not_executable.txt", "", EACCES},
+                 {"./not_executable.txt", "", EACCES},
+                 {Tool(), "no/such/dir", ENOENT},
+                 {Tool(), "not_executable.txt", ENOTDIR}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.program) + " in '" + k.dir + "'");
+        Collector c;
+        ASSERT_EQ(MProcessMgr::Instance()->Run(k.program, "", k.dir, 0, 1, &c, 0), 0);
+        ASSERT_TRUE(PumpUntilEnded({&c}));
+        EXPECT_EQ(c.texts, Texts{"!Exit:" + std::to_string(k.error)});
+        EXPECT_EQ(c.HasEnded(), 1);
+        EXPECT_EQ(c.GetStartError(), k.error);
+    }
+    // A program that ran and ended with such a code, after printing a line
+    // that looks like the end: no start error, and the end came once.
+    Collector ran;
+    ASSERT_EQ(MProcessMgr::Instance()->Run(Tool(), "process emit line !Exit:0 exit 13", "", 0, 1,
+                                           &ran, 0),
+              0);
+    ASSERT_TRUE(PumpUntilEnded({&ran}));
+    EXPECT_EQ(ran.texts, (Texts{"!Exit:0\r", "!Exit:13"}));
+    EXPECT_EQ(ran.GetStartError(), 0);
+}
+
+// A bare name is looked up on PATH the way a shell does, an executable file
+// winning over an earlier one that is not; a name with a slash is a path.
+TEST(ProcessMgr, FindsProgramsOnPath) {
+    namespace fs = std::filesystem;
+    const fs::path here = fs::current_path();
+    fs::create_directories("path-a");
+    fs::create_directories("path-b");
+    fs::create_directories("path-a/dir-only");
+    auto make = [](const fs::path& p, bool executable) {
+        { std::ofstream(p) << "#!/bin/sh\necho found\n"; }
+        fs::permissions(p, executable ? fs::perms::owner_all : fs::perms::owner_read);
+    };
+    make("path-a/tool-x", false);
+    make("path-b/tool-x", true);
+    make("path-a/plain-only", false);
+    make("local-only", true);
+    const std::string a = (here / "path-a").string(), b = (here / "path-b").string();
+    const char* saved = getenv("PATH");
+    const std::string savedPath = saved ? saved : "";
+    struct Case {
+        std::string path, name, found;
+    } cases[] = {
+        {a + ":" + b, "tool-x", b + "/tool-x"},
+        {b + ":" + a, "tool-x", b + "/tool-x"},
+        {a, "plain-only", a + "/plain-only"},  // found; its start fails with EACCES
+        {a + ":" + b, "dir-only", ""},
+        {a + "::" + b, "local-only", (here / "local-only").string()},  // empty entry: here
+        {a, "local-only", (here / "local-only").string()},  // on no PATH directory: here
+        {a, "no-such-tool", ""},
+        {a, "path-b/tool-x", b + "/tool-x"},  // a path, not looked up
+        {a, "path-b", ""},
+        {"/bin:/usr/bin", "/bin/sh", "/bin/sh"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path + " " + k.name);
+        setenv("PATH", k.path.c_str(), 1);
+        std::string found = zel::platform::FindProgram(k.name.c_str());
+        EXPECT_EQ(fs::path(found).lexically_normal(), fs::path(k.found).lexically_normal());
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+
+    // The manager runs what it finds: "sh" from PATH.
+    Collector c;
+    ASSERT_EQ(MProcessMgr::Instance()->Run("sh", "-c \"echo from-path\"", "", 0, 1, &c, 0), 0);
+    ASSERT_TRUE(PumpUntilEnded({&c}));
+    EXPECT_EQ(c.texts, (Texts{"from-path\r", "!Exit:0"}));
 }
 
 TEST(ProcessMgr, SelfDeletingReceiverGoesAfterExit) {
@@ -390,6 +463,35 @@ TEST(ProcessMgr, InterruptedRunCommandStopsItsProgram) {
     EXPECT_EQ(code, 128u + SIGINT);  // the command itself ends by the signal
     EXPECT_TRUE(Gone(job, "295"));
     if (Running(job, "295")) kill(job, SIGKILL);
+}
+
+// A host killed outright (kill -9 of "zel process run") cannot stop its
+// program: the program ends with it all the same.
+TEST(ProcessMgr, KilledHostTakesItsProgramAlong) {
+    REQUIRE_TOOL();
+    zel::platform::ChildProcess run;
+    ASSERT_EQ(
+        run.Start(
+            Tool(),
+            Args({"process", "run", "--", "/bin/sh", "-c", "echo $$; exec sleep 293"}).c_str(), ""),
+        0);
+    std::string out;
+    char buf[256];
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+        long n = run.Read(buf, sizeof buf, 100);
+        if (n == 0) break;
+        if (n > 0) out.append(buf, static_cast<size_t>(n));
+    }
+    const pid_t program = static_cast<pid_t>(std::atol(out.c_str()));
+    ASSERT_GT(program, 0) << out;
+    EXPECT_TRUE(Started(program, "293"));
+    kill(run.Pid(), SIGKILL);
+    uint32_t code = 0;
+    ASSERT_TRUE(run.Wait(-1, code));
+    EXPECT_EQ(code, 128u + SIGKILL);
+    EXPECT_TRUE(Gone(program, "293"));
+    if (Running(program, "293")) kill(program, SIGKILL);
 }
 
 TEST(ProcessMgr, WideModeDeliversTheSameTexts) {

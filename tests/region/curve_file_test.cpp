@@ -205,6 +205,17 @@ TEST(DomainCommand, ClosesDrawingsWithNodeAndSnap) {
     }
 }
 
+// A layer the drawing has no curve on is an error that names the layers it
+// has, not an empty result.
+TEST(DomainCommand, AnUnknownLayerListsTheLayersThatExist) {
+    Result r = RunTool({"domain", "make", kSamples + "plate.dxf", "--layer", "outline", "--layer", "NOPE"});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("no curve on layer NOPE; the drawing's layers with curves: CENTER (2), "
+                            "OUTLINE (17)"),
+              std::string::npos)
+        << r.output;
+}
+
 TEST(DomainCommand, TellsBadArgumentsFromBadFiles) {
     std::ofstream("odd.txt") << "1 0 0 1\n";
     std::ofstream("bad.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n0\nENDSEC\n";

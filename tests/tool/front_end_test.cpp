@@ -102,7 +102,7 @@ TEST(FrontEnd, TopLevel) {
         int exitCode;
         const char* says;
     } cases[] = {
-        {{}, 2, "usage: zel <command>"},
+        {{}, 2, "usage: zel [--trace FILE] <command>"},
         {{"help"}, 0, "commands:"},
         {{"--version"}, 0, "."},
         {{"no-such-command"}, 2, "unknown command 'no-such-command'"},

@@ -2,13 +2,17 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_tool.h"
 #include "zel/unit/MUnitCtrl.h"
 
 using zel::test::RunTool;
 
-TEST(UnitsCommand, ListPrintsEveryCodeWithTheControllersLabelsAndFactors) {
+// Every code with its quantity, its label and legend written one way (UTF-8
+// powers and dots, "-" where there is none, never "None") and the
+// controller's factor.
+TEST(UnitsCommand, ListPrintsEveryCodeWithItsQuantityLabelsAndFactor) {
     auto r = RunTool({"units", "list", "--system", "3", "--neutral", "m"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     zel::lib::MUnitCtrl c(nullptr);
@@ -17,18 +21,39 @@ TEST(UnitsCommand, ListPrintsEveryCodeWithTheControllersLabelsAndFactors) {
     std::istringstream in(r.output);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "code\tlabel\tlegend\tfactor");
-    int rows = 0;
+    EXPECT_EQ(line, "code\tquantity\tlabel\tlegend\tfactor");
+    std::vector<std::vector<std::string>> rows;
     while (std::getline(in, line)) {
-        zel::CString label, legend;
-        const bool has = c.GetUnitSystem(rows, label);
-        c.GetUnitSystem4Legend(rows, legend);
+        std::vector<std::string> cols;
+        std::istringstream fields(line);
+        for (std::string f; std::getline(fields, f, '\t');) cols.push_back(f);
+        ASSERT_EQ(cols.size(), 5u) << line;
+        const int code = static_cast<int>(rows.size());
+        EXPECT_EQ(cols[0], std::to_string(code));
+        EXPECT_FALSE(cols[1].empty()) << line;
+        for (int k : {2, 3}) {
+            EXPECT_FALSE(cols[k].empty()) << line;
+            EXPECT_EQ(cols[k].find_first_of("^*"), std::string::npos) << line;
+            EXPECT_NE(cols[k], "None") << line;
+        }
         char factor[64];
-        std::snprintf(factor, sizeof factor, "%.12g", c.GetConvertFactorCurrent(rows));
-        EXPECT_EQ(line, std::to_string(rows) + "\t" + (has ? label.str() : "-") + "\t" + legend.str() + "\t" + factor);
-        ++rows;
+        std::snprintf(factor, sizeof factor, "%.12g", c.GetConvertFactorCurrent(code));
+        EXPECT_EQ(cols[4], factor) << line;
+        rows.push_back(cols);
     }
-    EXPECT_EQ(rows, 96);
+    ASSERT_EQ(rows.size(), 96u);
+    const struct {
+        int code;
+        const char *quantity, *label, *legend;
+    } spots[] = {{0, "no unit", "-", "-"},           {9, "area", "ft\u00b2", "-"},
+                 {11, "second moment of area", "ft\u2074", "-"},
+                 {12, "moment", "lbf\u00b7ft", "lbf\u00b7ft"},
+                 {17, "stress", "lbf/ft\u00b2", "lbf/ft\u00b2"}};
+    for (const auto& s : spots) {
+        EXPECT_EQ(rows[s.code][1], s.quantity);
+        EXPECT_EQ(rows[s.code][2], s.label);
+        EXPECT_EQ(rows[s.code][3], s.legend);
+    }
 }
 
 TEST(UnitsCommand, ConvertBetweenSystems) {

@@ -234,15 +234,22 @@ TEST_F(MFileCtrlFiles, CopyFileFailuresLeaveFilesAlone) {
     struct Case {
         std::string source, target;
     } cases[] = {
-        {P("missing.bin"), P("t1.bin")},       // no source: no target made
-        {P("src.bin"), P("nodir/t2.bin")},     // target cannot be opened
-        {P("src.bin"), P("src.bin")},          // onto itself: must not empty it
+        {P("missing.bin"), P("t1.bin")},    // no source: no target made
+        {P("src.bin"), P("nodir/t2.bin")},  // target cannot be opened
+        {P("src.bin"), P("src.bin")},       // onto itself: must not empty it
         {P("src.bin"), P("./src.bin")},
-        {dir_.string(), P("t3.bin")},          // a folder is not copied
+        {dir_.string(), P("t3.bin")},  // a folder is not copied
+        {P("fifo"), P("t5.bin")},      // a FIFO without a writer: refused, not waited for
+        {"/dev/zero", P("t6.bin")},    // endless: refused, not copied without end
+        {P("src.bin"), P("fifo")},     // a FIFO without a reader
+        {P("src.bin"), "/dev/null"},   // not a regular file
     };
+    ASSERT_EQ(mkfifo(P("fifo").c_str(), 0600), 0);
     for (const Case& c : cases) EXPECT_EQ(MFileCtrl::CopyFileA(c.source.c_str(), c.target.c_str()), 0) << c.target;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "t1.bin"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "t3.bin"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "t5.bin"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "t6.bin"));
     EXPECT_EQ(Read(P("src.bin")), "payload");
     EXPECT_EQ(MFileCtrl::CopyFileA(nullptr, P("t4.bin").c_str()), 0);
 }

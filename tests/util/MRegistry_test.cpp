@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/run_tool.h"
 #include "zel/platform/environment.h"
 #include "zel/platform/registry_store.h"
 
@@ -186,6 +188,59 @@ TEST_F(Registry, MalformedStoreIsNeverOverwritten) {
     EXPECT_EQ(ReadFile(StoreFile()), bad);
     // Other roots live in their own files and are unaffected.
     EXPECT_NE(MRegistry::WriteProfileInt("HKEY_LOCAL_MACHINE\\Software\\X", "n", 1), 0);
+}
+
+// One value is read as a load of the whole store would find it (key and
+// name without regard to case, a later line replacing an earlier one), and a
+// store a load refuses gives no value either.
+TEST_F(Registry, OneValueIsReadAsALoadFindsIt) {
+    const std::string text =
+        "[HKEY_CURRENT_USER\\A\\\\B\\]\n@=\"default\"\n\"n\"=dword:ff\n\"N\"=dword:00000001\n"
+        "[hkey_current_user]\n\"top\"=\"t\"\n[HKEY_CURRENT_USER\\A\\C]\n[HKEY_CURRENT_USER\\A\\B]\n\"late\"=\"l\"\n";
+    WriteFile(StoreFile(), text);
+    zp::RegHive hive;
+    ASSERT_TRUE(zp::ParseRegistryText(text, kHKCU, hive, nullptr));
+    const struct {
+        const char* key;
+        const char* name;
+    } cases[] = {{"A\\B", ""}, {"a\\b", "N"}, {"A\\B", "late"}, {"", "TOP"},
+                 {"A\\C", "n"}, {"A", "n"}, {"A\\B", "top"}, {"X", ""}};
+    size_t changes = 0;
+    for (const auto& c : cases) {
+        // The first lookup in a file checks all of it, later ones in the same
+        // file read only their key's lines: both are tried (a comment of new
+        // length makes a new file).
+        WriteFile(StoreFile(), text + std::string(++changes, ';') + "\n");
+        for (const char* pass : {"first", "again"}) {
+            SCOPED_TRACE(std::string(c.key) + " " + c.name + " " + pass);
+            zp::RegValue value;
+            const zp::RegValue* expected = hive.FindValue(c.key, c.name);
+            ASSERT_EQ(zp::LoadRegistryValue(kHKCU, c.key, c.name, value), expected != nullptr);
+            if (expected) {
+                EXPECT_EQ(value.type, expected->type);
+                EXPECT_EQ(value.text, expected->text);
+                EXPECT_EQ(value.number, expected->number);
+            }
+        }
+    }
+    WriteFile(StoreFile(), text + "\"broken\"=hex:01\n");
+    zp::RegValue value;
+    zp::RegParseError error;
+    EXPECT_FALSE(zp::LoadRegistryValue(kHKCU, "A\\B", "", value, &error));
+    EXPECT_EQ(error.line, 10);
+}
+
+// Loading the library reads the store but never creates it: a command that
+// does not use the store leaves no directory and no file behind.
+TEST(RegistryStore, CommandsThatDoNotUseTheStoreDoNotCreateIt) {
+    const std::string dir = std::string(std::getenv("ZEL_TEST_HOME") ? std::getenv("ZEL_TEST_HOME") : ".") +
+                            "/untouched-registry";
+    std::filesystem::remove_all(dir);
+    const std::string cmd = "ZEL_REGISTRY_DIR=" + zel::test::ShellQuote(dir) + " " +
+                            zel::test::ShellQuote(ZEL_TOOL_PATH) + " path split a/b.c >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    struct stat st;
+    EXPECT_NE(lstat(dir.c_str(), &st), 0) << "the registry directory was created";
 }
 
 TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "args.h"
 #include "command.h"
 #include "zel/message/CMSGInfoImpl.h"
 #include "zel/message/MMSGParser.h"
@@ -32,16 +33,19 @@ const char* kUsage =
     "\n"
     "  get    prints the text a lookup of KEY answers, loading the catalogue of\n"
     "         language N (default: the registry's choice, else 3) from the\n"
-    "         program directory D (default: the program directory in force,\n"
-    "         see 'zel info'), i.e. the files D/Language/<folder>/<module><suffix>.ini.\n"
-    "         Languages: 0 English, 1 Korean, 2 Japanese, 3 Chinese, 4 Russia, 5 Global.\n"
+    "         program directory D (default: the program directory in force, see\n"
+    "         'zel info', when it holds a Language folder, else the catalogue\n"
+    "         shipped with zel's samples), i.e. the files\n"
+    "         D/Language/<folder>/<module><suffix>.ini.\n"
+    "         Languages: 0 English, 1 Korean, 2 Japanese, 3 Chinese, 4 Russia, 5 Global\n"
+    "         (any other N is refused).\n"
     "  check  reads every .ini file of the language folder DIR (font files\n"
     "         aside) in loading order and lists each line the loader drops, with\n"
     "         the reason, and each key defined more than once, with the file\n"
     "         whose text wins.\n"
     "\n"
     "Exit codes: 0 found / nothing to report, 1 key not registered, findings\n"
-    "reported or DIR unreadable, 2 bad arguments.\n";
+    "reported, DIR unreadable or holding no catalogue file, 2 bad arguments.\n";
 
 const char* kGetUsage =
     "usage: zel catalog get KEY [--lang N] [--dir D]\n\n"
@@ -53,14 +57,20 @@ const char* kCheckUsage =
     "Lists the lines of the catalogue files in DIR that the loader drops, and the keys\n"
     "defined more than once with the file that wins.\n";
 
-bool ParseInt(const std::string& s, int& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (*end || errno || v < -2147483647L - 1 || v > 2147483647L) return false;
-    out = static_cast<int>(v);
-    return true;
+// The language codes of the catalogue (the library loads English for any
+// other code).
+constexpr int kLanguageCount = 6;
+const char* const kLanguageNames = "0 English, 1 Korean, 2 Japanese, 3 Chinese, 4 Russia, 5 Global";
+
+// The program directory in force when it holds a catalogue (a Language
+// folder), else the samples shipped with zel, which hold one.
+zel::CString DefaultCatalogueDir() {
+    const zel::CString programDir = zp::GetProgramDirectory();
+    std::error_code ec;
+    if (fs::is_directory(fs::path(programDir.str()) / "Language", ec)) return programDir;
+    const std::string samples = zel::tool::SamplesDirectory();
+    if (fs::is_directory(fs::path(samples) / "Language", ec)) return zel::CString(samples);
+    return programDir;
 }
 
 int RegistryLanguage() {
@@ -105,8 +115,9 @@ int Get(const std::vector<std::string>& a) {
             const std::string& v = a[++i];
             if (a[i - 1] == "--dir") {
                 dir = v;
-            } else if (!ParseInt(v, language)) {
-                return zel::tool::UsageError("catalog", "--lang takes a whole number, not '" + v + "'");
+            } else if (!zel::tool::ParseInteger(v, 0, kLanguageCount - 1, language)) {
+                return zel::tool::UsageError("catalog", "unknown language '" + v + "' (" + kLanguageNames +
+                                                            ")");
             } else {
                 haveLang = true;
             }
@@ -119,7 +130,7 @@ int Get(const std::vector<std::string>& a) {
     }
     if (!haveKey) return zel::tool::UsageError("catalog", "get takes KEY");
     if (!haveLang) language = RegistryLanguage();
-    zel::CString programPath = dir.empty() ? zp::GetProgramDirectory() : zel::CString(dir);
+    zel::CString programPath = dir.empty() ? DefaultCatalogueDir() : zel::CString(dir);
     if (!programPath.IsEmpty() && programPath[programPath.GetLength() - 1] != '/') programPath += '/';
 
     std::vector<zel::CString> modules(std::begin(zl::kMessageModules), std::end(zl::kMessageModules));
@@ -192,6 +203,13 @@ int Check(const std::vector<std::string>& a) {
     }
     if (ec) {
         std::fprintf(stderr, "zel catalog: cannot read directory %s: %s\n", a[1].c_str(), ec.message().c_str());
+        return 1;
+    }
+    if (names.empty()) {
+        std::fprintf(stderr,
+                     "zel catalog: no catalogue file found in %s (a language folder holds files "
+                     "such as ZEL_us.ini)\n",
+                     a[1].c_str());
         return 1;
     }
     std::sort(names.begin(), names.end());

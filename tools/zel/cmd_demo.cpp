@@ -51,7 +51,8 @@ const char kUsage[] =
     "options:\n"
     "  --out DIR      where the demo writes its files (created when missing;\n"
     "                 default: a new directory zel-demo-<time> in the current one)\n"
-    "  --samples DIR  the sample files (default: samples/ of the source tree)\n"
+    "  --samples DIR  the sample files (default: the installed ones, share/zel/samples\n"
+    "                 of zel's prefix, else samples/ of the source tree)\n"
     "\n"
     "exit status: 0 every section ran, 1 a section failed or the output\n"
     "directory cannot be made, 2 bad arguments.\n";
@@ -377,7 +378,7 @@ fs::path NewOutputDir() {
 }
 
 int Run(const std::vector<std::string>& args) {
-    fs::path out, samples = fs::path(ZEL_SOURCE_DIR) / "samples";
+    fs::path out, samples = zel::tool::SamplesDirectory();
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--out" || args[i] == "--samples") {
             if (i + 1 >= args.size() || args[i + 1].empty())
@@ -389,7 +390,12 @@ int Run(const std::vector<std::string>& args) {
         }
     }
     std::error_code ec;
+    if (!fs::is_directory(samples, ec)) {
+        std::fprintf(stderr, "zel demo: no samples at %s (give --samples DIR)\n", samples.c_str());
+        return 1;
+    }
     if (out.empty()) out = NewOutputDir();
+    const bool existed = fs::exists(out, ec);
     fs::create_directories(out, ec);
     if (ec || !fs::is_directory(out)) {
         std::fprintf(stderr, "zel demo: cannot make the directory %s: %s\n", out.c_str(),
@@ -397,10 +403,6 @@ int Run(const std::vector<std::string>& args) {
         return 1;
     }
     out = fs::absolute(out);
-    if (!fs::is_directory(samples)) {
-        std::fprintf(stderr, "zel demo: no samples at %s (give --samples DIR)\n", samples.c_str());
-        return 1;
-    }
     std::printf("zel demo: writing files to %s\n", out.c_str());
 
     int failed = 0;
@@ -419,6 +421,11 @@ int Run(const std::vector<std::string>& args) {
     Section(7, "profiled sections and their report");
     failed += !Profiling();
 
+    // A failed demo that wrote nothing leaves no empty folder behind.
+    if (failed && !existed && fs::is_empty(out, ec) && fs::remove(out, ec)) {
+        std::printf("\nzel demo: some sections failed; no files were written\n");
+        return 1;
+    }
     std::printf("\nzel demo: %s; files are in %s\n",
                 failed ? "some sections failed" : "all sections ran", out.c_str());
     return failed ? 1 : 0;

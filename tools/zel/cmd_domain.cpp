@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "args.h"
 #include "command.h"
 #include "domains.h"
 
@@ -48,14 +49,7 @@ const char kUsage[] =
 // A tolerance argument: a finite decimal number, positive (or zero when
 // allowed).
 bool ParseTolerance(const std::string& text, bool zeroAllowed, double& out) {
-    if (text.empty()) return false;
-    size_t used = 0;
-    try {
-        out = std::stod(text, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == text.size() && std::isfinite(out) && (out > 0 || (zeroAllowed && out == 0));
+    return zel::tool::ParseNumber(text, out) && (out > 0 || (zeroAllowed && out == 0));
 }
 
 int Run(const std::vector<std::string>& args) {

@@ -20,6 +20,7 @@ int Run(const std::vector<std::string>& args) {
     std::printf("program directory   %s\n", p::GetProgramDirectory().GetString());
     std::printf("registry directory  %s\n", p::GetRegistryDirectory().GetString());
     std::printf("runtime directory   %s\n", p::GetRuntimeDirectory().GetString());
+    std::printf("samples directory   %s\n", zel::tool::SamplesDirectory().c_str());
     return 0;
 }
 
@@ -27,8 +28,8 @@ zel::tool::Command::Registrar reg{
     {"info", "print the library version and the platform settings in force",
      "usage: zel info\n\n"
      "Prints the version of the loaded library, the system locale and UI language\n"
-     "codes, the ANSI code page in force and the program, registry and runtime\n"
-     "directories. The environment decides them:\n"
+     "codes, the ANSI code page in force, the program, registry and runtime\n"
+     "directories and where the shipped samples are. The environment decides them:\n"
      "  LC_ALL, LC_CTYPE, LC_MESSAGES, LANG, LANGUAGE   locale codes, code page\n"
      "  ZEL_ANSI_CODEPAGE                               code page (\"949\", \"UTF-8\")\n"
      "  ZEL_PROGRAM_DIR, ZEL_REGISTRY_DIR, ZEL_RUNTIME_DIR  directories\n",

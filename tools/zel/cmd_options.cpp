@@ -2,10 +2,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "command.h"
 #include "zel/option/MOptionRWImplFile.h"
-#include "zel/platform/atomic_file.h"
 #include "zel/platform/file.h"
 
 namespace {
@@ -17,9 +17,12 @@ const char kUsage[] =
     "      loads them (the file is not changed).\n"
     "set   changes one entry and writes the file back (categories and keys sorted,\n"
     "      comments dropped, replaced atomically; through a symbolic link the file\n"
-    "      it leads to). It holds a lock on the file meanwhile, so concurrent sets of\n"
-    "      one file lose nothing. A file that cannot be read, or holds NUL bytes, is\n"
-    "      left as it is.\n";
+    "      it leads to). The write holds the file's lock and keeps what others\n"
+    "      wrote meanwhile, so concurrent sets of one file lose nothing. A file that\n"
+    "      cannot be read, or holds NUL bytes, is left as it is.\n"
+    "\n"
+    "show warns on standard error about lines that are not settings (no '=') and\n"
+    "then exits with 1.\n";
 
 void Split(const std::string& file, zel::CString& dir, zel::CString& name) {
     size_t slash = file.rfind('/');
@@ -41,20 +44,22 @@ int Show(const std::string& file) {
         std::printf("[%s]\n", category.GetString());
         for (const auto& [key, value] : entries) std::printf("  %s = %s\n", key.GetString(), value.GetString());
     }
-    return 0;
+    const std::vector<int>& stray = rw.GetLinesWithoutValue();
+    if (stray.empty()) return 0;
+    std::fflush(stdout);
+    std::string lines;
+    for (size_t i = 0; i < stray.size() && i < 10; ++i) lines += (i ? ", " : "") + std::to_string(stray[i]);
+    if (stray.size() > 10) lines += ", ...";
+    std::fprintf(stderr,
+                 "zel options: warning: %zu line(s) of '%s' are not settings (no '=': line %s); "
+                 "is it a settings file?\n",
+                 stray.size(), file.c_str(), lines.c_str());
+    return 1;
 }
 
 int Set(const std::vector<std::string>& a) {
     zel::CString dir, name;
     Split(a[1], dir, name);
-    // Held from the load to the write-back, so concurrent "set"s of one file
-    // each see the others' entries and none is lost.
-    zel::platform::FileUpdateLock lock(a[1].c_str());
-    if (!lock.IsHeld()) {
-        std::fprintf(stderr, "zel options: cannot lock '%s': %s; it is left as it is\n", a[1].c_str(),
-                     zel::platform::FileErrorText(lock.Error()));
-        return 1;
-    }
     zel::lib::MOptionRWImplFile rw(dir, name);
     rw.SetWriteBackOnDestroy(false);
     if (!rw.IsLoaded() && rw.GetLoadError() != ENOENT) {
@@ -66,7 +71,8 @@ int Set(const std::vector<std::string>& a) {
     rw.GetCategoryData(zel::CString(a[2]), &data);
     (*data)[zel::CString(a[3])] = zel::CString(a[4]);
     if (!rw.Save()) {
-        std::fprintf(stderr, "zel options: cannot write '%s'\n", a[1].c_str());
+        std::fprintf(stderr, "zel options: cannot write '%s': %s\n", a[1].c_str(),
+                     zel::platform::FileErrorText(rw.GetWriteError()));
         return 1;
     }
     std::printf("%s: [%s] %s = %s\n", a[1].c_str(), a[2].c_str(), a[3].c_str(), a[4].c_str());

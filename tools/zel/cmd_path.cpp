@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "args.h"
 #include "command.h"
 #include "zel/util/MFileCtrl.h"
 
@@ -42,13 +43,11 @@ int Split(const std::vector<std::string>& a) {
 }
 
 int Short(const std::vector<std::string>& a) {
-    errno = 0;
-    char* end = nullptr;
-    long n = std::strtol(a[1].c_str(), &end, 10);
-    if (a[1].empty() || *end != '\0' || errno != 0 || n < 0 || n > 100000)
-        return zel::tool::UsageError("path", "short: max-chars must be a whole number from 0 to 100000, not '" +
-                                                 a[1] + "'");
-    std::printf("%s\n", MFileCtrl(a[0].c_str()).GetAbbPathNameExt(static_cast<int>(n)).GetString());
+    int n = 0;
+    if (!zel::tool::ParseInteger(a[1], 0, 100000, n))
+        return zel::tool::UsageError("path", "short: max-chars must be " + zel::tool::IntegerRange(0, 100000) +
+                                                 ", not '" + a[1] + "'");
+    std::printf("%s\n", MFileCtrl(a[0].c_str()).GetAbbPathNameExt(n).GetString());
     return 0;
 }
 

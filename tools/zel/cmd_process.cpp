@@ -4,6 +4,7 @@
 // texts, standard error, floods, pauses, exit codes), for trying the runner
 // and for the tests.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "args.h"
 #include "command.h"
 #include "zel/platform/process.h"
 #include "zel/platform/timer.h"
@@ -30,7 +32,9 @@ constexpr const char* kUsage =
     "run   Runs PROGRAM through the process manager and prints each text it\n"
     "      sends (lines, progress texts, \"!Same:\" updates), one per line, and\n"
     "      finally \"!Exit:<code>\". ARGS are passed as they are (no shell).\n"
-    "      Exit code 0 when the program ran, 1 when it could not be started.\n"
+    "      A PROGRAM without a slash is looked up on PATH.\n"
+    "      Exit code 0 when the program ran, 1 and the reason on standard\n"
+    "      error when it could not be started.\n"
     "      options:\n"
     "        --args TEXT      the argument text itself, split by the Windows\n"
     "                         command-line rules (instead of ARGS)\n"
@@ -52,12 +56,11 @@ constexpr const char* kUsage =
     "        exit N           end with exit code N (default: 0 after the last step)\n"
     "        args             print each following argument as [ARG], then end\n";
 
-bool ParseInt(const std::string& s, long long& value) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(s.c_str(), &end, 10);
-    return errno == 0 && end && *end == '\0';
+// Counts, sizes and milliseconds: from 0 up to about a year in milliseconds.
+constexpr long long kMaxCount = 1LL << 35;
+
+bool Count(const std::string& text, long long& n) {
+    return zel::tool::ParseInteger(text, 0LL, kMaxCount, n);
 }
 
 // ---- emit ----
@@ -147,17 +150,17 @@ int Emit(const std::vector<std::string>& args) {
             if (step == "raw") WriteAll(1, Unescape(a));
             if (step == "err") WriteAll(2, a + "\r\n");
         } else if (step == "repeat") {
-            if (!operand(a) || !ParseInt(a, n) || n < 0 || !operand(b))
+            if (!operand(a) || !Count(a, n) || !operand(b))
                 return zel::tool::UsageError(noun, "repeat needs a count and a text");
             std::string text = Unescape(b), out;
             for (long long k = 0; k < n; ++k) out += text;
             WriteAll(1, out);
         } else if (step == "flood") {
-            if (!operand(a) || !ParseInt(a, n) || n < 0)
+            if (!operand(a) || !Count(a, n))
                 return zel::tool::UsageError(noun, "flood needs a byte count");
             WriteAll(1, Flood(n));
         } else if (step == "sleep") {
-            if (!operand(a) || !ParseInt(a, n) || n < 0)
+            if (!operand(a) || !Count(a, n))
                 return zel::tool::UsageError(noun, "sleep needs milliseconds");
             std::this_thread::sleep_for(std::chrono::milliseconds(n));
         } else if (step == "cwd") {
@@ -169,7 +172,7 @@ int Emit(const std::vector<std::string>& args) {
         } else if (step == "hang") {
             for (;;) pause();
         } else if (step == "exit") {
-            if (!operand(a) || !ParseInt(a, n))
+            if (!operand(a) || !zel::tool::ParseInteger(a, -2147483648LL, 2147483647LL, n))
                 return zel::tool::UsageError(noun, "exit needs a code");
             return static_cast<int>(n);
         } else if (step == "args") {
@@ -185,18 +188,30 @@ int Emit(const std::vector<std::string>& args) {
 
 // Prints each text on a line of its own (a line's CR dropped). Standard
 // output is flushed after each pump, not after each text.
+// A program that could not be started prints nothing: the command reports
+// why instead.
 class PrintingCommunicator : public zel::lib::MProcessCommunicator {
 public:
-    bool ended = false;
     int OnProcessMsg(const char* text) override {
+        if (HasEnded() && GetStartError() != 0) return 0;
         size_t n = std::strlen(text);
         if (n > 0 && text[n - 1] == '\r') --n;
         std::fwrite(text, 1, n, stdout);
         std::putc('\n', stdout);
-        if (std::strncmp(text, "!Exit:", 6) == 0) ended = true;
         return 0;
     }
 };
+
+// Why `program` could not be started in `cwd` (empty: here), from the errno
+// value of the failure.
+std::string StartFailure(const std::string& program, const std::string& cwd, int error) {
+    struct stat st;
+    if (!cwd.empty()) {
+        int dirError = stat(cwd.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+        if (dirError) return "working directory '" + cwd + "': " + std::strerror(dirError);
+    }
+    return "cannot run '" + program + "': " + std::strerror(error);
+}
 
 // The program runs in a process group of its own, so a Ctrl-C (or a
 // SIGTERM or SIGHUP) meant for this command does not reach it: the command
@@ -233,13 +248,13 @@ int RunProgram(const std::vector<std::string>& args) {
             if (!value(argText)) return zel::tool::UsageError(noun, "--args needs a text");
             haveArgText = true;
         } else if (a == "--stop-after") {
-            if (!value(v) || !ParseInt(v, stopAfter) || stopAfter < 0)
+            if (!value(v) || !zel::tool::ParseInteger(v, 0LL, kMaxCount, stopAfter))
                 return zel::tool::UsageError(noun, "--stop-after needs milliseconds");
         } else if (a == "--stop-code") {
-            if (!value(v) || !ParseInt(v, stopCode) || stopCode < 0 || stopCode > 0xFFFFFFFFll)
+            if (!value(v) || !zel::tool::ParseInteger(v, 0LL, 0xFFFFFFFFLL, stopCode))
                 return zel::tool::UsageError(noun, "--stop-code needs a code from 0 to 4294967295");
         } else if (a == "--priority") {
-            if (!value(v) || !ParseInt(v, priority) || priority < -15 || priority > 15)
+            if (!value(v) || !zel::tool::ParseInteger(v, -15LL, 15LL, priority))
                 return zel::tool::UsageError(noun, "--priority needs a number from -15 to 15");
         } else {
             return zel::tool::UsageError(noun, "unknown option '" + a + "'");
@@ -258,7 +273,9 @@ int RunProgram(const std::vector<std::string>& args) {
     int rc = mgr->Run(program.c_str(), argText.c_str(), cwd.c_str(), static_cast<int>(priority),
                       static_cast<uint32_t>(stopCode), &comm, wide ? 1 : 0);
     if (rc != 0) {
-        const char* why = rc == -2   ? "no such file"
+        const char* why = rc == -2 ? (program.find('/') == std::string::npos
+                                          ? "no such program on PATH or in this directory"
+                                          : "no such file")
                           : rc == -4 ? "all process slots are taken"
                                      : "the worker thread could not be started";
         std::fprintf(stderr, "zel process run: cannot run '%s': %s\n", program.c_str(), why);
@@ -270,7 +287,7 @@ int RunProgram(const std::vector<std::string>& args) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
     auto start = std::chrono::steady_clock::now();
     bool stopSent = false;
-    while (!comm.ended) {
+    while (!comm.HasEnded()) {
         zel::platform::PumpMessages(50);
         std::fflush(stdout);
         bool due = stopAfter >= 0 && std::chrono::steady_clock::now() - start >=
@@ -284,6 +301,10 @@ int RunProgram(const std::vector<std::string>& args) {
     if (int sig = g_signal) {
         signal(sig, SIG_DFL);
         raise(sig);
+    }
+    if (int error = comm.GetStartError()) {
+        std::fprintf(stderr, "zel process run: %s\n", StartFailure(program, cwd, error).c_str());
+        return 1;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "args.h"
 #include "command.h"
 #include "zel/platform/registry_store.h"
 
@@ -113,11 +114,8 @@ int Add(const std::vector<std::string>& a) {
         value.type = zp::REG_SZ;
         value.text = a[4];
     } else if (a[3] == "--dword") {
-        errno = 0;
-        char* end = nullptr;
-        long long n = std::strtoll(a[4].c_str(), &end, 0);
-        if (a[4].empty() || *end != '\0' || errno == ERANGE || n < -2147483648LL ||
-            n > 4294967295LL)
+        long long n = 0;
+        if (!zel::tool::ParseInteger(a[4], -2147483648LL, 4294967295LL, n))
             return zel::tool::UsageError("reg",
                                          "--dword needs a 32-bit integer, got '" + a[4] + "'");
         value.type = zp::REG_DWORD;

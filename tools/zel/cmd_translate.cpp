@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "args.h"
 #include "command.h"
 #include "zel/message/TranslateUtil.h"
 #include "zel/message/translate_request.h"
@@ -41,9 +42,10 @@ std::string Narrow(const std::u16string& s) {
 }
 
 bool ParseCount(const std::string& text, long& value) {
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && *end == '\0' && value > 0 && value < 1000000000;
+    long long v = 0;
+    if (!zel::tool::ParseInteger(text, 1LL, 999999999LL, v)) return false;
+    value = static_cast<long>(v);
+    return true;
 }
 
 int Listen(const std::vector<std::string>& args, size_t first, const char* noun) {

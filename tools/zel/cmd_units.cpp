@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "args.h"
 #include "command.h"
+#include "zel/platform/codepage.h"
 #include "zel/unit/MUnitCtrl.h"
 
 namespace {
@@ -24,8 +26,8 @@ const char kUsage[] =
     "  1  N    m   kg   sec  J        4  kgf  cm  kg   sec  J\n"
     "  2  N    mm  ton  sec  J        5  lbf  in  lbm  sec  Btu\n"
     "\n"
-    "  list     prints every quantity code (0..95) with its label, legend label\n"
-    "           and the factor from the system's unit to the internal unit\n"
+    "  list     prints every quantity code (0..95) with its quantity, label, legend\n"
+    "           label and the factor from the system's unit to the internal unit\n"
     "           (default system 0)\n"
     "  convert  converts VALUE of quantity code N from system A to system B\n"
     "\n"
@@ -35,21 +37,59 @@ const char kUsage[] =
 
 const char kListUsage[] =
     "usage: zel units list [--system N] [--neutral mm|m]\n\n"
-    "Prints code, label, legend label and current factor of every quantity code,\n"
-    "tab-separated; '-' stands for a code without a label.\n";
+    "Prints code, quantity, label, legend label and current factor of every\n"
+    "quantity code, tab-separated; '-' stands for a code without a label or\n"
+    "legend. Powers and products are written one way throughout: mm², N·mm\n"
+    "when the code page is UTF-8, else mm^2, N*mm.\n";
+
+// What each quantity code measures, by its unit.
+const char* const kQuantityNames[MUnitCatalog::kCodeCount] = {
+    "no unit", "length", "force", "acceleration", "angle in degrees", "angle in radians",
+    "temperature", "no unit", "no unit", "area", "volume", "second moment of area", "moment",
+    "moment per length", "force per length", "rotational stiffness", "force per radian", "stress",
+    "force per volume", "thermal expansion coefficient", "time",
+    "acceleration (per second squared)", "velocity", "mass", "mass moment of inertia",
+    "mass per length", "mass per area", "frequency in cycles per second", "rate (per time)",
+    "force rate", "moment rate", "acceleration rate", "angular velocity", "warping constant",
+    "hours", "days", "heat (energy)", "specific heat", "volume flow rate",
+    "heat transfer coefficient", "thermal conductivity", "heat generation per volume",
+    "area per force", "strain per stress", "curvature (per length)", "damping per length",
+    "rotational damping", "time per length", "density", "angular acceleration", "minutes",
+    "volume flow per area", "volume flow per length", "area per time", "velocity",
+    "frequency (per time)", "damping coefficient", "rotational damping coefficient", "time",
+    "acceleration in Gal", "frequency in Hz", "memory size", "force times area", "force squared",
+    "angular velocity", "acceleration; angular acceleration", "damping per area",
+    "damping per volume", "volume per hour", "per area", "damping per volume", "mass times length",
+    "revolutions per time", "revolutions per time squared", "heat per hour",
+    "heat per hour and area", "heat flow per temperature", "heat flux", "heat flow per volume",
+    "radiation coefficient", "heat per volume", "power", "time in brackets",
+    "surface heat transfer coefficient", "moment per volume and [t]", "moment per length and [t]",
+    "cycles per time", "velocity squared", "volume per force", "temperature gradient",
+    "mass per length", "dynamic viscosity", "time squared per area", "mass per time cubed",
+    "jerk (length per time cubed)", "area per length",
+};
+
+// A label as the list shows it: in UTF-8 with superscript powers and the
+// multiplication dot, or, in any other code page, in ASCII (^2, *), so that
+// labels and legends (which the library writes with ^ and *) read alike.
+std::string Displayed(const CString& label) {
+    namespace zp = zel::platform;
+    const bool utf8 = zp::GetACP() == zp::CP_UTF8;
+    std::string text = label.str();
+    if (!utf8) zp::ConvertCodePage(zp::GetACP(), zp::CP_UTF8, label.str(), text, zp::ConvertMode::Replace);
+    static const char* const kForms[][2] = {{"^2", "\u00b2"}, {"^3", "\u00b3"}, {"^4", "\u2074"},
+                                            {"^6", "\u2076"}, {"*", "\u00b7"}};
+    for (const auto& form : kForms) {
+        const std::string from = utf8 ? form[0] : form[1], to = utf8 ? form[1] : form[0];
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
 const char kConvertUsage[] =
     "usage: zel units convert VALUE --code N --from-system A --to-system B [--neutral mm|m]\n\n"
     "Converts VALUE of quantity code N (0..95) from unit system A to B (0..5) and\n"
     "prints both with their labels.\n";
-
-bool ParseInt(const std::string& s, int lo, int hi, int& out) {
-    errno = 0;
-    char* end = nullptr;
-    long n = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || errno != 0 || n < lo || n > hi) return false;
-    out = static_cast<int>(n);
-    return true;
-}
 
 struct Options {
     int system = 0, code = -1, from = -1, to = -1, neutral = MUnitCatalog::kNeutralMillimetre;
@@ -84,9 +124,8 @@ int ParseOptions(const std::vector<std::string>& a, bool positional, bool list, 
         if (!list && k == "--from-system") target = &o.from;
         if (!list && k == "--to-system") target = &o.to;
         if (!target) return zel::tool::UsageError("units", "unknown option '" + k + "'");
-        if (!ParseInt(v, 0, hi, *target))
-            return zel::tool::UsageError("units", k + " takes a whole number from 0 to " + std::to_string(hi) +
-                                                      ", not '" + v + "'");
+        if (!zel::tool::ParseInteger(v, 0, hi, *target))
+            return zel::tool::UsageError("units", k + " takes " + zel::tool::IntegerRange(0, hi) + ", not '" + v + "'");
     }
     return 0;
 }
@@ -101,13 +140,14 @@ int List(const std::vector<std::string>& a) {
     if (int rc = ParseOptions(a, false, true, o)) return rc;
     MUnitCtrl c(nullptr);
     Init(c, o.neutral, o.system);
-    std::printf("code\tlabel\tlegend\tfactor\n");
+    std::printf("code\tquantity\tlabel\tlegend\tfactor\n");
     for (int code = 0; code < MUnitCatalog::kCodeCount; ++code) {
         CString label, legend;
-        const bool has = c.GetUnitSystem(code, label) != 0;
+        const bool has = c.GetUnitSystem(code, label) != 0 && !label.IsEmpty();
         c.GetUnitSystem4Legend(code, legend);
-        std::printf("%d\t%s\t%s\t%.12g\n", code, has ? label.GetString() : "-", legend.GetString(),
-                    c.GetConvertFactorCurrent(code));
+        const bool hasLegend = !legend.IsEmpty() && legend != CString("None");
+        std::printf("%d\t%s\t%s\t%s\t%.12g\n", code, kQuantityNames[code], has ? Displayed(label).c_str() : "-",
+                    hasLegend ? Displayed(legend).c_str() : "-", c.GetConvertFactorCurrent(code));
     }
     return 0;
 }
@@ -118,10 +158,8 @@ int Convert(const std::vector<std::string>& a) {
     if (o.value.empty()) return zel::tool::UsageError("units", "convert needs VALUE");
     if (o.code < 0 || o.from < 0 || o.to < 0)
         return zel::tool::UsageError("units", "convert needs --code, --from-system and --to-system");
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(o.value.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v))
+    double v = 0;
+    if (!zel::tool::ParseNumber(o.value, v))
         return zel::tool::UsageError("units", "VALUE must be a finite number, not '" + o.value + "'");
 
     // Enter the value in system A, switch to B and re-express it there.

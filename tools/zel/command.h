@@ -29,4 +29,9 @@ int UsageError(const char* noun, const std::string& message);
 // True when args holds "--help" or "-h" at position 0.
 bool WantsHelp(const std::vector<std::string>& args);
 
+// The shipped samples (drawings, curve sets, the message catalogue in
+// Language/): those installed with this program (share/zel/samples of its
+// prefix) when they exist, else those of the source tree it was built from.
+std::string SamplesDirectory();
+
 }  // namespace zel::tool

@@ -69,13 +69,42 @@ std::string CountText(const MArray<lib::DXF_COUNT>& counts) {
     return s.empty() ? "none" : s;
 }
 
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The asked-for layers (compared without case) that no curve read is on,
+// as "A, B"; empty when each has one.
+std::string MissingLayers(const MArray<lib::DXF_SOURCE>& sources,
+                          const std::vector<std::string>& layers) {
+    std::set<std::string> seen;
+    for (const lib::DXF_SOURCE& s : sources) seen.insert(Lower(s.layer.str()));
+    std::string missing;
+    for (const std::string& l : layers)
+        if (!seen.count(Lower(l))) missing += (missing.empty() ? "" : ", ") + l;
+    return missing;
+}
+
+// The layers of the drawing that hold curves, with their curve counts, as
+// "A (12), B (3)"; read again without a layer filter.
+std::string LayersOf(const std::string& file, double chord) {
+    lib::MDxfReader all;
+    all.SetChordTolerance(chord);
+    if (!all.ReadFile(file.c_str())) return "(cannot be read)";
+    std::map<std::string, int> counts;
+    for (const lib::DXF_SOURCE& s : all.GetSources()) ++counts[s.layer.str()];
+    std::string text;
+    for (const auto& [name, n] : counts)
+        text += (text.empty() ? "" : ", ") + name + " (" + std::to_string(n) + ")";
+    return text.empty() ? "none" : text;
+}
+
 }  // namespace
 
 bool IsDxfFile(const std::string& file) {
     if (file.size() < 4) return false;
-    std::string ext = file.substr(file.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".dxf";
+    return Lower(file.substr(file.size() - 4)) == ".dxf";
 }
 
 bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
@@ -90,6 +119,14 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         if (!reader.ReadFile(file.c_str())) {
             error = reader.GetError().GetString();
             return false;
+        }
+        if (!options.layers.empty()) {
+            std::string missing = MissingLayers(reader.GetSources(), options.layers);
+            if (!missing.empty()) {
+                error = "no curve on layer " + missing + "; the drawing's layers with curves: " +
+                        LayersOf(file, options.chord);
+                return false;
+            }
         }
         drawn = reader.GetCurves();
         for (const lib::DXF_SOURCE& s : reader.GetSources())
@@ -211,9 +248,18 @@ void PrintDomains(FILE* f, const DrawingDomains& d, const char* indent) {
 }
 
 bool WriteDomainSvg(const std::string& path, const DrawingDomains& d) {
+    // A domain whose outer loop is a hole of another domain fills that hole:
+    // it is hatched, so the hole reads as a hole with something inside.
+    std::set<std::set<uint32_t>> holeLoops;
+    for (const std::vector<DomainLoop>& domain : d.domains)
+        for (size_t h = 1; h < domain.size(); ++h)
+            holeLoops.insert(std::set<uint32_t>(domain[h].ids.begin(), domain[h].ids.end()));
     std::vector<SvgShape> shapes;
+    std::vector<SvgLabel> labels;
     MColorGenerator colours(12345);
-    for (const std::vector<DomainLoop>& domain : d.domains) {
+    bool anyInHole = false;
+    for (size_t i = 0; i < d.domains.size(); ++i) {
+        const std::vector<DomainLoop>& domain = d.domains[i];
         const uint32_t c = colours.GetNextColor();  // 0x00BBGGRR
         char rgb[8];
         std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF,
@@ -221,12 +267,16 @@ bool WriteDomainSvg(const std::string& path, const DrawingDomains& d) {
         SvgShape face;
         face.points = domain[0].ring;
         for (size_t h = 1; h < domain.size(); ++h) face.holes.push_back(domain[h].ring);
-        face.fill = rgb;
-        face.fillOpacity = 0.55;
+        const bool inHole =
+            holeLoops.count(std::set<uint32_t>(domain[0].ids.begin(), domain[0].ids.end())) != 0;
+        anyInHole = anyInHole || inHole;
+        face.fill = inHole ? "white" : rgb;
+        face.fillOpacity = inHole ? 1 : 0.55;
+        face.hatched = inHole;
         face.stroke = "none";
         shapes.push_back(std::move(face));
+        labels.push_back({InteriorPoint(domain[0].ring, shapes.back().holes), std::to_string(i + 1), true});
     }
-    std::vector<SvgLabel> labels;
     for (const DM_CURVE& c : d.curves) {
         const bool in = !std::binary_search(d.unused.begin(), d.unused.end(), c.id);
         SvgShape curve;
@@ -240,7 +290,13 @@ bool WriteDomainSvg(const std::string& path, const DrawingDomains& d) {
         labels.push_back(
             {Middle(c.points), name != d.names.end() ? name->second : std::to_string(c.id)});
     }
-    return WriteSvg(path, shapes, labels);
+    SvgFrame frame;
+    frame.scaleBar = true;
+    frame.unit = d.units;
+    frame.legend.push_back("circled: domains numbered as listed; small text: curve names");
+    if (anyInHole) frame.legend.push_back("hatched: a domain that fills a hole of another domain");
+    if (!d.unused.empty()) frame.legend.push_back("dashed grey: curves in no domain");
+    return WriteSvg(path, shapes, labels, frame);
 }
 
 }  // namespace zel::tool

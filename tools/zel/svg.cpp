@@ -1,8 +1,12 @@
 #include "svg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "zel/math/MGeomFunc.h"
+#include "zel/math/geometry.h"
 
 namespace zel::tool {
 
@@ -23,10 +27,137 @@ std::string Escaped(const std::string& s) {
     return r;
 }
 
+constexpr double kDrawing = 800;   // the drawing's longer side
+constexpr double kMargin = 16;     // around the drawing, inside the picture
+constexpr double kFont = 12;       // label font size
+constexpr double kBadgeFont = 14;  // domain number font size
+// From a text's middle to its baseline, in font sizes (digits and capitals
+// of sans-serif fonts are about 0.7 high); set explicitly because viewers
+// differ in how they read dominant-baseline.
+constexpr double kBaseline = 0.35;
+
+struct Box {
+    double x0, y0, x1, y1;
+    double Overlap(const Box& o) const {
+        const double w = std::min(x1, o.x1) - std::max(x0, o.x0);
+        const double h = std::min(y1, o.y1) - std::max(y0, o.y0);
+        return w > 0 && h > 0 ? w * h : 0;
+    }
+};
+
+// Width of a text in sans-serif at a font size: a generous average advance,
+// so that the estimate errs on the wide side.
+double TextWidth(const std::string& text, double font) {
+    size_t chars = 0;
+    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;  // UTF-8 lead bytes
+    return 0.62 * font * static_cast<double>(chars);
+}
+
+// Places labels one by one: at the anchor when the spot is free, else at
+// the first free spot on rings of growing radius around it; when none is
+// free within reach, where it overlaps placed labels least. Every spot
+// lies inside the picture.
+class LabelPlacer {
+public:
+    LabelPlacer(double width, double height) : m_w(width), m_h(height) {}
+
+    // The centre chosen for a box of w by h wanted at (x, y).
+    SvgPoint Place(double x, double y, double w, double h) {
+        SvgPoint best{x, y};
+        double bestCost = std::numeric_limits<double>::max();
+        for (double r : {0.0, 6.0, 12.0, 18.0, 26.0, 36.0, 48.0, 64.0, 84.0, 110.0, 140.0}) {
+            const int steps = r == 0 ? 1 : 16;
+            for (int k = 0; k < steps; ++k) {
+                const double a = 2 * M_PI * k / steps;
+                const double cx = std::clamp(x + r * std::cos(a), w / 2 + 2, m_w - w / 2 - 2);
+                const double cy = std::clamp(y - r * std::sin(a), h / 2 + 2, m_h - h / 2 - 2);
+                const Box b{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+                double cost = 0;
+                for (const Box& o : m_taken) cost += o.Overlap(b);
+                // Among free spots the nearest wins; a spot with overlap costs
+                // far more than any distance.
+                cost = cost * 1e6 + std::hypot(cx - x, cy - y);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = {cx, cy};
+                }
+            }
+            if (bestCost < 1e6) break;  // a free spot on this ring
+        }
+        m_taken.push_back({best.x - w / 2, best.y - h / 2, best.x + w / 2, best.y + h / 2});
+        return best;
+    }
+
+private:
+    double m_w, m_h;
+    std::vector<Box> m_taken;
+};
+
 }  // namespace
 
+double ScaleBarLength(double span) {
+    if (!(span > 0)) return 0;
+    const double target = span / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(target)));
+    for (double m : {5.0, 2.0, 1.0})
+        if (m * power <= target) return m * power;
+    return power;
+}
+
+SvgPoint InteriorPoint(const std::vector<SvgPoint>& outer,
+                       const std::vector<std::vector<SvgPoint>>& holes) {
+    if (outer.empty()) return {0, 0};
+    auto polygon = [](const std::vector<SvgPoint>& ring) {
+        zel::MArray<T_POINT2D> p;
+        for (const SvgPoint& q : ring) p.Add(T_POINT2D{q.x, q.y});
+        return p;
+    };
+    const zel::MArray<T_POINT2D> out = polygon(outer);
+    std::vector<zel::MArray<T_POINT2D>> in;
+    for (const auto& h : holes) in.push_back(polygon(h));
+    double minx = outer[0].x, maxx = minx, miny = outer[0].y, maxy = miny;
+    for (const SvgPoint& p : outer) {
+        minx = std::min(minx, p.x), maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y), maxy = std::max(maxy, p.y);
+    }
+    auto clearance = [&](const T_POINT2D& p) {
+        const double at[2] = {p.x, p.y};
+        double d = std::numeric_limits<double>::max();
+        auto ring = [&](const zel::MArray<T_POINT2D>& r) {
+            for (int k = 0; k < r.GetCount(); ++k) {
+                const T_POINT2D& a = r[k];
+                const T_POINT2D& b = r[(k + 1) % r.GetCount()];
+                const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+                d = std::min(d, lib::distance_segment_point_2d(pa, pb, at));
+            }
+        };
+        ring(out);
+        for (const auto& h : in) ring(h);
+        return d;
+    };
+    SvgPoint best{(minx + maxx) / 2, (miny + maxy) / 2};
+    double bestClearance = -1;
+    constexpr int kGrid = 17;
+    for (int i = 0; i < kGrid; ++i) {
+        for (int j = 0; j < kGrid; ++j) {
+            const T_POINT2D p{minx + (maxx - minx) * (i + 0.5) / kGrid,
+                              miny + (maxy - miny) * (j + 0.5) / kGrid};
+            if (!lib::MGeomFunc::IsPointInPolygon(p, out)) continue;
+            bool inHole = false;
+            for (const auto& h : in) inHole = inHole || lib::MGeomFunc::IsPointInPolygon(p, h);
+            if (inHole) continue;
+            const double c = clearance(p);
+            if (c > bestClearance) {
+                bestClearance = c;
+                best = {p.x, p.y};
+            }
+        }
+    }
+    return best;
+}
+
 bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
-              const std::vector<SvgLabel>& labels) {
+              const std::vector<SvgLabel>& labels, const SvgFrame& frame) {
     double minx = std::numeric_limits<double>::max(), miny = minx;
     double maxx = std::numeric_limits<double>::lowest(), maxy = maxx;
     auto grow = [&](const SvgPoint& p) {
@@ -40,10 +171,20 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
     }
     if (minx > maxx) minx = maxx = miny = maxy = 0;
     const double w = maxx - minx, h = maxy - miny, side = std::max(w, h);
-    const double scale = side > 0 ? 800.0 / side : 1.0, pad = 20.0;
-    auto X = [&](double x) { return pad + (x - minx) * scale; };
-    auto Y = [&](double y) { return pad + (maxy - y) * scale; };
-    const double width = w * scale + 2 * pad, height = h * scale + 2 * pad;
+    const double scale = side > 0 ? kDrawing / side : 1.0;
+    // Labels at the drawing's edge need room beside it: half the widest
+    // label, within bounds, on the left and right; a line's height above
+    // and below.
+    double widest = 0;
+    for (const auto& l : labels) widest = std::max(widest, TextWidth(l.text, kFont));
+    const double padX = kMargin + std::min(widest / 2, 90.0), padY = kMargin + kFont;
+    auto X = [&](double x) { return padX + (x - minx) * scale; };
+    auto Y = [&](double y) { return padY + (maxy - y) * scale; };
+    const double width = std::max(w * scale + 2 * padX, 320.0);
+    const double drawingHeight = h * scale + 2 * padY;
+    const double frameHeight =
+        (frame.scaleBar ? 36.0 : 0.0) + 18.0 * static_cast<double>(frame.legend.size());
+    const double height = drawingHeight + frameHeight + (frameHeight > 0 ? 8 : 0);
 
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
@@ -51,12 +192,20 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
                  "viewBox=\"0 0 %.3f %.3f\">\n"
+                 "<defs><pattern id=\"hatch\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" "
+                 "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" "
+                 "stroke=\"#555\" stroke-width=\"1.2\"/></pattern></defs>\n"
                  "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
                  width, height, width, height);
     for (const auto& s : shapes) {
         const std::string fill = s.closed ? s.fill : "none";
         // Filled shapes are paths so holes can be cut out of them.
-        const bool path = fill != "none";
+        const bool path = fill != "none" || s.hatched;
+        auto ring = [&](const std::vector<SvgPoint>& r) {
+            for (size_t k = 0; k < r.size(); ++k)
+                std::fprintf(f, "%s%.3f %.3f ", k ? "L" : "M", X(r[k].x), Y(r[k].y));
+            if (!r.empty()) std::fprintf(f, "Z ");
+        };
         std::fprintf(f, "<%s fill=\"%s\"", path ? "path" : s.closed ? "polygon" : "polyline",
                      fill.c_str());
         if (s.fillOpacity < 1) std::fprintf(f, " fill-opacity=\"%g\"", s.fillOpacity);
@@ -70,15 +219,16 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
             // Outer ring and holes in one path; the even-odd rule cuts the
             // holes out whichever way each ring turns.
             std::fprintf(f, " fill-rule=\"evenodd\" d=\"");
-            auto ring = [&](const std::vector<SvgPoint>& r) {
-                for (size_t k = 0; k < r.size(); ++k)
-                    std::fprintf(f, "%s%.3f %.3f ", k ? "L" : "M", X(r[k].x), Y(r[k].y));
-                if (!r.empty()) std::fprintf(f, "Z ");
-            };
             ring(s.points);
             for (const auto& hole : s.holes) ring(hole);
         }
         std::fprintf(f, "\"/>\n");
+        if (s.hatched && s.closed) {
+            std::fprintf(f, "<path fill=\"url(#hatch)\" fill-rule=\"evenodd\" stroke=\"none\" d=\"");
+            ring(s.points);
+            for (const auto& hole : s.holes) ring(hole);
+            std::fprintf(f, "\"/>\n");
+        }
         if (s.markVertices) {
             std::fprintf(f, "<g fill=\"#c0392b\">\n");
             for (const auto& p : s.points)
@@ -86,12 +236,67 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
             std::fprintf(f, "</g>\n");
         }
     }
+
+    // Badges first, so that names make way for them.
+    LabelPlacer placer(width, drawingHeight);
+    std::vector<const SvgLabel*> order;
     for (const auto& l : labels)
+        if (l.badge) order.push_back(&l);
+    for (const auto& l : labels)
+        if (!l.badge) order.push_back(&l);
+    for (const SvgLabel* l : order) {
+        const double ax = X(l->at.x), ay = Y(l->at.y);
+        if (l->badge) {
+            const double r = std::max(11.0, TextWidth(l->text, kBadgeFont) / 2 + 5);
+            const SvgPoint c = placer.Place(ax, ay, 2 * r, 2 * r);
+            std::fprintf(f,
+                         "<circle cx=\"%.3f\" cy=\"%.3f\" r=\"%.1f\" fill=\"white\" stroke=\"#1b2a3a\" "
+                         "stroke-width=\"1.5\"/>\n"
+                         "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\" "
+                         "font-weight=\"bold\" text-anchor=\"middle\">%s</text>\n",
+                         c.x, c.y, r, c.x, c.y + kBaseline * kBadgeFont, kBadgeFont, Escaped(l->text).c_str());
+            continue;
+        }
+        const double tw = TextWidth(l->text, kFont) + 4, th = kFont * 1.3;
+        const SvgPoint c = placer.Place(ax, ay, tw, th);
+        if (std::hypot(c.x - ax, c.y - ay) > th) {
+            // Moved away from its point: a leader from the point to the
+            // label's nearer edge.
+            const double ex = std::clamp(ax, c.x - tw / 2, c.x + tw / 2);
+            const double ey = std::clamp(ay, c.y - th / 2, c.y + th / 2);
+            std::fprintf(f,
+                         "<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\" stroke=\"#777\" "
+                         "stroke-width=\"0.8\"/><circle cx=\"%.3f\" cy=\"%.3f\" r=\"1.6\" fill=\"#777\"/>\n",
+                         ax, ay, ex, ey, ax, ay);
+        }
         std::fprintf(f,
-                     "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"13\" "
-                     "text-anchor=\"middle\" dominant-baseline=\"middle\" stroke=\"white\" "
+                     "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\" "
+                     "text-anchor=\"middle\" stroke=\"white\" "
                      "stroke-width=\"3\" paint-order=\"stroke\">%s</text>\n",
-                     X(l.at.x), Y(l.at.y), Escaped(l.text).c_str());
+                     c.x, c.y + kBaseline * kFont, kFont, Escaped(l->text).c_str());
+    }
+
+    double y = drawingHeight + 4;
+    if (frame.scaleBar && w > 0) {
+        const double length = ScaleBarLength(w), bar = length * scale, x0 = padX;
+        const std::string unit = frame.unit.empty() ? "units" : frame.unit;
+        char text[64];
+        std::snprintf(text, sizeof text, "%g %s", length, unit.c_str());
+        std::fprintf(f,
+                     "<g stroke=\"#1b2a3a\" stroke-width=\"1.5\"><line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" "
+                     "y2=\"%.3f\"/><line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\"/>"
+                     "<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\"/></g>\n"
+                     "<rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"5\" fill=\"#1b2a3a\"/>\n"
+                     "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\">%s</text>\n",
+                     x0, y + 10, x0 + bar, y + 10, x0, y + 4, x0, y + 16, x0 + bar, y + 4, x0 + bar, y + 16,
+                     x0, y + 7.5, bar / 2, x0 + bar + 8, y + 14, kFont, Escaped(text).c_str());
+        y += 36;
+    }
+    for (const std::string& line : frame.legend) {
+        std::fprintf(f, "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\">%s</text>\n",
+                     padX, y + 12, kFont, Escaped(line).c_str());
+        y += 18;
+    }
     std::fprintf(f, "</svg>\n");
     const bool ok = !std::ferror(f);
     return std::fclose(f) == 0 && ok;

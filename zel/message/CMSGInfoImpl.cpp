@@ -4,6 +4,7 @@
 #include "zel/message/MMSGFunction.h"
 #include "zel/message/modules.h"
 #include "zel/platform/environment.h"
+#include "zel/platform/registry_store.h"
 #include "zel/util/MRegistry.h"
 
 using zel::CString;
@@ -81,9 +82,13 @@ int CMSGInfoImpl::GetCurrentLang() { return m_nCurrentLang; }
 void CMSGInfoImpl::GetOrWriteRegLanguage(int& language) {
     const CString path = "HKEY_CURRENT_USER\\" + zel::lib::MRegistry::GetRegistryKey() + "LANGUAGE";
     int stored = 0;
-    if (zel::lib::MRegistry::GetProfileIntA(path, "LANGUAGE", stored))
+    if (zel::lib::MRegistry::GetProfileIntA(path, "LANGUAGE", stored)) {
         language = stored;
-    else
+        return;
+    }
+    // The default is recorded in a store that exists, where a user may change
+    // it; loading the library never creates the store.
+    if (zel::platform::RegistryStoreExists(zel::platform::RegistryRootIndex("HKEY_CURRENT_USER")))
         zel::lib::MRegistry::WriteProfileInt(path, "LANGUAGE", language);
 }
 

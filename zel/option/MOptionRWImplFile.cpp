@@ -72,36 +72,30 @@ int MOptionRWImplFile::GetCategoryData(CString name, CategoryMap** out) {
     return 0;
 }
 
-void MOptionRWImplFile::LoadData() {
-    const CString file = GetFileName();
+namespace {
+
+using Categories = std::map<CString, MOptionRWImplFile::CategoryMap>;
+
+// Reads a settings file into categories. False, with *error set, when the
+// file cannot be read or holds NUL bytes (a binary file given by mistake).
+bool ReadSettings(const CString& file, Categories& out, std::vector<int>* linesWithoutValue,
+                  int* error) {
     std::string bytes;
-    int error = 0;
-    if (!zel::platform::ReadFileBytes(file.GetString(), bytes, kMaxFileBytes, &error)) {
-        nsMsgOutFormatD("file open error : %s", file.GetString());
-        m_loaded = false;
-        m_loadError = error;
-        // Only a missing file may be created; anything else that stands
-        // there is kept.
-        m_keepExisting = error != ENOENT;
-        return;
-    }
-    // NUL bytes: a binary file given by mistake, not loaded and never written over.
+    if (!zel::platform::ReadFileBytes(file.GetString(), bytes, MOptionRWImplFile::kMaxFileBytes,
+                                      error))
+        return false;
     if (bytes.find('\0') != std::string::npos) {
-        nsMsgOutFormatD("file open error : %s", file.GetString());
-        m_loaded = false;
-        m_loadError = zel::platform::kErrorNotText;
-        m_keepExisting = true;
-        return;
+        *error = zel::platform::kErrorNotText;
+        return false;
     }
-    m_loaded = true;
     // Lines are cut from the bytes as views; only the category names, keys
     // and values kept are copied. A category is made by its first entry, so
     // a category line without entries leaves nothing behind.
     std::string_view rest(bytes);
     CString category;
-    CategoryMap* entries = nullptr;
-    CategoryMap::iterator next;
-    while (!rest.empty()) {
+    MOptionRWImplFile::CategoryMap* entries = nullptr;
+    MOptionRWImplFile::CategoryMap::iterator next;
+    for (int lineNo = 1; !rest.empty(); ++lineNo) {
         const size_t end = rest.find('\n');
         const std::string_view line = TrimSpace(rest.substr(0, end));
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
@@ -113,10 +107,11 @@ void MOptionRWImplFile::LoadData() {
             continue;
         }
         if (!entries) {
-            entries = &m_categories[category];
+            entries = &out[category];
             next = entries->end();
         }
         const size_t eq = line.find('=');
+        if (eq == std::string_view::npos && linesWithoutValue) linesWithoutValue->push_back(lineNo);
         CString key(TrimSpace(line.substr(0, eq)));
         CString value(eq == std::string_view::npos ? std::string_view() : TrimSpace(line.substr(eq + 1)));
         // Keys mostly come in order (a file written by this class lists them
@@ -124,16 +119,76 @@ void MOptionRWImplFile::LoadData() {
         // wrong guess costs only the ordinary search.
         next = std::next(entries->insert_or_assign(next, std::move(key), std::move(value)));
     }
+    return true;
+}
+
+// Applies to `now` what changed from `before` to `after`: entries added or
+// given another value are set, entries removed are erased; a category that
+// `after` holds is kept even without entries.
+void ApplyChanges(const Categories& before, const Categories& after, Categories& now) {
+    static const MOptionRWImplFile::CategoryMap kNone;
+    for (const auto& [name, entries] : after) {
+        auto was = before.find(name);
+        const auto& old = was == before.end() ? kNone : was->second;
+        auto& target = now[name];
+        for (const auto& [key, value] : entries) {
+            auto k = old.find(key);
+            if (k == old.end() || !(k->second == value)) target[key] = value;
+        }
+        for (const auto& [key, value] : old)
+            if (!entries.count(key)) target.erase(key);
+    }
+    for (const auto& [name, entries] : before) {
+        if (after.count(name)) continue;
+        auto it = now.find(name);
+        if (it == now.end()) continue;
+        for (const auto& [key, value] : entries) it->second.erase(key);
+        if (it->second.empty()) now.erase(it);
+    }
+}
+
+}  // namespace
+
+void MOptionRWImplFile::LoadData() {
+    const CString file = GetFileName();
+    int error = 0;
+    if (!ReadSettings(file, m_categories, &m_linesWithoutValue, &error)) {
+        nsMsgOutFormatD("file open error : %s", file.GetString());
+        m_categories.clear();
+        m_linesWithoutValue.clear();
+        m_loaded = false;
+        m_loadError = error;
+        // Only a missing file may be created; anything else that stands
+        // there (unreadable, binary) is kept.
+        m_keepExisting = error != ENOENT;
+        return;
+    }
+    m_loaded = true;
+    m_onDisk = m_categories;
+}
+
+int MOptionRWImplFile::Fail(int error) {
+    m_writeError = error;
+    nsMsgOutFormatD("file write error : %s: %s", GetFileName().GetString(),
+                    zel::platform::FileErrorText(error));
+    return 0;
 }
 
 int MOptionRWImplFile::WriteData() {
     const CString file = GetFileName();
-    if (m_keepExisting) {
-        nsMsgOutFormatD("file write error : %s", file.GetString());
-        return 0;
-    }
+    if (m_keepExisting) return Fail(m_loadError);
+
+    // Held until the file is replaced: what other writers saved since this
+    // object loaded the file is read back and kept.
+    zel::platform::FileUpdateLock lock(file.GetString());
+    if (!lock.IsHeld()) return Fail(lock.Error());
+    Categories now;
+    int error = 0;
+    if (!ReadSettings(file, now, nullptr, &error) && error != ENOENT) return Fail(error);
+    ApplyChanges(m_onDisk, m_categories, now);
+
     std::string text;
-    for (const auto& [name, entries] : m_categories) {
+    for (const auto& [name, entries] : now) {
         text += "[ " + name.str() + " ]\r\n";
         for (const auto& [key, value] : entries) text += key.str() + " = " + value.str() + "\r\n";
         text += "\r\n";
@@ -144,10 +199,10 @@ int MOptionRWImplFile::WriteData() {
     zel::platform::AtomicWriteOptions options;
     options.sync = true;
     options.followLinks = true;
-    if (!zel::platform::WriteFileAtomic(file.GetString(), text, options)) {
-        nsMsgOutFormatD("file write error : %s", file.GetString());
-        return 0;
-    }
+    if (!zel::platform::WriteFileAtomic(file.GetString(), text, options, &error)) return Fail(error);
+    m_writeError = 0;
+    m_categories = now;
+    m_onDisk = std::move(now);
     return 1;
 }
 

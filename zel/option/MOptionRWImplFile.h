@@ -14,7 +14,13 @@
 // line after each category. The write replaces the file atomically (a
 // temporary file in the same directory, flushed to disk, then renamed), so
 // a crash or a full disk leaves the old file whole; failures go to the debug
-// output and the old file stays. A file that exists but could not be read
+// output with their reason, GetWriteError() keeps it, and the old file stays.
+// A write holds the file's update lock (zel::platform::FileUpdateLock) and
+// reads the file again under it: the entries this object changed, added or
+// removed since it loaded the file (or last wrote it) are applied to what the
+// file holds now, so several processes writing one settings file, each
+// through its own object, lose none of each other's entries. After a write
+// the object holds the merged categories. A file that exists but could not be read
 // at construction (no permission, a directory, a socket) is never written
 // over: writing answers 0, so its contents are not replaced by the options
 // of this object alone.
@@ -25,6 +31,7 @@
 #pragma once
 #include <cstddef>
 #include <map>
+#include <vector>
 
 #include "zel/option/MOptionRW.h"
 
@@ -56,6 +63,14 @@ public:
     bool IsLoaded() const { return m_loaded; }
     // Why it could not: 0, or an error value of zel::platform::ReadFileBytes.
     int GetLoadError() const { return m_loadError; }
+    // Why the last write failed (0 after a successful one): an errno value,
+    // or an error value of zel::platform::ReadFileBytes (the file could not
+    // be read again under the lock); zel::platform::FileErrorText tells it.
+    int GetWriteError() const { return m_writeError; }
+    // Numbers (from 1) of the loaded lines that are neither a category, a
+    // comment nor "key = value": kept as keys with an empty value, but
+    // usually a sign that the file is no settings file.
+    const std::vector<int>& GetLinesWithoutValue() const { return m_linesWithoutValue; }
     // Whether destruction writes back (on by default); a viewer that must not
     // touch the file turns it off.
     void SetWriteBackOnDestroy(bool on) { m_writeBack = on; }
@@ -64,10 +79,14 @@ private:
     void SetPathAndName(CString path, CString name);
     void LoadData();
     int WriteData();
+    int Fail(int error);
 
     CString m_path;
     CString m_name;
     std::map<CString, CategoryMap> m_categories;
+    std::map<CString, CategoryMap> m_onDisk;  // as last loaded or written
+    std::vector<int> m_linesWithoutValue;
+    int m_writeError = 0;
     bool m_writeBack = true;
     bool m_loaded = false;
     int m_loadError = 0;

@@ -29,13 +29,7 @@ bool SectionKey(const char* section, int& root, std::string& key) {
 bool ReadEntry(const char* section, const char* entry, RegValue& out) {
     int root = -1;
     std::string key;
-    RegHive hive;
-    if (!entry || !SectionKey(section, root, key) || !LoadRegistryHive(root, hive, nullptr))
-        return false;
-    const RegValue* v = hive.FindValue(key, entry);
-    if (!v) return false;
-    out = *v;
-    return true;
+    return entry && SectionKey(section, root, key) && LoadRegistryValue(root, key, entry, out);
 }
 
 bool WriteEntry(const char* section, const RegValue& value) {

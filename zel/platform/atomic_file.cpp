@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,17 +37,31 @@ void SplitPath(const std::string& path, std::string& dir, std::string& name) {
     }
 }
 
+// Whether a directory is shared by users who do not trust each other: sticky
+// and writable by everyone, such as /tmp.
+bool IsStickyShared(const struct stat& dir) {
+    return (dir.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+}
+
 // The file a write of path replaces: path itself, or with followLinks the
 // end of its chain of links (which need not exist yet). *exists and *st
 // describe that file when it exists.
+//
+// Links are followed as the kernel's protected-symlinks rule would follow
+// them, whatever the system's setting: a link in a sticky world-writable
+// directory is followed only when the caller or the directory's owner owns
+// it, and a chain that passes through such a directory must end at a file
+// that exists (a dangling link there is refused), so another user cannot
+// steer the write into the caller's files. Refusals answer EACCES.
 int ResolveTarget(const std::string& path, bool followLinks, std::string& target, bool& exists,
                   struct stat& st) {
     target = path;
+    bool viaSharedDirectory = false;
     for (int hops = 0; hops < 40; ++hops) {
         if (lstat(target.c_str(), &st) != 0) {
             if (errno != ENOENT) return errno;
             exists = false;
-            return 0;
+            return viaSharedDirectory ? EACCES : 0;
         }
         if (!S_ISLNK(st.st_mode)) {
             exists = true;
@@ -54,17 +69,21 @@ int ResolveTarget(const std::string& path, bool followLinks, std::string& target
             return S_ISREG(st.st_mode) ? 0 : kErrorNotRegularFile;
         }
         if (!followLinks) return ELOOP;
+        std::string dir, name;
+        SplitPath(target, dir, name);
+        struct stat dirSt {};
+        if (stat(dir.c_str(), &dirSt) != 0) return errno;
+        if (IsStickyShared(dirSt)) {
+            if (st.st_uid != geteuid() && st.st_uid != dirSt.st_uid) return EACCES;
+            viaSharedDirectory = true;
+        }
         std::string link(PATH_MAX, '\0');
         const ssize_t n = readlink(target.c_str(), link.data(), link.size());
         if (n < 0) return errno;
         if (static_cast<size_t>(n) >= link.size()) return ENAMETOOLONG;
         link.resize(static_cast<size_t>(n));
         if (link.empty()) return ENOENT;
-        if (link[0] != '/') {
-            std::string dir, name;
-            SplitPath(target, dir, name);
-            link = dir + "/" + link;
-        }
+        if (link[0] != '/') link = dir + "/" + link;
         target = std::move(link);
     }
     return ELOOP;
@@ -84,16 +103,27 @@ std::string RandomHex() {
     return hex;
 }
 
-bool WriteAll(int fd, std::string_view data) {
+// Writes all of data; answers 0 or an errno value (kErrorFileSizeLimit past
+// the process's file size limit).
+int WriteAll(int fd, std::string_view data) {
+    // Past RLIMIT_FSIZE a write raises SIGXFSZ, whose default action ends the
+    // process: a write that would cross the limit is refused before it
+    // starts. (The temporary is new, so the write starts at offset 0.)
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        data.size() > limit.rlim_cur)
+        return kErrorFileSizeLimit;
     while (!data.empty()) {
         const ssize_t n = write(fd, data.data(), data.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return false;
+            // EFBIG from write means the size limit (the signal is ignored or
+            // handled): the file system's own limit gives the same.
+            return errno == EFBIG ? kErrorFileSizeLimit : errno;
         }
         data.remove_prefix(static_cast<size_t>(n));
     }
-    return true;
+    return 0;
 }
 
 bool ProcessIsAlive(long pid) {
@@ -160,10 +190,19 @@ bool WriteFileAtomic(const char* path, std::string_view data, const AtomicWriteO
     if (name.empty()) return fail(EISDIR);
     RemoveStaleIn(dir, name);
 
+    // The temporary holds the new contents before it has its final owner and
+    // mode, so it is created with no more permission than the file will have
+    // and only the owner's part of it: another user never opens a temporary
+    // that is more readable than the file it replaces.
+    const bool keep = exists && options.keepMode;
+    const mode_t finalMode =
+        keep ? (st.st_mode & 07777) : static_cast<mode_t>(options.newMode & 07777);
+    const bool umaskDecides = !keep && options.applyUmask;
+    const mode_t createMode = umaskDecides ? finalMode : (finalMode & 0700);
+
     const std::string stem = dir + "/." + name + kTempMark + std::to_string(getpid()) + ".";
     std::string tmp;
     UniqueFd out(-1);
-    const mode_t createMode = options.applyUmask ? static_cast<mode_t>(options.newMode & 07777) : 0600;
     for (int attempt = 0; attempt < 8 && out.fd < 0; ++attempt) {
         tmp = stem + RandomHex();
         out.fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
@@ -174,24 +213,27 @@ bool WriteFileAtomic(const char* path, std::string_view data, const AtomicWriteO
     // other writers that this one is alive.
     flock(out.fd, LOCK_EX | LOCK_NB);
 
-    // Each step runs only when the ones before it succeeded.
+    // Each step runs only when the ones before it succeeded; why says what
+    // failed.
+    int why = 0;
     auto steps = [&]() -> bool {
-        if (exists && options.keepMode) {
-            // Keep owner and group where allowed (an administrator saving a
-            // user's file), then the permission bits.
-            if (st.st_uid != geteuid() || st.st_gid != getegid())
-                if (fchown(out.fd, st.st_uid, st.st_gid) != 0) {
-                }
-            if (fchmod(out.fd, st.st_mode & 07777) != 0) return false;
-        } else if (!options.applyUmask) {
-            if (fchmod(out.fd, static_cast<mode_t>(options.newMode & 07777)) != 0) return false;
+        if (!umaskDecides) {
+            mode_t mode = finalMode;
+            if (keep && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+                // Keep owner and group where allowed (an administrator saving
+                // a user's file). Where the group cannot be kept, the group's
+                // bits would apply to another group: they are dropped.
+                if (fchown(out.fd, st.st_uid, st.st_gid) != 0 && st.st_gid != getegid())
+                    mode &= static_cast<mode_t>(~070);
+            }
+            if (fchmod(out.fd, mode) != 0) return (why = errno), false;
         }
-        if (!WriteAll(out.fd, data)) return false;
-        if (options.sync && fsync(out.fd) != 0) return false;
-        return rename(tmp.c_str(), target.c_str()) == 0;
+        if ((why = WriteAll(out.fd, data)) != 0) return false;
+        if (options.sync && fsync(out.fd) != 0) return (why = errno), false;
+        if (rename(tmp.c_str(), target.c_str()) != 0) return (why = errno), false;
+        return true;
     };
     bool ok = steps();
-    int why = ok ? 0 : errno;
     if (!ok) unlink(tmp.c_str());
     // Closing releases the temporary's lock; after a rename the file is the
     // target itself.
@@ -210,8 +252,21 @@ FileUpdateLock::FileUpdateLock(const char* path) {
         return;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        UniqueFd f(open(path, O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+        // The links are resolved here, under the same rule as the write's,
+        // and the file at the end is opened without following a link, so a
+        // link planted in a shared directory cannot make the lock create or
+        // hold a file of another user's choosing.
+        std::string target;
+        bool exists = false;
+        struct stat st {};
+        if (const int e = ResolveTarget(path, true, target, exists, st)) {
+            m_error = e;
+            return;
+        }
+        UniqueFd f(open(target.c_str(),
+                        O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666));
         if (f.fd < 0) {
+            if (errno == ELOOP) continue;  // a link appeared since: resolve again
             m_error = errno;
             return;
         }
@@ -234,7 +289,8 @@ FileUpdateLock::FileUpdateLock(const char* path) {
         // A writer that held the lock before may have replaced the file:
         // the lock counts only on the file the path names now.
         struct stat named {};
-        if (stat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        if (lstat(target.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino) {
             m_fd = f.Release();
             m_error = 0;
             return;

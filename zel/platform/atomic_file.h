@@ -29,6 +29,14 @@ struct AtomicWriteOptions {
     bool sync = false;
     // A symbolic link at the path: write the file it leads to, atomically,
     // and keep the link (true), or refuse with ELOOP (false).
+    //
+    // Links are followed as the kernel's protected-symlinks rule follows
+    // them, whatever the system's setting: a link in a sticky directory that
+    // everyone may write (/tmp) is followed only when it belongs to the
+    // caller or to the directory's owner, and a link there must lead to a
+    // file that exists; otherwise the write is refused with EACCES and
+    // nothing is written. So another user cannot plant a link in /tmp that
+    // makes the caller overwrite or create a file of theirs.
     bool followLinks = false;
 };
 
@@ -38,7 +46,15 @@ constexpr int kStaleTemporarySeconds = 3600;
 
 // Replaces the file at path with data. Answers false, with *error set to an
 // errno value when given, when the file cannot be replaced; it is then left as
-// it was and no temporary remains.
+// it was and no temporary remains. Data that would cross the process's file
+// size limit (RLIMIT_FSIZE) is refused with kErrorFileSizeLimit
+// (zel/platform/file.h) before anything is written, so the limit's SIGXFSZ
+// never ends the process here.
+//
+// The temporary never grants more than the file it replaces: it is created
+// with the owner's part of the file's permission bits (or with the new
+// file's bits less the umask) and given the file's owner, group and bits
+// before any data is written.
 ZEL_API bool WriteFileAtomic(const char* path, std::string_view data, const AtomicWriteOptions& options,
                              int* error = nullptr);
 
@@ -54,7 +70,9 @@ ZEL_API int RemoveStaleTemporaries(const char* path);
 // missing file is created empty (mode 0666 less the umask). Because the
 // atomic write replaces the file, the lock is taken on the file the path
 // names once it is held (a lock on a replaced file is dropped and taken
-// again). Only processes that take the lock wait; plain readers never do.
+// again). Links are followed under the rule of AtomicWriteOptions::followLinks
+// (a refused link gives EACCES). Only processes that take the lock wait; plain
+// readers never do.
 class ZEL_API FileUpdateLock {
 public:
     explicit FileUpdateLock(const char* path);

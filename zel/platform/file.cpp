@@ -71,6 +71,7 @@ const char* FileErrorText(int error) {
     if (error == kErrorNotRegularFile) return "not a regular file (a FIFO, device or socket)";
     if (error == kErrorNotText) return "holds NUL bytes (not a text file)";
     if (error == EFBIG) return "file too large for its format";
+    if (error == kErrorFileSizeLimit) return "file size limit reached";
     return std::strerror(error);
 }
 

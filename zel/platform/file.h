@@ -18,6 +18,10 @@ namespace zel::platform {
 constexpr int kErrorNotRegularFile = -1;
 // The error value a text format gives for a file holding NUL bytes.
 constexpr int kErrorNotText = -2;
+// The error value a writer gives when the data would cross the process's
+// file size limit (RLIMIT_FSIZE, "ulimit -f") or the file system's largest
+// file; nothing was written past it.
+constexpr int kErrorFileSizeLimit = -3;
 
 // Replaces out with the bytes of the file at path and returns true. The file
 // is opened without blocking and must be a regular file of at most maxBytes

@@ -3,19 +3,88 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 extern char** environ;
 
 namespace zel::platform {
+
+namespace {
+
+// What the child does between vfork and exec, prepared by the parent: the
+// child shares the parent's memory and may only make system calls.
+struct ExecPlan {
+    const char* path;
+    char** argv;
+    const char* workDir;  // null: the caller's
+    int output;           // write end of the output pipe (close-on-exec)
+    int report;           // close-on-exec pipe: the errno value when exec fails
+    pid_t parent;
+    const sigset_t* resetToDefault;
+};
+
+// Points a descriptor the child keeps at target; dup2 onto itself would keep
+// the close-on-exec flag.
+bool MoveFd(int fd, int target) {
+    if (fd == target) return fcntl(fd, F_SETFD, 0) == 0;
+    return dup2(fd, target) == target;
+}
+
+[[noreturn]] void ExecChild(ExecPlan* plan) {
+    auto fail = [plan] {
+        const int e = errno ? errno : EINVAL;
+        while (write(plan->report, &e, sizeof e) < 0 && errno == EINTR) {
+        }
+        _exit(127);
+    };
+    // A group of its own (id = the program's id), so that a stop reaches the
+    // program's descendants too.
+    if (setpgid(0, 0) != 0) fail();
+    // Killed with the host: the thread that started it (the worker, which
+    // waits for it) or the whole host ending, even by SIGKILL, ends the
+    // program. A host already gone before the signal was set is caught by
+    // the parent check.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
+    if (getppid() != plan->parent) _exit(127);
+    if (!MoveFd(plan->output, 1) || !MoveFd(plan->output, 2)) fail();
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (in < 0 || !MoveFd(in, 0)) fail();
+    // Everything else closes at exec (the report pipe with it).
+    if (close_range(3, UINT_MAX, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd < 65536; ++fd)
+            if (fd != plan->report) close(fd);
+    }
+    if (plan->workDir && chdir(plan->workDir) != 0) fail();
+    // Handlers are the host's code: no signal may run one in the child. Then
+    // the signals the host ignores that the program must not, and an empty
+    // mask (the parent blocked everything around vfork).
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s) {
+        struct sigaction old {};
+        if (s == SIGKILL || s == SIGSTOP || sigaction(s, nullptr, &old) != 0) continue;
+        if (old.sa_handler != SIG_IGN || sigismember(plan->resetToDefault, s) == 1)
+            sigaction(s, &dfl, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(plan->path, plan->argv, environ);
+    fail();
+    _exit(127);
+}
+
+}  // namespace
 
 std::vector<std::string> SplitCommandLine(const char* text) {
     std::vector<std::string> args;
@@ -81,6 +150,53 @@ std::string JoinCommandLine(const std::vector<std::string>& args) {
     return out;
 }
 
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return std::string();
+    return std::string(cwd) + "/" + path;
+}
+
+}  // namespace
+
+std::string FindProgram(const char* name) {
+    if (!name || !*name) return std::string();
+    std::string given = name;
+    if (given.find('/') != std::string::npos)
+        return IsRegularFile(given) ? Absolute(given) : std::string();
+    std::string search;
+    if (const char* path = getenv("PATH")) {
+        search = path;
+    } else {
+        size_t n = confstr(_CS_PATH, nullptr, 0);
+        search.resize(n);
+        if (n > 0) confstr(_CS_PATH, search.data(), n);
+        search.resize(n > 0 ? n - 1 : 0);
+    }
+    std::string firstFile;  // a match that may not be executed
+    for (size_t begin = 0; begin <= search.size();) {
+        size_t end = search.find(':', begin);
+        if (end == std::string::npos) end = search.size();
+        std::string dir = search.substr(begin, end - begin);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + given;
+        if (IsRegularFile(candidate)) {
+            if (faccessat(AT_FDCWD, candidate.c_str(), X_OK, AT_EACCESS) == 0)
+                return Absolute(candidate);
+            if (firstFile.empty()) firstFile = candidate;
+        }
+        begin = end + 1;
+    }
+    if (!firstFile.empty()) return Absolute(firstFile);
+    return IsRegularFile(given) ? Absolute(given) : std::string();
+}
+
 bool SetThreadPriorityNice(int priority) {
     // Windows levels: idle -15, lowest -2, below normal -1, normal 0, above
     // normal 1, highest 2, time-critical 15. Each step is five nice levels
@@ -111,52 +227,69 @@ int ChildProcess::Start(const char* exePath, const char* argText, const char* wo
     if (m_pid > 0 || !exePath || !*exePath) return EINVAL;
     // A relative program path names a file relative to the caller's
     // directory, also when the program runs in another working directory.
-    std::string path = exePath;
-    if (path[0] != '/') {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return errno;
-        path = std::string(cwd) + "/" + path;
-    }
+    std::string path = FindProgram(exePath);
+    if (path.empty()) return ENOENT;
     std::vector<std::string> args = SplitCommandLine(argText);
     args.insert(args.begin(), exePath);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return errno;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (workDir && *workDir) posix_spawn_file_actions_addchdir_np(&actions, workDir);
     // Signals the host ignores or blocks must not stay so in the program.
-    sigset_t none, defaults;
-    sigemptyset(&none);
+    sigset_t defaults;
     sigemptyset(&defaults);
-    for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
-        sigaddset(&defaults, s);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    // A group of its own (id = the program's id), so that a stop reaches
-    // the program's descendants too.
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    close(fds[1]);
-    if (rc != 0) {
+    for (int sig :
+         {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ})
+        sigaddset(&defaults, sig);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        const int e = errno;
         close(fds[0]);
-        return rc;
+        close(fds[1]);
+        return e;
+    }
+    if (report[1] < 3) {  // a host without standard descriptors: keep it clear of 0-2
+        const int moved = fcntl(report[1], F_DUPFD_CLOEXEC, 3);
+        if (moved >= 0) {
+            close(report[1]);
+            report[1] = moved;
+        }
+    }
+    ExecPlan plan{path.c_str(), argv.data(), workDir && *workDir ? workDir : nullptr,
+                  fds[1],       report[1],   getpid(),
+                  &defaults};
+
+    // vfork, so that starting a program costs no copy of a large host; every
+    // signal is blocked meanwhile, so none runs a host handler in the child.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t pid = vfork();
+    if (pid == 0) ExecChild(&plan);
+    int spawnError = pid < 0 ? errno : 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    close(fds[1]);
+    close(report[1]);
+    // The report pipe closes at the exec; before it, the child writes why
+    // it could not get there.
+    if (pid > 0) {
+        int e = 0;
+        ssize_t n;
+        while ((n = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+        }
+        if (n == static_cast<ssize_t>(sizeof e)) {
+            spawnError = e;
+            int status;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    close(report[0]);
+    if (pid < 0 || spawnError != 0) {
+        close(fds[0]);
+        return spawnError ? spawnError : EAGAIN;
     }
     m_pid = pid;
     m_out = fds[0];

@@ -1,6 +1,6 @@
 // Child processes with captured console output.
 //
-// A program is started directly (posix_spawn), never through a shell: its
+// A program is started directly (vfork and exec), never through a shell: its
 // argument text is split into arguments by the Windows command-line rules
 // (SplitCommandLine), so no character of it is ever interpreted as a shell
 // command. Standard output and standard error share one pipe, standard input
@@ -10,6 +10,11 @@
 // id), so a stop reaches everything it started that stayed in the group. A
 // consequence: signals a terminal sends to the host's group (Ctrl-C) do not
 // reach the program; the host stops it.
+//
+// A program does not outlive the thread that started it: when that thread
+// or the whole host ends, even by SIGKILL, the kernel sends the program
+// SIGKILL (a parent-death signal). Start a program from a thread that lives
+// until it has waited for the program, as the process manager's workers do.
 #pragma once
 #include <sys/types.h>
 
@@ -33,6 +38,16 @@ ZEL_API std::vector<std::string> SplitCommandLine(const char* text);
 // SplitCommandLine(JoinCommandLine(args)) == args.
 ZEL_API std::string JoinCommandLine(const std::vector<std::string>& args);
 
+// Finds the program file a caller names, as a shell finds a command: a name
+// with a slash is a path (relative to the current directory); a bare name is
+// looked up in the directories of PATH in order (PATH unset: the system's
+// default search path; an empty entry is the current directory), the first
+// regular file there that may be executed winning over ones that may not. A
+// bare name found in no PATH directory names a file in the current
+// directory, as programs were always found before. Returns the absolute path
+// of a regular file, or an empty text when there is none.
+ZEL_API std::string FindProgram(const char* name);
+
 // Applies a thread priority of the Windows scale (-15 idle ... 0 normal ...
 // 15 time-critical) to the calling thread as a nice value, five nice levels
 // a step from the thread's current one (0 changes nothing). Raising the
@@ -48,9 +63,12 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts exePath with the arguments of argText (argv[0] is exePath), in
-    // workDir when it is non-empty. Returns 0 or the errno value of the
-    // failure (a program that cannot be executed fails here, not later).
+    // Starts the program exePath names (found by FindProgram) with the
+    // arguments of argText (argv[0] is exePath as given), in workDir when it
+    // is non-empty. Returns 0 or the errno value of the failure: ENOENT when
+    // no program file is found or workDir does not exist, EACCES when the
+    // file may not be executed, and so on (a program that cannot be
+    // executed fails here, not later).
     int Start(const char* exePath, const char* argText, const char* workDir);
 
     // Reads up to size bytes of output, waiting at most timeoutMs.

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <mutex>
 
 #include "zel/platform/atomic_file.h"
 #include "zel/platform/directory.h"
@@ -261,23 +263,35 @@ bool RegHive::operator==(const RegHive& o) const {
     return true;
 }
 
-bool ParseRegistryText(std::string_view text, int root, RegHive& hive, RegParseError* error) {
-    hive = RegHive();
-    const std::string_view rootName = RegistryRootName(root);
+namespace {
+
+// Walks the lines of a store file's text: onKey(path) for every [key path]
+// line, with the path of sub-key names joined by '\\', and onValue(value) for
+// every value line of a key for which onKey answered true. Answers false with
+// the first error on malformed text. Loading a hive and looking up one value
+// both go through here, so they accept and refuse exactly the same files.
+// With checkAll false, the value lines of keys that are not wanted are
+// passed over unread (for a text already found well-formed).
+template <class OnKey, class OnValue>
+bool WalkRegistryText(std::string_view text, int root, RegParseError* error, OnKey onKey, OnValue onValue,
+                      bool checkAll = true) {
     auto fail = [&](int line, std::string message) {
         if (error) *error = {line, std::move(message)};
-        hive = RegHive();
         return false;
     };
     if (root < 0 || root >= kRegistryRootCount) return fail(0, "unknown root key");
-    RegHive::Key* current = nullptr;
+    const std::string_view rootName = RegistryRootName(root);
+    bool inKey = false, wanted = false;
     std::string key;
+    RegValue value;
+    std::string message;
     int lineNo = 0;
     while (!text.empty()) {
         ++lineNo;
         size_t nl = text.find('\n');
         std::string_view raw = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        if (!checkAll && !wanted && raw.find('[') == std::string_view::npos) continue;
         std::string_view line = Trim(raw);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
@@ -299,18 +313,34 @@ bool ParseRegistryText(std::string_view text, int root, RegHive& hive, RegParseE
                 }
                 rest = next == std::string_view::npos ? std::string_view() : rest.substr(next);
             }
-            current = &hive.CreateKey(key);
+            wanted = onKey(key);
+            inKey = true;
             continue;
         }
+        if (!checkAll && !wanted) continue;
         if (line[0] != '"' && line[0] != '@')
             return fail(lineNo, "expected [key path], \"name\"=value or a comment");
-        if (!current) return fail(lineNo, "value before the first [key path]");
-        RegValue value;
-        std::string message;
+        if (!inKey) return fail(lineNo, "value before the first [key path]");
         if (!ParseValueLine(line, value, message)) return fail(lineNo, message);
-        RegHive::SetValue(*current, value);
+        if (wanted) onValue(value);
     }
     return true;
+}
+
+}  // namespace
+
+bool ParseRegistryText(std::string_view text, int root, RegHive& hive, RegParseError* error) {
+    hive = RegHive();
+    RegHive::Key* current = nullptr;
+    const bool ok = WalkRegistryText(
+        text, root, error,
+        [&](const std::string& key) {
+            current = &hive.CreateKey(key);
+            return true;
+        },
+        [&](const RegValue& value) { RegHive::SetValue(*current, value); });
+    if (!ok) hive = RegHive();
+    return ok;
 }
 
 std::string FormatRegistryText(const RegHive& hive, int root) {
@@ -363,7 +393,15 @@ bool TrustRegistryDirectory(const CString& dir, RegParseError* error) {
 
 }  // namespace
 
-bool LoadRegistryHive(int root, RegHive& hive, RegParseError* error) {
+namespace {
+
+// Reads a root's store file into text; a missing directory or file gives
+// *missing and no text. Answers false (with the error) when it cannot be read.
+// *st describes the file read.
+bool ReadRegistryFile(int root, std::string& text, bool& missing, RegParseError* error,
+                      struct stat* fileSt = nullptr) {
+    text.clear();
+    missing = false;
     if (root < 0 || root >= kRegistryRootCount) {
         if (error) *error = {0, "unknown root key"};
         return false;
@@ -371,7 +409,7 @@ bool LoadRegistryHive(int root, RegHive& hive, RegParseError* error) {
     const CString dir = GetRegistryDirectory();
     struct stat st;
     if (lstat(dir.GetString(), &st) != 0 && errno == ENOENT) {
-        hive = RegHive();
+        missing = true;
         return true;
     }
     if (!TrustRegistryDirectory(dir, error)) return false;
@@ -381,7 +419,7 @@ bool LoadRegistryHive(int root, RegHive& hive, RegParseError* error) {
                     O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
     if (f.fd < 0) {
         if (errno == ENOENT) {
-            hive = RegHive();
+            missing = true;
             return true;
         }
         if (error)
@@ -389,13 +427,82 @@ bool LoadRegistryHive(int root, RegHive& hive, RegParseError* error) {
                                         : std::string("cannot open the store file: ") + FileErrorText(errno)};
         return false;
     }
-    std::string text;
     int why = 0;
     if (!ReadOpenFileBytes(f.fd, text, kMaxRegistryFileBytes, &why)) {
         if (error) *error = {0, std::string("cannot read the store file: ") + FileErrorText(why)};
         return false;
     }
+    if (fileSt && fstat(f.fd, fileSt) != 0) *fileSt = {};
+    return true;
+}
+
+// The store files last found well-formed, one per root, told apart by what
+// any change to them changes: a write replaces the file (a new inode), an
+// edit in place moves its change time. A lookup in such a file reads only
+// its key's lines. Several values are read when the library loads; only the
+// first lookup checks the whole file.
+struct CheckedFile {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{}, ctime{};
+    bool Is(const struct stat& st) const {
+        return st.st_dev == dev && st.st_ino == ino && st.st_size == size && st.st_mtim.tv_sec == mtime.tv_sec &&
+               st.st_mtim.tv_nsec == mtime.tv_nsec && st.st_ctim.tv_sec == ctime.tv_sec &&
+               st.st_ctim.tv_nsec == ctime.tv_nsec;
+    }
+};
+std::mutex g_checkedLock;
+CheckedFile g_checked[kRegistryRootCount];
+
+}  // namespace
+
+bool LoadRegistryHive(int root, RegHive& hive, RegParseError* error) {
+    std::string text;
+    bool missing = false;
+    if (!ReadRegistryFile(root, text, missing, error)) return false;
+    if (missing) {
+        hive = RegHive();
+        return true;
+    }
     return ParseRegistryText(text, root, hive, error);
+}
+
+bool LoadRegistryValue(int root, const std::string& keyPath, std::string_view name, RegValue& value,
+                       RegParseError* error) {
+    std::string text;
+    bool missing = false;
+    struct stat st {};
+    if (!ReadRegistryFile(root, text, missing, error, &st)) return false;
+    if (missing) return false;
+    bool checked = false;
+    {
+        std::lock_guard<std::mutex> lock(g_checkedLock);
+        checked = st.st_ino != 0 && g_checked[root].Is(st);
+    }
+    // Only the value is kept; the rest of the file is checked (the first
+    // time), not stored.
+    bool found = false;
+    const bool ok = WalkRegistryText(
+        text, root, error, [&](const std::string& key) { return RegNamesEqual(key, keyPath); },
+        [&](const RegValue& v) {
+            if (RegNamesEqual(v.name, name)) {
+                value = v;  // a later line of the same name replaces it, as in a load
+                found = true;
+            }
+        },
+        !checked);
+    if (ok && !checked && st.st_ino != 0) {
+        std::lock_guard<std::mutex> lock(g_checkedLock);
+        g_checked[root] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    return ok && found;
+}
+
+bool RegistryStoreExists(int root) {
+    if (root < 0 || root >= kRegistryRootCount) return false;
+    struct stat st;
+    return lstat(RegistryFilePath(root).GetString(), &st) == 0;
 }
 
 bool UpdateRegistryHive(int root, const std::function<bool(RegHive&)>& edit, RegParseError* error) {

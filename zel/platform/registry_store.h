@@ -108,6 +108,16 @@ ZEL_API CString RegistryFilePath(int root);
 // the error) when the file cannot be read or parsed.
 ZEL_API bool LoadRegistryHive(int root, RegHive& hive, RegParseError* error);
 
+// Reads one value of a root's store into value without building the hive:
+// the cost of a lookup is reading and checking the file, not storing it.
+// Answers true when the value exists; false when it or its key does not, or
+// when the store cannot be read or parsed (error says which, for the latter).
+ZEL_API bool LoadRegistryValue(int root, const std::string& keyPath, std::string_view name,
+                               RegValue& value, RegParseError* error = nullptr);
+
+// Whether a root's store file exists (readers never create it).
+ZEL_API bool RegistryStoreExists(int root);
+
 // Changes a root's store under its lock: loads it, calls edit, and when edit
 // answers true writes the result atomically. Answers false when the store is
 // malformed or unreadable (edit is not called), when edit answers false, or

@@ -40,6 +40,8 @@ void MProcessCommunicator::SetProcessObj(MProcessObj* newObj, MProcessObj* excep
     }
     m_pProcess = newObj;
     if (newObj) {
+        m_bEnded = 0;
+        m_nStartError = 0;
         std::lock_guard<std::recursive_mutex> objLock(newObj->m_cs);
         newObj->m_pCommunicator = this;
         newObj->m_bHasCommunicator = 1;

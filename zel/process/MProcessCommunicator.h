@@ -45,6 +45,17 @@ public:
     // are ignored.
     int SendMsg(const char* text);
 
+    // Set just before "!Exit:<code>" is handed over, and kept until the
+    // communicator is bound again: the program's end has been reported. A
+    // text the program printed that looks like "!Exit:" does not set it.
+    int HasEnded() const { return m_bEnded; }
+
+    // Once HasEnded(): 0 when the program ran, else the errno value of why
+    // it could not be started (ENOENT for a missing working directory,
+    // EACCES for a file that may not be executed, ...), which is then also
+    // the code of "!Exit:".
+    int GetStartError() const { return m_nStartError; }
+
 protected:
     // Binds to newObj (null: unbinds). A previously bound record other than
     // exceptObj is told first that it has no communicator any more.
@@ -53,6 +64,8 @@ protected:
     std::recursive_mutex m_cs;  // guards m_pProcess
     MProcessObj* m_pProcess = nullptr;
     int m_bSelfDelete = 1;
+    int m_bEnded = 0;
+    int m_nStartError = 0;
 
     friend class MProcessMgr;
     friend class MProcessObj;

@@ -1,7 +1,5 @@
 #include "zel/process/MProcessMgr.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -130,6 +128,7 @@ void Worker(MProcessWorkerParam* param) {
     int rc = child.Start(*param->pExePath, *param->pArgs, *param->pWorkDir);
     if (rc != 0) {
         code = static_cast<uint32_t>(rc);
+        obj->m_nStartError = rc;
     } else {
         // Set after the start so that the program keeps the host's priority.
         platform::SetThreadPriorityNice(obj->m_nPriority);
@@ -193,11 +192,6 @@ void Worker(MProcessWorkerParam* param) {
     obj->m_bWorkerDone.store(true, std::memory_order_release);
 }
 
-bool IsExistingFile(const char* path) {
-    struct stat st;
-    return path && *path && stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 MProcessMgr::MProcessMgr() {
@@ -241,10 +235,13 @@ int MProcessMgr::Run(const char* exePath, const char* args, const char* workDir,
     if (communicator) communicator->SetProcessObj(obj, nullptr);
 
     int rc = 0;
-    if (!IsExistingFile(exePath)) {
+    // Found now, so that a missing program fails here; the worker starts the
+    // file found (a bare name is looked up on PATH).
+    std::string program = platform::FindProgram(exePath);
+    if (program.empty()) {
         rc = -2;
     } else {
-        obj->m_strExePath = exePath;
+        obj->m_strExePath = program.c_str();
         obj->m_strArgs = args ? args : "";
         obj->m_strWorkDir = workDir ? workDir : "";
         obj->m_pParam = new MProcessWorkerParam{
@@ -391,6 +388,18 @@ void MProcessMgr::Finish(MProcessObj* obj) {
     if (obj->m_bClosed) return;
     obj->m_bClosed = 1;
     DrainOutput(obj, Clock::time_point::max(), true);
+    MProcessCommunicator* comm;
+    {
+        std::lock_guard<std::recursive_mutex> lock(obj->m_cs);
+        comm = obj->m_pCommunicator;
+    }
+    if (comm) {
+        // Set before "!Exit:" so that its receiver can tell a program that
+        // could not be started from one that ended with that code.
+        std::lock_guard<std::recursive_mutex> lock(comm->m_cs);
+        comm->m_bEnded = 1;
+        comm->m_nStartError = obj->m_nStartError;
+    }
     CStringArray exitText;
     CString text;
     text.Format("!Exit:%d", static_cast<int>(obj->m_nExitCode));
@@ -398,7 +407,6 @@ void MProcessMgr::Finish(MProcessObj* obj) {
     Deliver(obj, exitText);
     // Unbind on the communicator's side; the record keeps its pointer so that
     // destroying the record deletes a self-deleting communicator.
-    MProcessCommunicator* comm;
     {
         std::lock_guard<std::recursive_mutex> lock(obj->m_cs);
         comm = obj->m_pCommunicator;

@@ -51,8 +51,12 @@ public:
     // the exit code reported when the program is stopped; communicator
     // (may be null) receives the output; wideMode passes every text through
     // the wide-character round trip and allows 1,000 texts per tick.
+    // A bare program name is looked up on PATH (zel::platform::FindProgram).
     // Returns 0, -2 when exePath names no existing file, -3 when the worker
-    // thread cannot be started, -4 when all 100 slots are taken.
+    // thread cannot be started, -4 when all 100 slots are taken. A program
+    // found but not started (not executable, workDir missing, ...) ends with
+    // the errno value of the failure as its exit code, and its communicator's
+    // GetStartError() gives that value.
     int Run(const char* exePath, const char* args, const char* workDir, int priority,
             uint32_t stopExitCode, MProcessCommunicator* communicator, int wideMode);
 

@@ -53,6 +53,7 @@ public:
     int m_bWide = 0;
     int m_bClosed = 0;
     uint32_t m_nExitCode = 0;  // valid once m_bWorkerDone is set
+    int m_nStartError = 0;     // errno of a failed start; valid once m_bWorkerDone is set
     std::atomic<bool> m_bWorkerDone{false};
 };
 

@@ -8,6 +8,7 @@
 #include "zel/frame/MHashMap.h"
 #include "zel/frame/load.h"
 #include "zel/platform/clock.h"
+#include "zel/profile/MTraceRecorder.h"
 #include "zel/util/MTestEnvMgr.h"
 
 namespace zel::prf {
@@ -163,8 +164,9 @@ MProfiler::MProfiler(const char* file, int line, const char* name)
 
 MProfiler::~MProfiler() {
     if (!m_name || MProfileMgr::m_bStopProfile != 0) return;
-    const int64_t elapsed = zel::platform::QueryPerformanceCounter() - m_start;
-    MProfileMgr::CalledST(m_file, m_line, m_name, elapsed);
+    const int64_t end = zel::platform::QueryPerformanceCounter();
+    MProfileMgr::CalledST(m_file, m_line, m_name, end - m_start);
+    MTraceRecorder::AddEventST(m_name, "section", m_start, end);
 }
 
 // ---- MProfileStart ----

@@ -11,6 +11,9 @@
 // "%s : %d, %g" with "<file>(<line>) <name>", the calls and the seconds.
 // A report with no known section prints nothing.
 //
+// While zel::prf::MTraceRecorder records, every measured section also
+// becomes an event of its trace (category "section").
+//
 // No locks: the manager, its switches and the start stack belong to one
 // thread (the host's main thread).
 #pragma once

@@ -10,6 +10,7 @@
 #include "zel/platform/clock.h"
 #include "zel/platform/cycle_counter_internal.h"
 #include "zel/platform/debug.h"
+#include "zel/profile/MTraceRecorder.h"
 
 namespace zel::lib {
 
@@ -104,7 +105,9 @@ void Profiler::StackPush(const char* name) {
     if (m_depth == static_cast<int>(m_frames.size())) m_frames.emplace_back();
     Frame& f = m_frames[static_cast<size_t>(m_depth++)];
     f.record = FindRecord(name);
-    if (!f.record) f.name.assign(name);
+    f.traceStart = -1;
+    if (!f.record || zel::prf::MTraceRecorder::IsRecordingST()) f.name.assign(name);
+    if (zel::prf::MTraceRecorder::IsRecordingST()) f.traceStart = zel::platform::QueryPerformanceCounter();
     f.start = start;
     f.child = 0.0;
     f.linked = Now();
@@ -117,6 +120,9 @@ void Profiler::StackPop() {
         return;
     }
     Frame& f = m_frames[static_cast<size_t>(--m_depth)];
+    if (f.traceStart >= 0)
+        zel::prf::MTraceRecorder::AddEventST(f.name.c_str(), "call", f.traceStart,
+                                             zel::platform::QueryPerformanceCounter());
     Record* r = f.record;
     if (!r) r = m_records.PLookupAs(detail::ProfileNameView{f.name});
     if (r) {

@@ -8,6 +8,9 @@
 // profiler is first used, or the host calls Profiler::SetOutputFile().
 // Its "Percentage" column is own time / total work time (a fraction).
 //
+// While zel::prf::MTraceRecorder records, every frame also becomes an event
+// of its trace (category "call").
+//
 // MSimpleProfiler writes "<name>: <seconds>" to the debug output when it ends.
 //
 // No locks: one thread only; pushes and pops pair in LIFO order.
@@ -84,6 +87,7 @@ private:
         int64_t start;
         int64_t linked;  // counter read after linking the frame
         double child;
+        int64_t traceStart;  // monotonic start for the trace, -1 when not recording
     };
     // Records of names pushed lately, found by the address of the caller's
     // text; an entry counts only while the text there is still its copy.

@@ -266,32 +266,44 @@ int MFileCtrl::MakeDirectory(const char* folder) {
 
 int MFileCtrl::CopyFileA(const char* source, const char* target) {
     if (source == nullptr || target == nullptr) return 0;
-    int in = ::open(NativePath(source).c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking, so a FIFO without a writer cannot hold the
+    // copy up; only a regular file is copied (a FIFO, device or socket could
+    // deliver bytes without end).
+    int in = ::open(NativePath(source).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0) return 0;
     struct stat inSt;
-    if (::fstat(in, &inSt) != 0 || S_ISDIR(inSt.st_mode)) {
+    if (::fstat(in, &inSt) != 0 || !S_ISREG(inSt.st_mode)) {
         ::close(in);
         return 0;
     }
     // Opened without truncation first, so that copying a file onto itself
-    // cannot empty it.
-    int outFd = ::open(NativePath(target).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // cannot empty it; without blocking, so a FIFO without a reader is
+    // refused at once rather than waited for. Only a regular file is written.
+    int outFd = ::open(NativePath(target).c_str(),
+                       O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (outFd < 0) {
         ::close(in);
         return 0;
     }
     struct stat outSt;
-    bool ok = ::fstat(outFd, &outSt) == 0 && !(outSt.st_dev == inSt.st_dev && outSt.st_ino == inSt.st_ino) &&
+    bool ok = ::fstat(outFd, &outSt) == 0 && S_ISREG(outSt.st_mode) &&
+              !(outSt.st_dev == inSt.st_dev && outSt.st_ino == inSt.st_ino) &&
               ::ftruncate(outFd, 0) == 0;
+    // The copy holds the bytes the source had when it was opened: a source
+    // that grows while it is copied (a log being written) does not keep the
+    // copy going.
+    auto left = static_cast<unsigned long long>(inSt.st_size);
     static constexpr size_t kBlock = 64 * 1024;
     std::vector<char> buffer(ok ? kBlock : 0);
-    while (ok) {
-        ssize_t n = ::read(in, buffer.data(), buffer.size());
+    while (ok && left > 0) {
+        const size_t want = left < kBlock ? static_cast<size_t>(left) : kBlock;
+        ssize_t n = ::read(in, buffer.data(), want);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ok = n == 0;
             break;
         }
+        left -= static_cast<unsigned long long>(n);
         ok = WriteAll(outFd, buffer.data(), static_cast<size_t>(n));
     }
     ::close(in);

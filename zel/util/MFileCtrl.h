@@ -83,8 +83,11 @@ public:
     // final separator is allowed. Always answers 1.
     static int MakeDirectory(const char* folder);
     // Copies source to target byte for byte (created or truncated, in
-    // blocks). 1 on success; 0 when either cannot be opened, the source is a
-    // directory, both name the same file (which is left untouched), or a read
+    // blocks): the bytes the source holds when it is opened. Only regular
+    // files are copied: a FIFO, device or socket as source or target is
+    // refused at once, without waiting for it. 1 on success; 0 when either
+    // cannot be opened or is not a regular file (a directory, a FIFO, a
+    // device), both name the same file (which is left untouched), or a read
     // or write fails.
     static int CopyFileA(const char* source, const char* target);
 

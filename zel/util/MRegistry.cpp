@@ -20,12 +20,7 @@ bool ReadValue(const char* path, const char* name, RegValue& out) {
     int root = -1;
     std::string key;
     if (!path || !zel::platform::SplitRegistryPath(path, root, key)) return false;
-    RegHive hive;
-    if (!zel::platform::LoadRegistryHive(root, hive, nullptr)) return false;
-    const RegValue* v = hive.FindValue(key, NameOf(name));
-    if (!v) return false;
-    out = *v;
-    return true;
+    return zel::platform::LoadRegistryValue(root, key, NameOf(name), out);
 }
 
 // Creates the key path, then runs change on the key; the store is written

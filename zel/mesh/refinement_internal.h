@@ -1,0 +1,78 @@
+// Delaunay refinement of a labelled constrained triangulation (not installed).
+//
+// Triangles inside a domain that miss the angle bound, the area bound or the
+// edge bound get a new vertex: for a too-small angle the off-centre on the
+// bisector of the shortest side (the point that makes the new triangle on
+// that side just meet the bound, or the circumcentre when that is nearer),
+// for size the circumcentre. A candidate point that would encroach on a
+// segment (lie in its diametral circle) or lies beyond one is not inserted;
+// the segments are split instead. Segments split at their midpoint, or, when
+// one end is an input vertex, at the power-of-two distance from it nearest
+// the midpoint, so that segments meeting at a vertex are split on the same
+// concentric shells and stop encroaching on each other. A triangle whose
+// shortest side joins two segments meeting at an input angle below 60
+// degrees is left as it is: no vertex could improve it without cascading.
+// Refinement stops when no triangle needs work or at the vertex budget.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "zel/mesh/triangulation_internal.h"
+
+namespace zel::lib::detail {
+
+struct MeshRefineSettings {
+    double minAngle = 20;  // degrees; 0 for none
+    double maxArea = 0;    // 0 for none
+    double maxEdge = 0;
+    int budget = 10000000;  // most vertices (the enclosing triangle's not counted)
+    std::vector<double> domainMaxArea, domainMaxEdge;  // per domain, 0 for the global bound
+};
+
+class MeshRefiner {
+public:
+    MeshRefiner(MeshTriangulation& tr, const MeshRefineSettings& set);
+    // Refines; returns 1 when the budget stopped it.
+    int Run();
+    // Whether triangle t lies next to an input angle below 60 degrees: its
+    // shortest side joins two segments meeting at such an angle, or one of
+    // its corners is an input vertex where constraints meet at one.
+    bool NearSmallInputAngle(int t) const;
+
+private:
+    struct TriEntry {
+        int t, a, b, c;
+    };
+    struct SegEntry {
+        int h, u, w;
+        bool forced;
+    };
+
+    double MaxArea(int domain) const;
+    double MaxEdge(int domain) const;
+    bool AngleBad(int t) const;
+    bool SizeBad(int t) const;
+    bool SkipSmallAngle(int t) const;
+    bool Encroaches(int h, const double p[2]) const;
+    bool SegmentNeedsSplit(int h) const;
+    void QueueTriangle(int t);
+    void QueueSegment(int h, bool forced);
+    void AfterInsert(int v);
+    void SplitSegment(int h);
+    void SplitTriangle(int t);
+    bool BudgetLeft() const;
+    void MarkSmallInputCorners() const;
+
+    MeshTriangulation& m_tr;
+    const MeshRefineSettings& m_set;
+    double m_sin2 = 0;         // squared sine of the angle bound
+    double m_tanHalf = 0;      // tangent of half the angle bound
+    double m_floor = 0;        // sides shorter than this are not split further
+    std::vector<TriEntry> m_tris;
+    size_t m_triHead = 0;
+    std::vector<SegEntry> m_segs;
+    std::vector<int> m_cavity, m_stack, m_hits;
+    mutable std::vector<int8_t> m_smallCorner;  // per vertex, -1 not yet known
+};
+
+}  // namespace zel::lib::detail

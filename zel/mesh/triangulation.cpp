@@ -1,0 +1,470 @@
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <utility>
+
+#include "zel/math/predicates.h"
+#include "zel/mesh/triangulation_internal.h"
+
+namespace zel::lib::detail {
+
+namespace {
+
+// Position along a Hilbert curve of the cell (x, y) of a 2^16 x 2^16 grid.
+uint64_t HilbertIndex(uint32_t x, uint32_t y) {
+    uint64_t d = 0;
+    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
+        uint32_t rx = (x & s) ? 1 : 0;
+        uint32_t ry = (y & s) ? 1 : 0;
+        d += static_cast<uint64_t>(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = s - 1 - (x & (s - 1)) + (x & ~(s - 1));
+                y = s - 1 - (y & (s - 1)) + (y & ~(s - 1));
+                x &= (s << 1) - 1;
+                y &= (s << 1) - 1;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+void MeshTriangulation::Begin(double xmin, double ymin, double xmax, double ymax) {
+    XY.clear();
+    kind.clear();
+    vend.clear();
+    vh.clear();
+    V.clear();
+    A.clear();
+    C.clear();
+    tag.clear();
+    cons.clear();
+    splitCrossings = 0;
+    double cx = 0.5 * (xmin + xmax), cy = 0.5 * (ymin + ymax);
+    double d = std::max(xmax - xmin, ymax - ymin);
+    AddVertex(cx - 20 * d, cy - 10 * d, MV_FAR);
+    AddVertex(cx + 20 * d, cy - 10 * d, MV_FAR);
+    AddVertex(cx, cy + 20 * d, MV_FAR);
+    NewTriangle(-1);
+    for (int i = 0; i < 3; ++i) V[i] = i;
+    for (int i = 0; i < 3; ++i) vh[i] = i;
+}
+
+int MeshTriangulation::AddVertex(double x, double y, MeshVertexKind k) {
+    XY.push_back(x);
+    XY.push_back(y);
+    kind.push_back(k);
+    vend.push_back(-1);
+    vend.push_back(-1);
+    vh.push_back(-1);
+    return VertexCount() - 1;
+}
+
+int MeshTriangulation::NewTriangle(int parent) {
+    int t = TriangleCount();
+    tag.push_back(parent >= 0 ? tag[parent] : -1);
+    V.resize(V.size() + 3, -1);
+    A.resize(A.size() + 3, -1);
+    C.resize(C.size() + 3, -1);
+    return t;
+}
+
+void MeshTriangulation::InsertSorted(int first, std::vector<int>& dup) {
+    int n = VertexCount();
+    dup.resize(n);
+    for (int v = 0; v < n; ++v) dup[v] = v;
+    if (first >= n) return;
+    double xmin = XY[2 * first], xmax = xmin, ymin = XY[2 * first + 1], ymax = ymin;
+    for (int v = first; v < n; ++v) {
+        xmin = std::min(xmin, P(v)[0]);
+        xmax = std::max(xmax, P(v)[0]);
+        ymin = std::min(ymin, P(v)[1]);
+        ymax = std::max(ymax, P(v)[1]);
+    }
+    double sx = xmax > xmin ? 65535.0 / (xmax - xmin) : 0;
+    double sy = ymax > ymin ? 65535.0 / (ymax - ymin) : 0;
+    std::vector<std::pair<uint64_t, int>> order(static_cast<size_t>(n - first));
+    for (int v = first; v < n; ++v) {
+        auto gx = static_cast<uint32_t>((P(v)[0] - xmin) * sx);
+        auto gy = static_cast<uint32_t>((P(v)[1] - ymin) * sy);
+        order[static_cast<size_t>(v - first)] = {HilbertIndex(gx, gy), v};
+    }
+    std::sort(order.begin(), order.end());
+    int start = 0;
+    for (const auto& [key, v] : order) {
+        Location loc = Locate(P(v), start);
+        if (loc.type == 2) {
+            dup[v] = V[loc.h];
+            continue;
+        }
+        InsertAt(v, loc);
+        start = vh[v];
+    }
+}
+
+MeshTriangulation::Location MeshTriangulation::Locate(const double p[2], int start) const {
+    int t = start / 3;
+    // A walk that starts its edge tests at a random side of each triangle
+    // ends in any triangulation, constrained ones included.
+    for (;;) {
+        m_rand ^= m_rand << 13;
+        m_rand ^= m_rand >> 17;
+        m_rand ^= m_rand << 5;
+        int r = static_cast<int>(m_rand % 3);
+        bool moved = false;
+        double o[3];
+        for (int k = 0; k < 3; ++k) {
+            int i = (r + k) % 3;
+            int h = 3 * t + i;
+            o[i] = orient_2d(P(V[h]), P(V[Next(h)]), p);
+            if (o[i] < 0 && A[h] >= 0) {
+                t = A[h] / 3;
+                moved = true;
+                break;
+            }
+        }
+        if (moved) continue;
+        // p is inside or on the boundary of t: all three sides are known.
+        for (int i = 0; i < 3; ++i) {
+            int h = 3 * t + i;
+            if (o[i] == 0) {
+                int j = (i + 1) % 3;
+                if (o[j] == 0) return {3 * t + j, 2};
+                int k = (i + 2) % 3;
+                if (o[k] == 0) return {h, 2};
+                return {h, 1};
+            }
+        }
+        return {3 * t, 0};
+    }
+}
+
+void MeshTriangulation::InsertAt(int v, Location loc) {
+    m_stack.clear();
+    if (loc.type == 0)
+        SplitTriangle(loc.h, v);
+    else
+        SplitSide(loc.h, v);
+    Legalize(m_stack);
+}
+
+void MeshTriangulation::SplitTriangle(int h, int v) {
+    int t = h / 3;
+    int e0 = 3 * t, e1 = e0 + 1, e2 = e0 + 2;
+    int a = V[e0], b = V[e1], c = V[e2];
+    int A1 = A[e1], C1 = C[e1], A2 = A[e2], C2 = C[e2];
+    int t1 = NewTriangle(t), t2 = NewTriangle(t);
+    int f = 3 * t1, g = 3 * t2;
+    V[e1] = b;
+    V[e2] = v;
+    C[e1] = C[e2] = -1;
+    V[f] = b;
+    V[f + 1] = c;
+    V[f + 2] = v;
+    C[f] = C1;
+    V[g] = c;
+    V[g + 1] = a;
+    V[g + 2] = v;
+    C[g] = C2;
+    SetOpp(f, A1);
+    SetOpp(g, A2);
+    SetOpp(e1, f + 2);
+    SetOpp(f + 1, g + 2);
+    SetOpp(g + 1, e2);
+    vh[v] = e2;
+    vh[a] = e0;
+    vh[b] = f;
+    vh[c] = g;
+    m_stack.push_back(e0);
+    m_stack.push_back(f);
+    m_stack.push_back(g);
+}
+
+void MeshTriangulation::SplitSide(int h, int v) {
+    int t = A[h];
+    int h1 = Next(h), h2 = Prev(h), t1 = Next(t), t2 = Prev(t);
+    int p = V[h], q = V[h1], r = V[h2], s = V[t2];
+    int conH = C[h], conT = C[t];
+    int Ah1 = A[h1], Ch1 = C[h1], At1 = A[t1], Ct1 = C[t1];
+    int T3 = 3 * NewTriangle(h / 3), T4 = 3 * NewTriangle(t / 3);
+    V[h1] = v;
+    C[h1] = -1;
+    V[t1] = v;
+    C[t1] = -1;
+    V[T3] = v;
+    V[T3 + 1] = q;
+    V[T3 + 2] = r;
+    C[T3] = conH;
+    C[T3 + 1] = Ch1;
+    V[T4] = v;
+    V[T4 + 1] = p;
+    V[T4 + 2] = s;
+    C[T4] = conT;
+    C[T4 + 1] = Ct1;
+    SetOpp(h, T4);
+    SetOpp(T3, t);
+    SetOpp(h1, T3 + 2);
+    SetOpp(t1, T4 + 2);
+    SetOpp(T3 + 1, Ah1);
+    SetOpp(T4 + 1, At1);
+    vh[v] = h1;
+    vh[p] = h;
+    vh[q] = t;
+    vh[r] = h2;
+    vh[s] = t2;
+    m_stack.push_back(h2);
+    m_stack.push_back(T3 + 1);
+    m_stack.push_back(t2);
+    m_stack.push_back(T4 + 1);
+}
+
+void MeshTriangulation::Flip(int h) {
+    int t = A[h];
+    int h1 = Next(h), h2 = Prev(h), t1 = Next(t), t2 = Prev(t);
+    int p = V[h], q = V[h1], r = V[h2], s = V[t2];
+    int Ah1 = A[h1], Ch1 = C[h1], Ah2 = A[h2], Ch2 = C[h2];
+    int At1 = A[t1], Ct1 = C[t1], At2 = A[t2], Ct2 = C[t2];
+    V[h] = s;
+    V[h1] = r;
+    V[h2] = p;
+    V[t] = r;
+    V[t1] = s;
+    V[t2] = q;
+    SetOpp(h1, Ah2);
+    C[h1] = Ch2;
+    SetOpp(h2, At1);
+    C[h2] = Ct1;
+    SetOpp(t1, At2);
+    C[t1] = Ct2;
+    SetOpp(t2, Ah1);
+    C[t2] = Ch1;
+    C[h] = C[t] = -1;
+    vh[p] = h2;
+    vh[q] = t2;
+    vh[r] = h1;
+    vh[s] = t1;
+}
+
+void MeshTriangulation::Legalize(std::vector<int>& stack) {
+    while (!stack.empty()) {
+        int h = stack.back();
+        stack.pop_back();
+        int o = A[h];
+        if (o < 0 || C[h] >= 0) continue;
+        int r = V[Prev(h)], s = V[Prev(o)];
+        if (in_circle_2d(P(V[h]), P(V[Next(h)]), P(r), P(s)) <= 0) continue;
+        Flip(h);
+        // r is the corner the flips radiate from; the sides opposite it in
+        // the two new triangles are the ones to check next.
+        stack.push_back(Prev(h));
+        stack.push_back(Next(o));
+    }
+}
+
+int MeshTriangulation::FindEdge(int a, int b) const {
+    int h0 = vh[a];
+    if (h0 < 0) return -1;
+    int h = h0;
+    do {
+        if (V[Next(h)] == b) return h;
+        int o = A[Prev(h)];
+        if (o < 0) break;
+        h = o;
+    } while (h != h0);
+    // Reached an outer side: turn the other way from the start.
+    h = h0;
+    for (;;) {
+        int o = A[h];
+        if (o < 0) return -1;
+        h = Next(o);
+        if (h == h0) return -1;
+        if (V[Next(h)] == b) return h;
+    }
+}
+
+int MeshTriangulation::CrossingVertex(int a, int b, int h) {
+    int p = V[h], q = V[Next(h)];
+    const double* pa = P(a);
+    const double* pb = P(b);
+    const double* pp = P(p);
+    const double* pq = P(q);
+    double dx = pb[0] - pa[0], dy = pb[1] - pa[1];
+    double fx = pq[0] - pp[0], fy = pq[1] - pp[1];
+    double den = dx * fy - dy * fx;
+    double t = den != 0 ? ((pp[0] - pa[0]) * fy - (pp[1] - pa[1]) * fx) / den : 0.5;
+    t = std::clamp(t, 0.0, 1.0);
+    double ip[2] = {pa[0] + t * dx, pa[1] + t * dy};
+    C[h] = -1;
+    if (A[h] >= 0) C[A[h]] = -1;
+    Location loc = Locate(ip, h);
+    if (loc.type == 2) return V[loc.h];
+    int x = AddVertex(ip[0], ip[1], MV_INPUT);
+    InsertAt(x, loc);
+    return x;
+}
+
+int MeshTriangulation::RecoverSegment(int s, int x, std::vector<int>& crossed, int con) {
+    struct E {
+        int h, u, w;
+    };
+    auto find = [this](E& e) {
+        if (e.h >= 0 && V[e.h] == e.u && V[Next(e.h)] == e.w) return e.h;
+        e.h = FindEdge(e.u, e.w);
+        return e.h;
+    };
+    std::deque<E> queue;
+    for (int h : crossed) queue.push_back({h, V[h], V[Next(h)]});
+    std::vector<E> fresh;
+    size_t guard = 0, bound = 64 + 16 * crossed.size() * crossed.size();
+    while (!queue.empty()) {
+        E e = queue.front();
+        queue.pop_front();
+        int h = find(e);
+        if (h < 0) continue;
+        int o = A[h];
+        int r = V[Prev(h)], sv = V[Prev(o)];
+        double o1 = orient_2d(P(r), P(sv), P(e.u));
+        double o2 = orient_2d(P(r), P(sv), P(e.w));
+        if (!((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0))) {
+            queue.push_back(e);
+            if (++guard > bound) return 0;
+            continue;
+        }
+        Flip(h);
+        E n{h, sv, r};
+        bool crosses = false;
+        if (r != s && r != x && sv != s && sv != x) {
+            double a1 = orient_2d(P(s), P(x), P(r));
+            double a2 = orient_2d(P(s), P(x), P(sv));
+            crosses = (a1 > 0 && a2 < 0) || (a1 < 0 && a2 > 0);
+        }
+        if (crosses)
+            queue.push_back(n);
+        else
+            fresh.push_back(n);
+    }
+    int hh = FindEdge(s, x);
+    if (hh < 0) return 0;
+    Mark(hh, con);
+    // The sides made by the flips are restored to constrained Delaunay.
+    for (size_t round = 0; round < 64 + fresh.size(); ++round) {
+        bool swapped = false;
+        for (E& e : fresh) {
+            int h = find(e);
+            if (h < 0 || C[h] >= 0 || A[h] < 0) continue;
+            int o = A[h];
+            int r = V[Prev(h)], sv = V[Prev(o)];
+            if (in_circle_2d(P(e.u), P(e.w), P(r), P(sv)) > 0) {
+                Flip(h);
+                e = {h, sv, r};
+                swapped = true;
+            }
+        }
+        if (!swapped) break;
+    }
+    return 1;
+}
+
+bool MeshTriangulation::Native(int h) const {
+    int k = C[h];
+    if (k < 0 || !cons[k].sided) return false;
+    const double* a = P(cons[k].a);
+    const double* b = P(cons[k].b);
+    const double* p = P(V[h]);
+    const double* q = P(V[Next(h)]);
+    return (b[0] - a[0]) * (q[0] - p[0]) + (b[1] - a[1]) * (q[1] - p[1]) > 0;
+}
+
+void MeshTriangulation::Mark(int h, int con) {
+    if (C[h] < 0 || (cons[con].sided && !Native(h))) C[h] = con;
+    int o = A[h];
+    if (o >= 0 && C[o] < 0) C[o] = con;
+}
+
+int MeshTriangulation::InsertConstraint(int a, int b, int con) {
+    struct W {
+        int s, e, con;
+    };
+    std::vector<W> work{{a, b, con}};
+    std::vector<int> crossed;
+    size_t guard = 0;
+    while (!work.empty()) {
+        if (++guard > 100000) return 0;
+        W w = work.back();
+        work.pop_back();
+        int s = w.s, e = w.e;
+        if (s == e) continue;
+        const double* ps = P(s);
+        const double* pe = P(e);
+        int h0 = vh[s], h = h0, exit = -1;
+        bool done = false;
+        do {
+            int u = V[Next(h)], x = V[Prev(h)];
+            if (u == e) {
+                Mark(h, w.con);
+                done = true;
+                break;
+            }
+            double ou = orient_2d(ps, pe, P(u));
+            if (ou == 0 && (P(u)[0] - ps[0]) * (pe[0] - ps[0]) +
+                                   (P(u)[1] - ps[1]) * (pe[1] - ps[1]) >
+                               0) {
+                // u lies on the segment between its ends.
+                Mark(h, w.con);
+                work.push_back({u, e, w.con});
+                done = true;
+                break;
+            }
+            if (ou < 0 && orient_2d(ps, pe, P(x)) > 0) {
+                exit = Next(h);
+                break;
+            }
+            int o = A[Prev(h)];
+            if (o < 0) break;
+            h = o;
+        } while (h != h0);
+        if (done) continue;
+        if (exit < 0) return 0;
+        crossed.clear();
+        int cur = exit;
+        for (;;) {
+            if (C[cur] >= 0) {
+                // A constraint crosses this one: both are split at the crossing.
+                int other = C[cur], otherBack = A[cur] >= 0 ? C[A[cur]] : -1;
+                int p = V[cur], q = V[Next(cur)];
+                int x = CrossingVertex(s, e, cur);
+                ++splitCrossings;
+                if (otherBack >= 0 && otherBack != other) {
+                    work.push_back({q, x, otherBack});
+                    work.push_back({x, p, otherBack});
+                }
+                work.push_back({p, x, other});
+                work.push_back({x, q, other});
+                work.push_back({x, e, w.con});
+                work.push_back({s, x, w.con});
+                break;
+            }
+            crossed.push_back(cur);
+            int o = A[cur];
+            if (o < 0) return 0;
+            int x = V[Prev(o)];
+            if (x == e) {
+                if (!RecoverSegment(s, e, crossed, w.con)) return 0;
+                break;
+            }
+            double ox = orient_2d(ps, pe, P(x));
+            if (ox == 0) {
+                if (!RecoverSegment(s, x, crossed, w.con)) return 0;
+                work.push_back({x, e, w.con});
+                break;
+            }
+            cur = ox > 0 ? Next(o) : Prev(o);
+        }
+    }
+    return 1;
+}
+
+}  // namespace zel::lib::detail
