@@ -87,6 +87,7 @@
 #include "zel/region/MDomainGeometry.h"
 #include "zel/mesh/MMesh.h"
 #include "zel/mesh/MMesher.h"
+#include "zel/mesh/mesh_input.h"
 #include "zel/notify/IDocEventListener.h"
 #include "zel/notify/IDocumentListener.h"
 #include "zel/notify/ILanguageListener.h"
