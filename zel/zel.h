@@ -88,6 +88,7 @@
 #include "zel/mesh/MMesh.h"
 #include "zel/mesh/MMesher.h"
 #include "zel/mesh/mesh_input.h"
+#include "zel/mesh/mesh_io.h"
 #include "zel/notify/IDocEventListener.h"
 #include "zel/notify/IDocumentListener.h"
 #include "zel/notify/ILanguageListener.h"

@@ -394,6 +394,35 @@ TEST(Geometry, AreasAndCircles) {
     EXPECT_EQ(r, 0);
 }
 
+TEST(Geometry, SmallestAngleAndRingArea) {
+    struct Case {
+        const char* what;
+        double a[2], b[2], c[2];
+        double angle;
+    };
+    const double h = std::sqrt(3.0) / 2;
+    const Case cases[] = {
+        {"equilateral", {0, 0}, {1, 0}, {0.5, h}, 60},
+        {"right isosceles, clockwise", {0, 0}, {0, 1}, {1, 0}, 45},
+        // The law of cosines loses this angle to rounding; atan2 keeps it.
+        {"sliver", {0, 0}, {1, 0}, {0.5, 1e-10}, std::atan(2e-10) * 180 / M_PI},
+        {"far off", {1e8, 1e8}, {1e8 + 1, 1e8}, {1e8, 1e8 + 1}, 45},
+        {"repeated corner", {1, 1}, {1, 1}, {2, 3}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(triangle_smallest_angle_2d(c.a, c.b, c.c), c.angle, 1e-9 * c.angle + 1e-15)
+            << c.what;
+
+    struct P {
+        double x, y;
+    };
+    const P square[] = {{1e9, 1e9}, {1e9 + 2, 1e9}, {1e9 + 2, 1e9 + 1}, {1e9, 1e9 + 1}};
+    EXPECT_EQ(ring_signed_area_2d(square, 4), 2);  // exact far from the origin
+    const P back[] = {{0, 0}, {0, 1}, {3, 1}, {3, 0}, {0, 0}};
+    EXPECT_EQ(ring_signed_area_2d(back, 5), -3);  // clockwise; a repeated first point adds nothing
+    EXPECT_EQ(ring_signed_area_2d(back, 2), 0);
+}
+
 TEST(Geometry, LineRectangleModes) {
     struct Case {
         int mode;

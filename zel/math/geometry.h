@@ -61,6 +61,10 @@ ZEL_API double angle_2d(double x1, double y1, double x2, double y2);
 ZEL_API double angle_2d(double ox, double oy, double px, double py, double qx, double qy);
 ZEL_API double angle_2d(const double o[2], const double p[2], const double q[2]);
 ZEL_API double angle_2d(const double u[2], const double v[2]);
+// Smallest interior angle of the triangle abc, in degrees: at each corner the
+// angle between its two sides from the cross and dot products (atan2), which
+// stays exact for slivers; 0 when a side has no length.
+ZEL_API double triangle_smallest_angle_2d(const double a[2], const double b[2], const double c[2]);
 // Unsigned angle in [0, 180].
 ZEL_API double angle_3d(double x1, double y1, double z1, double x2, double y2, double z2);
 ZEL_API double angle_3d(const double u[3], const double v[3]);

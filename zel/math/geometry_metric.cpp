@@ -457,4 +457,19 @@ bool is_in_triangle_3d(const double a[3], const double b[3], const double c[3], 
     return is_in_triangle_2d(a2, b2, c2, p2, tol);
 }
 
+double triangle_smallest_angle_2d(const double a[2], const double b[2], const double c[2]) {
+    const double* p[3] = {a, b, c};
+    double smallest = 180;
+    for (int k = 0; k < 3; ++k) {
+        const double* o = p[k];
+        const double* u = p[(k + 1) % 3];
+        const double* v = p[(k + 2) % 3];
+        const double ux = u[0] - o[0], uy = u[1] - o[1], vx = v[0] - o[0], vy = v[1] - o[1];
+        if ((ux == 0 && uy == 0) || (vx == 0 && vy == 0)) return 0;
+        const double angle = std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy);
+        smallest = std::min(smallest, angle * 45 / std::atan(1.0));
+    }
+    return smallest;
+}
+
 }  // namespace zel::lib
