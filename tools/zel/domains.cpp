@@ -244,6 +244,10 @@ bool IsDxfFile(const std::string& file) {
 bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
                          DrawingDomains& out, std::string& error) {
     out = DrawingDomains{};
+    auto step = [&](const std::string& what) {
+        if (options.step) options.step(what);
+    };
+    step("reading " + file);
     MArray<DM_CURVE> drawn;
     std::vector<std::string> drawnNames;  // by position in drawn
     if (IsDxfFile(file)) {
@@ -280,6 +284,7 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         for (const DM_CURVE& c : drawn) drawnNames.push_back(std::to_string(c.id));
     }
     if (options.node || options.snap > 0) {
+        step((options.node ? "noding " : "snapping ") + std::to_string(drawn.GetCount()) + " curves");
         lib::MCurveNoder noder;
         noder.SetNode(options.node);
         noder.SetSnapTolerance(options.snap);
@@ -301,6 +306,7 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         for (int i = 0; i < drawn.GetCount(); ++i) out.names[drawn[i].id] = drawnNames[i];
     }
 
+    step("making the domains of " + std::to_string(out.curves.GetCount()) + " curves");
     lib::MDomainMaker maker;
     lib::add_curves(maker, out.curves);
     maker.MakeDomain();
@@ -331,6 +337,7 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     }
     for (const auto& [id, c] : byId)
         if (!used.count(id)) out.unused.push_back(id);
+    step("looking for open curve ends");
     out.openEnds = OpenEnds(out.curves, out.names);
     return true;
 }
