@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "zel/platform/clock.h"
+#include "zel/profile/MTraceRecorder.h"
+
 namespace zel::tool {
 
 Progress::Progress(std::string noun)
@@ -18,6 +21,10 @@ Progress::~Progress() {
     }
     m_wake.notify_all();
     m_thread.join();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        EndTraceStep();
+    }
     if (!m_shown) return;
     if (m_terminal) std::fprintf(stderr, "\r%*s\r", static_cast<int>(m_width), "");
     std::fprintf(stderr, "%s: done in %.1f s\n", m_noun.c_str(), Seconds());
@@ -25,7 +32,15 @@ Progress::~Progress() {
 
 void Progress::Step(const std::string& what) {
     std::lock_guard<std::mutex> hold(m_lock);
+    EndTraceStep();
     m_step = what;
+    m_stepStart = zel::platform::QueryPerformanceCounter();
+}
+
+void Progress::EndTraceStep() {
+    if (!m_step.empty())
+        zel::prf::MTraceRecorder::AddEventST(m_step.c_str(), "step", m_stepStart,
+                                             zel::platform::QueryPerformanceCounter());
 }
 
 double Progress::Seconds() const {

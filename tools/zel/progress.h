@@ -3,9 +3,11 @@
 // current step and the seconds so far, rewritten in place every half second
 // when standard error is a terminal, else one line per step. At the end a
 // line says how long it took. Standard output stays untouched, so results
-// can be piped while the user watches the progress.
+// can be piped while the user watches the progress. While a trace is
+// recorded (zel --trace), each step is also an event of the trace.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -27,6 +29,7 @@ public:
 private:
     void Watch();
     double Seconds() const;
+    void EndTraceStep();  // with m_lock held
 
     const std::string m_noun;
     const bool m_terminal;
@@ -35,6 +38,7 @@ private:
     std::condition_variable m_wake;
     std::string m_step;
     std::string m_shownStep;  // the step last written (line mode)
+    int64_t m_stepStart = 0;  // monotonic start of m_step, for the trace
     bool m_done = false;
     bool m_shown = false;
     size_t m_width = 0;  // of the line written last (terminal mode)
