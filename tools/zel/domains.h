@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct DrawingOptions {
     double snap = 0;                  // join end points closer than this (0: none)
     std::vector<std::string> layers;  // DXF: only these layers (empty: all)
     double chord = 0;                 // DXF: chord tolerance (0: relative to the drawing)
+    // Told what is being done ("reading plan.dxf", ...) as the work goes on;
+    // may be empty.
+    std::function<void(const std::string&)> step;
 };
 
 // True when the file is read as a DXF drawing (its name ends in .dxf, in any
