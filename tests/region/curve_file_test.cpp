@@ -207,7 +207,7 @@ TEST(DomainCommand, ClosesDrawingsWithNodeAndSnap) {
 
 TEST(DomainCommand, TellsBadArgumentsFromBadFiles) {
     std::ofstream("odd.txt") << "1 0 0 1\n";
-    std::ofstream("bad.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n0\nENDSEC\n";
+    std::ofstream("bad.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n";  // ends inside
     struct Case {
         std::vector<std::string> args;
         int code;

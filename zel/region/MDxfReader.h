@@ -48,6 +48,13 @@ namespace zel::lib {
 // millions of entities, short of exhausting memory.
 inline constexpr size_t kMaxDxfFileBytes = size_t{1} << 30;
 
+// Memory a read may use beyond the file's text (SetMemoryLimit): this many
+// bytes per byte of the file, at least the floor (room for about a million
+// curves from any file) and never more than the ceiling.
+inline constexpr size_t kDxfMemoryPerFileByte = 32;
+inline constexpr size_t kDxfMemoryFloor = size_t{256} << 20;
+inline constexpr size_t kDxfMemoryCeiling = size_t{4} << 30;
+
 // Where a curve read from a drawing came from.
 struct DXF_SOURCE {
     zel::CString type;     // LINE, ARC, CIRCLE, LWPOLYLINE, POLYLINE, SPLINE or ELLIPSE
@@ -80,6 +87,12 @@ public:
     // Most curves a drawing may expand to, and most blocks it may place
     // (default 2,000,000 each); more fails the read.
     void SetMaxCurves(int count);
+    // Bytes a read may hold beyond the text itself (curves, their sources
+    // and points, block entities, pending curved entities); 0 (the default)
+    // for kDxfMemoryPerFileByte times the text's size, at least
+    // kDxfMemoryFloor and at most kDxfMemoryCeiling. A drawing that would
+    // need more fails before it is expanded or cut into chords.
+    void SetMemoryLimit(size_t bytes);
 
     // 1 when the drawing was read; 0 with the error set and no curves.
     int ReadFile(const char* path);
@@ -97,6 +110,9 @@ public:
     int GetInsUnits() const { return m_insUnits; }
     // The chord tolerance used by the last read.
     double GetChordTolerance() const { return m_usedTolerance; }
+    // The tolerance given by SetChordTolerance when the last read raised it
+    // to the floor for the drawing's size (1e-9 of its diagonal), else 0.
+    double GetRaisedChordTolerance() const { return m_askedTolerance; }
     // "line N: ..." after a failed read, else empty; the line (0 when none).
     const zel::CString& GetError() const { return m_error; }
     int GetErrorLine() const { return m_errorLine; }
@@ -116,6 +132,7 @@ private:
     double m_tolerance = 0;
     int m_maxDepth = 16;
     int m_maxCurves = 2000000;
+    size_t m_memoryLimit = 0;
 
     zel::MArray<DM_CURVE> m_curves;
     zel::MArray<DXF_SOURCE> m_sources;
@@ -123,6 +140,7 @@ private:
     zel::MArray<DXF_COUNT> m_skipped;
     int m_insUnits = -1;
     double m_usedTolerance = 0;
+    double m_askedTolerance = 0;
     zel::CString m_error;
     int m_errorLine = 0;
 };
