@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -322,6 +323,49 @@ struct SplineCurve {
     std::vector<DM_VTEX> ctrl;
 };
 
+// A list that grows by chunks of 32 MiB: no element is ever moved, and
+// growing never holds old and new storage at once. Chunks are constructed
+// as they fill (untouched pages take no memory) and are large enough that
+// the allocator maps them apart from its heap, so freeing them gives the
+// memory back at once.
+template <class T>
+class Chunked {
+public:
+    Chunked() = default;
+    Chunked(const Chunked&) = delete;
+    Chunked& operator=(const Chunked&) = delete;
+    ~Chunked() { Clear(); }
+
+    size_t size() const { return m_count; }
+    T& Add() {
+        if (m_count % kChunk == 0)
+            m_chunks.push_back(static_cast<T*>(::operator new(kChunk * sizeof(T))));
+        T* at = m_chunks.back() + m_count % kChunk;
+        ::new (static_cast<void*>(at)) T();
+        ++m_count;
+        return *at;
+    }
+    T& operator[](size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
+    template <class F>
+    void ForEach(F&& f) {
+        for (size_t i = 0; i < m_count; ++i) f((*this)[i]);
+    }
+    void Clear() {
+        for (size_t c = 0; c < m_chunks.size(); ++c) {
+            const size_t n = std::min(kChunk, m_count - c * kChunk);
+            for (size_t i = 0; i < n; ++i) m_chunks[c][i].~T();
+            ::operator delete(m_chunks[c]);
+        }
+        m_chunks.clear();
+        m_count = 0;
+    }
+
+private:
+    static constexpr size_t kChunk = (size_t{32} << 20) / sizeof(T) + 1;
+    std::vector<T*> m_chunks;
+    size_t m_count = 0;
+};
+
 // Outcome of adding one curve.
 enum class Emitted { kYes, kNoExtent, kOutOfRange, kFailed };
 
@@ -332,14 +376,14 @@ struct MDxfReader::Impl {
     std::string_view text;
     Cursor cur;
     Group g{};
-    bool have = false;   // g holds a group
-    size_t groupAt = 0;  // offset of g's code line
-    int lastLine = 0;    // line of the last group code read
-    bool blocksRead = false;
+    bool have = false;                              // g holds a group
+    size_t groupAt = 0;                             // offset of g's code line
+    int lastLine = 0;                               // line of the last group code read
     std::unordered_map<std::string, Block> blocks;  // by upper-case name
-    std::vector<Entity> deferred;                   // INSERTs met before the blocks
+    std::vector<Entity> model;                      // model-space entities that may give curves
     std::unordered_set<std::string> frames;         // handles of MTEXT frames (upper case)
-    std::vector<Conic> conics;
+    size_t ncurves = 0;  // curves made (the result lists may be sized beyond)
+    Chunked<Conic> conics;
     std::vector<SplineCurve> splines;
     std::map<std::string, int> read, skipped;
     std::vector<std::string> stack;  // blocks being expanded
@@ -486,13 +530,9 @@ struct MDxfReader::Impl {
             ++skips;
             return true;
         }
-        if (e.kind == kInsertKind && !blocksRead) {
-            if (!Spend(sizeof(Entity), e.line, "the drawing")) return false;
-            deferred.push_back(e);
-            return true;
-        }
-        static const Xform id = Identity();
-        return Expand(e, id, "0", "", 0);
+        if (!Spend(sizeof(Entity), e.line, "the drawing")) return false;
+        model.push_back(e);
+        return true;
     }
 
     bool ReadBlocks() {
@@ -529,7 +569,6 @@ struct MDxfReader::Impl {
         }
         if (have && !IsZero("ENDSEC"))
             return Fail(g.line, "expected BLOCK or ENDSEC, found '" + QuoteField(g.value) + "'");
-        blocksRead = true;
         return true;
     }
 
@@ -593,10 +632,6 @@ struct MDxfReader::Impl {
             skipped["groups outside a section"] += stray;
             skips += stray;
         }
-        static const Xform id = Identity();
-        blocksRead = true;
-        for (const Entity& e : deferred)
-            if (!Expand(e, id, "0", "", 0)) return false;
         return !bad;
     }
 
@@ -615,16 +650,19 @@ struct MDxfReader::Impl {
 
     // A new curve of the result, its points still empty.
     bool NewCurve(const DXF_SOURCE& src, int& index) {
-        if (r.m_curves.GetCount() >= r.m_maxCurves)
+        if (ncurves >= static_cast<size_t>(r.m_maxCurves))
             return Fail(src.line, "the drawing expands to more than " +
                                       std::to_string(r.m_maxCurves) + " curves");
         if (!Spend(kCurveBytes, src.line, "the drawing")) return false;
-        index = r.m_curves.GetCount();
-        r.m_curves.SetSize(index + 1);
+        index = static_cast<int>(ncurves++);
+        if (index >= r.m_curves.GetCount()) {  // beyond the estimate
+            r.m_curves.SetSize(index + 1);
+            r.m_sources.SetSize(index + 1);
+        }
         DM_CURVE& c = r.m_curves[index];
         c.id = static_cast<uint32_t>(index + 1);
         c.line = src.line;
-        r.m_sources.Add(src);
+        r.m_sources[index] = src;
         return true;
     }
 
@@ -681,7 +719,7 @@ struct MDxfReader::Impl {
         if (!(SpectralNorm(k.u, k.v) > 0)) return Emitted::kNoExtent;
         if (!NewCurve(src, k.curve) || !Spend(sizeof(Conic), src.line, "the drawing"))
             return Emitted::kFailed;
-        conics.push_back(k);
+        conics.Add() = k;
         GrowConic(k);
         return Emitted::kYes;
     }
@@ -829,7 +867,7 @@ struct MDxfReader::Impl {
         if (!frames.empty() && frames.count(Upper(f.Text(5))))
             return Skip(type + " (frame of an MTEXT)");
         const DXF_SOURCE src = Source(e, f, layer, inserts);
-        const int before = r.m_curves.GetCount();
+        const size_t before = ncurves;
         const int skipsBefore = skips;
         Emitted em = Emitted::kNoExtent;
         if (e.kind == kLineKind) {
@@ -862,7 +900,7 @@ struct MDxfReader::Impl {
         }
         if (em == Emitted::kFailed || bad) return false;
         if (em == Emitted::kOutOfRange) return Skip(type + " (coordinates out of range)");
-        if (r.m_curves.GetCount() > before)
+        if (ncurves > before)
             ++read[type];
         else if (skips == skipsBefore)
             Skip(type + " (no extent)");
@@ -889,7 +927,7 @@ struct MDxfReader::Impl {
         const bool closed = flags & 1;
         const size_t segments = n < 2 ? 0 : closed ? n : n - 1;
         if (segments == 0) return Skip(type + " (fewer than two vertices)");
-        const int before = r.m_curves.GetCount();
+        const size_t before = ncurves;
         int noLength = 0, outOfRange = 0;
         for (size_t s = 0; s < segments; ++s) {
             DXF_SOURCE src = base;
@@ -902,7 +940,7 @@ struct MDxfReader::Impl {
             if (em == Emitted::kOutOfRange) ++outOfRange;
         }
         used -= static_cast<double>(e.parts * sizeof(Vx));  // the vertex list goes
-        if (r.m_curves.GetCount() == before)
+        if (ncurves == before)
             return Skip(type + (outOfRange ? " (coordinates out of range)" : " (no extent)"));
         if (noLength) skipped[type + " segment of no length"] += noLength, skips += noLength;
         if (outOfRange)
@@ -992,6 +1030,22 @@ struct MDxfReader::Impl {
 
     // Curves and placements one placement of a block adds, over its nested
     // INSERTs (an estimate: every layer, polylines by their vertices).
+    // The same for an INSERT entity at a depth: its placements times its
+    // block's.
+    Cost InsertCost(const Entity& c, int depth) {
+        Fields f;
+        EachGroup(c, [&](const Group& x) {
+            if (x.code == 2 || x.code == 70 || x.code == 71) f.g.push_back(x);
+        });
+        auto it = blocks.find(Upper(f.Text(2)));
+        if (it == blocks.end()) return {};
+        const double cols = static_cast<double>(std::max(1LL, f.Int(70, 1)));
+        const double rows = static_cast<double>(std::max(1LL, f.Int(71, 1)));
+        if (cols * rows > kMaxArray) return {};
+        const Cost child = BlockCost(it->second, depth + 1);
+        return {cols * rows * child.curves, cols * rows * (1 + child.placements)};
+    }
+
     Cost BlockCost(Block& b, int depth) {
         if (b.costState == 2) return b.cost;
         if (b.costState == 1 || depth > r.m_maxDepth) return {};  // a cycle, or too deep
@@ -1002,18 +1056,9 @@ struct MDxfReader::Impl {
                 sum.curves += c.parts;
                 continue;
             }
-            Fields f;
-            EachGroup(c, [&](const Group& x) {
-                if (x.code == 2 || x.code == 70 || x.code == 71) f.g.push_back(x);
-            });
-            auto it = blocks.find(Upper(f.Text(2)));
-            if (it == blocks.end()) continue;
-            const double cols = static_cast<double>(std::max(1LL, f.Int(70, 1)));
-            const double rows = static_cast<double>(std::max(1LL, f.Int(71, 1)));
-            if (cols * rows > kMaxArray) continue;
-            const Cost child = BlockCost(it->second, depth + 1);
-            sum.curves += cols * rows * child.curves;
-            sum.placements += cols * rows * (1 + child.placements);
+            const Cost one = InsertCost(c, depth);
+            sum.curves += one.curves;
+            sum.placements += one.placements;
         }
         b.cost = {std::min(sum.curves, 1e18), std::min(sum.placements, 1e18)};
         b.costState = 2;
@@ -1158,11 +1203,11 @@ struct MDxfReader::Impl {
 
     bool Chords(double tol) {
         double total = 0;
-        for (const Conic& k : conics) total += ConicChords(k, tol) + 1;
+        conics.ForEach([&](const Conic& k) { total += ConicChords(k, tol) + 1; });
         if (total > kMaxPoints) return TooManyPoints(tol);
         const std::string what = "the chord tolerance " + Decimal(tol);
         if (!Spend(total * kPointBytes, 0, what.c_str())) return false;
-        for (const Conic& k : conics) {
+        conics.ForEach([&](const Conic& k) {
             zel::MArray<DM_VTEX>& pts = r.m_curves[k.curve].points;
             const int n = ConicChords(k, tol);
             const double sweep = k.t1 - k.t0;
@@ -1174,8 +1219,8 @@ struct MDxfReader::Impl {
             } else if (std::fabs(std::fabs(sweep) - 2 * kPi) < 1e-12) {
                 pts[n] = pts[0];  // a whole turn closes exactly
             }
-        }
-        std::vector<Conic>().swap(conics);
+        });
+        conics.Clear();
         for (const SplineCurve& p : splines) {
             zel::MArray<DM_VTEX>& pts = r.m_curves[p.curve].points;
             const int n = static_cast<int>(p.ctrl.size());
@@ -1223,7 +1268,22 @@ struct MDxfReader::Impl {
             return Fail(
                 0, "the drawing is larger than " + std::to_string(kMaxDxfFileBytes >> 20) + " MB");
         if (!Read()) return false;
-        const double diagonal = r.m_curves.IsEmpty() ? 0 : std::hypot(maxx - minx, maxy - miny);
+        // The result lists are sized once, for the curves the drawing may
+        // give at most, so that they never grow by copying.
+        double most = 0;
+        for (const Entity& e : model)
+            most += e.kind == kInsertKind ? InsertCost(e, 0).curves : e.parts;
+        const double room =
+            std::min({most, (budget - used) / kCurveBytes, static_cast<double>(r.m_maxCurves)});
+        r.m_curves.SetSize(static_cast<int>(std::max(0.0, room)));
+        r.m_sources.SetSize(r.m_curves.GetCount());
+        static const Xform id = Identity();
+        for (const Entity& e : model)
+            if (!Expand(e, id, "0", "", 0)) return false;
+        std::vector<Entity>().swap(model);
+        r.m_curves.SetSize(static_cast<int>(ncurves));
+        r.m_sources.SetSize(static_cast<int>(ncurves));
+        const double diagonal = ncurves == 0 ? 0 : std::hypot(maxx - minx, maxy - miny);
         const bool sized = diagonal > 0 && std::isfinite(diagonal);
         double tol = r.m_tolerance;
         if (!(tol > 0)) {
