@@ -12,24 +12,32 @@
 //
 // Chord tolerance: a curved entity is replaced by chords that stay within the
 // tolerance of it. By default the tolerance is 1e-4 of the diagonal of the
-// drawing's extent (over every entity read); SetChordTolerance gives an
-// absolute one in drawing units instead.
+// drawing's extent (over every entity read, as drawn: arcs by their own
+// extent); SetChordTolerance gives an absolute one in drawing units instead.
 //
 // Every curve keeps the entity it came from (DXF_SOURCE): type, handle,
 // polyline segment, layer, the INSERTs that placed it and the file line.
 // Entities of other types, paper-space entities, splines given only by fit
-// points and entities with no extent are skipped and counted, never fatal.
-// A malformed file (a group code that is not a number, a number that does not
-// read, a file that ends inside a section, impossible spline data) fails with
-// "line N: ..." and leaves no curves; binary DXF is refused.
+// points, entities with no extent, entities with a value that does not read
+// or spline data that do not fit, the frame polylines of MTEXT entities and
+// dropped polyline segments are skipped and counted by reason, never fatal;
+// so are groups between sections. Only a broken structure (a group code that
+// is not a number, a file that ends inside a section, a section or block out
+// of place) fails with "line N: ..." and leaves no curves; binary DXF is
+// refused. A SPLINE without knot values gets uniform ones, a negative radius
+// is taken by its size, an INSERT of 0 columns or rows is placed once, and
+// arcs and ellipses a whole turn up to 1e-9 rad of rounding are whole.
 //
 // Units: $INSUNITS is reported (GetInsUnits) and coordinates are left in the
 // drawing's units.
 //
 // Bounds: INSERTs nest at most 16 deep (SetMaxInsertDepth) and a block that
 // inserts itself is skipped; a drawing that expands to more than 2,000,000
-// curves or block placements (SetMaxCurves), or a tolerance that asks for
-// more than 20,000,000 points, fails.
+// curves or block placements (SetMaxCurves), a tolerance that asks for more
+// than 20,000,000 points, or a drawing that needs more memory than its
+// budget (SetMemoryLimit; counted before an INSERT is expanded and before
+// chords are cut), fails. A given chord tolerance finer than 1e-9 of the
+// drawing's diagonal is raised to it (GetRaisedChordTolerance).
 //
 // Thread use: one thread at a time per reader.
 #pragma once
