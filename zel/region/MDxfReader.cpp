@@ -1273,9 +1273,10 @@ struct MDxfReader::Impl {
         double most = 0;
         for (const Entity& e : model)
             most += e.kind == kInsertKind ? InsertCost(e, 0).curves : e.parts;
-        const double room =
-            std::min({most, (budget - used) / kCurveBytes, static_cast<double>(r.m_maxCurves)});
-        r.m_curves.SetSize(static_cast<int>(std::max(0.0, room)));
+        // A drawing whose estimate does not fit its budget grows its lists as
+        // it goes, and is refused at the INSERT that does not fit.
+        const bool fits = most * kCurveBytes <= budget - used && most <= r.m_maxCurves;
+        r.m_curves.SetSize(fits ? static_cast<int>(most) : 0);
         r.m_sources.SetSize(r.m_curves.GetCount());
         static const Xform id = Identity();
         for (const Entity& e : model)
