@@ -251,13 +251,15 @@ Kind KindOf(std::string_view type) {
     return kOtherKind;
 }
 
-// An entity as a span of the text: its groups after its 0 group (a
-// POLYLINE's span holds its VERTEX entities).
+// An entity as where its groups start in the text, after its 0 group; they
+// run to the next 0 group (a POLYLINE's run on through its VERTEX entities).
+// 12 bytes: a drawing of the shortest entities keeps about 2 bytes for 1 of
+// text.
 struct Entity {
-    uint32_t begin = 0, end = 0;
-    int line = 0;        // line of its 0 group
-    uint32_t parts = 1;  // vertices of a polyline: the curves it may give
-    Kind kind = kOtherKind;
+    uint32_t begin = 0;
+    int line = 0;             // line of its 0 group
+    uint32_t parts : 28 = 1;  // vertices of a polyline: the curves it may give
+    uint32_t kind : 4 = kOtherKind;
 };
 
 // Curves and block placements one placement of a block adds.
@@ -380,7 +382,7 @@ struct MDxfReader::Impl {
     size_t groupAt = 0;                             // offset of g's code line
     int lastLine = 0;                               // line of the last group code read
     std::unordered_map<std::string, Block> blocks;  // by upper-case name
-    std::vector<Entity> model;                      // model-space entities that may give curves
+    Chunked<Entity> model;                          // model-space entities that may give curves
     std::unordered_set<std::string> frames;         // handles of MTEXT frames (upper case)
     size_t ncurves = 0;  // curves made (the result lists may be sized beyond)
     Chunked<Conic> conics;
@@ -458,11 +460,14 @@ struct MDxfReader::Impl {
     // Calls f for each group of an entity's span, in order.
     template <class F>
     void EachGroup(const Entity& e, F&& f) const {
-        Cursor c{text.substr(0, e.end), e.begin, e.line + 1};
+        Cursor c{text, e.begin, e.line + 1};
         Group x{};
         std::string error;
         int line = 0;
-        while (ReadGroup(c, x, error, line) == Next::kGroup) f(x);
+        while (ReadGroup(c, x, error, line) == Next::kGroup) {
+            if (x.code == 0 && !(e.kind == kPolylineKind && Trim(x.value) == "VERTEX")) return;
+            f(x);
+        }
     }
 
     // ---- structure ----
@@ -485,16 +490,15 @@ struct MDxfReader::Impl {
             e.kind = KindOf(type);
             e.line = g.line;
             e.begin = static_cast<uint32_t>(cur.pos);
-            e.parts = 0;
-            if (!SkipToZero(e.kind == kLwPolylineKind ? &e.parts : nullptr)) return false;
+            uint32_t parts = 0;
+            if (!SkipToZero(e.kind == kLwPolylineKind ? &parts : nullptr)) return false;
             if (e.kind == kPolylineKind) {
                 while (IsZero("VERTEX")) {
-                    ++e.parts;
+                    ++parts;
                     if (!SkipToZero()) return false;
                 }
             }
-            e.end = static_cast<uint32_t>(groupAt);
-            e.parts = std::max<uint32_t>(e.parts, 1);
+            e.parts = std::clamp<uint32_t>(parts, 1, (1u << 28) - 1);
             if (type == "VERTEX") {
                 ++skipped["VERTEX outside a POLYLINE"];
                 ++skips;
@@ -531,7 +535,7 @@ struct MDxfReader::Impl {
             return true;
         }
         if (!Spend(sizeof(Entity), e.line, "the drawing")) return false;
-        model.push_back(e);
+        model.Add() = e;
         return true;
     }
 
@@ -780,7 +784,8 @@ struct MDxfReader::Impl {
     // apart, the rest in f.
     struct Parsed {
         Fields f;
-        std::vector<Vx> vx;  // polyline vertices (z: elevation or 3D z)
+        std::vector<Vx> vx;     // POLYLINE vertices (z: elevation or 3D z)
+        size_t lwVertices = 0;  // LWPOLYLINE vertices (read as segments are made)
         std::vector<V3> ctrl;
         std::vector<double> knots, weights;
         size_t fit = 0;
@@ -794,18 +799,18 @@ struct MDxfReader::Impl {
             return v;
         };
         if (e.kind == kLwPolylineKind) {
-            if (!Spend(e.parts * sizeof(Vx), e.line, "a polyline")) return false;
-            out.vx.reserve(e.parts);
+            // Vertices are only checked and counted here; Polyline reads
+            // them again as it makes the segments, so a polyline of millions
+            // of vertices keeps none.
             EachGroup(e, [&](const Group& x) {
-                if (x.code == 10)
-                    out.vx.push_back({{num(x), 0, 0}, 0});
-                else if (x.code == 20 && !out.vx.empty())
-                    out.vx.back().p.y = num(x);
-                else if (x.code == 42 && !out.vx.empty())
-                    out.vx.back().bulge = num(x);
-                else if (x.code != 20 && x.code != 42 && x.code != 40 && x.code != 41 &&
-                         x.code != 91)
+                if (x.code == 10) {
+                    num(x);
+                    ++out.lwVertices;
+                } else if (x.code == 20 || x.code == 42) {
+                    num(x);
+                } else if (x.code != 40 && x.code != 41 && x.code != 91) {
                     f.g.push_back(x);
+                }
             });
         } else if (e.kind == kPolylineKind) {
             if (!Spend(e.parts * sizeof(Vx), e.line, "a polyline")) return false;
@@ -923,23 +928,57 @@ struct MDxfReader::Impl {
         const bool frame = threeD || Ocs(f, t, place);
         if (f.bad) return Skip(type + " (a value that does not read)");
         if (!frame) return Skip(type + " (no extrusion direction)");
-        const size_t n = p.vx.size();
+        const size_t n = lw ? p.lwVertices : p.vx.size();
         const bool closed = flags & 1;
         const size_t segments = n < 2 ? 0 : closed ? n : n - 1;
         if (segments == 0) return Skip(type + " (fewer than two vertices)");
         const size_t before = ncurves;
         int noLength = 0, outOfRange = 0;
-        for (size_t s = 0; s < segments; ++s) {
+        bool failed = false;
+        size_t s = 0;
+        auto segment = [&](const Vx& a, const Vx& b) {
+            if (failed) return;
             DXF_SOURCE src = base;
-            src.segment = static_cast<int>(s);
-            const Vx& a = p.vx[s];
-            const Vx& b = p.vx[(s + 1) % n];
+            src.segment = static_cast<int>(s++);
             const Emitted em = EmitSegment(src, place, a.p, b.p, a.bulge);
-            if (em == Emitted::kFailed) return false;
+            failed = em == Emitted::kFailed;
             if (em == Emitted::kNoExtent) ++noLength;
             if (em == Emitted::kOutOfRange) ++outOfRange;
+        };
+        if (lw) {
+            // Each vertex is whole when the next begins (its bulge follows
+            // its coordinates).
+            Vx first{}, prev{}, cur{};
+            bool open = false;
+            size_t k = 0;
+            auto whole = [&]() {
+                cur.p.z = elevation;
+                if (k == 0)
+                    first = cur;
+                else
+                    segment(prev, cur);
+                prev = cur;
+                ++k;
+            };
+            EachGroup(e, [&](const Group& x) {
+                if (x.code != 10 && x.code != 20 && x.code != 42) return;
+                double v = 0;
+                ParseNumber(x.value, v);
+                if (x.code == 10) {
+                    if (open) whole();
+                    cur = {{v, 0, 0}, 0};
+                    open = true;
+                } else if (open) {
+                    (x.code == 20 ? cur.p.y : cur.bulge) = v;
+                }
+            });
+            if (open) whole();
+            if (closed) segment(prev, first);
+        } else {
+            for (size_t k = 0; k < segments; ++k) segment(p.vx[k], p.vx[(k + 1) % n]);
         }
-        used -= static_cast<double>(e.parts * sizeof(Vx));  // the vertex list goes
+        if (failed) return false;
+        if (!lw) used -= static_cast<double>(e.parts * sizeof(Vx));  // the vertex list goes
         if (ncurves == before)
             return Skip(type + (outOfRange ? " (coordinates out of range)" : " (no extent)"));
         if (noLength) skipped[type + " segment of no length"] += noLength, skips += noLength;
@@ -1271,17 +1310,18 @@ struct MDxfReader::Impl {
         // The result lists are sized once, for the curves the drawing may
         // give at most, so that they never grow by copying.
         double most = 0;
-        for (const Entity& e : model)
+        model.ForEach([&](const Entity& e) {
             most += e.kind == kInsertKind ? InsertCost(e, 0).curves : e.parts;
+        });
         // A drawing whose estimate does not fit its budget grows its lists as
         // it goes, and is refused at the INSERT that does not fit.
         const bool fits = most * kCurveBytes <= budget - used && most <= r.m_maxCurves;
         r.m_curves.SetSize(fits ? static_cast<int>(most) : 0);
         r.m_sources.SetSize(r.m_curves.GetCount());
         static const Xform id = Identity();
-        for (const Entity& e : model)
-            if (!Expand(e, id, "0", "", 0)) return false;
-        std::vector<Entity>().swap(model);
+        for (size_t i = 0; i < model.size(); ++i)
+            if (!Expand(model[i], id, "0", "", 0)) return false;
+        model.Clear();
         r.m_curves.SetSize(static_cast<int>(ncurves));
         r.m_sources.SetSize(static_cast<int>(ncurves));
         const double diagonal = ncurves == 0 ? 0 : std::hypot(maxx - minx, maxy - miny);
