@@ -199,19 +199,18 @@ private:
         }
     }
 
-    // Phase 1b: kept points closer than the tolerance to the inside of a
-    // segment move onto it (the nearest), and the segment is cut there.
+    // Phase 1b: a curve whose inside passes closer than the tolerance to a
+    // kept point (and not that close to its own ends there) is bent through
+    // that point, which becomes a cut of the curve. Every such curve takes
+    // the point, not only the nearest, so curves drawn twice a little apart
+    // take the same points and their pieces become duplicates; the point
+    // itself stays where it is, exactly, so whatever ends there meets them.
     void SnapOntoSegments() {
         std::vector<Item> items = SegmentItems();
         for (int r = 0; r < static_cast<int>(m_reps.size()); ++r)
             items.push_back({m_reps[r].x - m_snap, m_reps[r].x + m_snap, m_reps[r].y - m_snap,
                              m_reps[r].y + m_snap, -1, r});
-        struct Target {
-            double d = INFINITY;
-            int curve = -1, k = -1;
-            DM_VTEX at{};
-        };
-        std::vector<Target> target(m_reps.size());
+        std::vector<std::vector<std::vector<std::pair<double, DM_VTEX>>>> into(m_pts.size());
         OverlappingPairs(items, [&](const Item& a, const Item& b) {
             if ((a.curve < 0) == (b.curve < 0)) return;
             const Item& point = a.curve < 0 ? a : b;
@@ -224,22 +223,31 @@ private:
             const double t = Along(p, s0, s1);
             if (!(t > 0 && t < 1)) return;
             const DM_VTEX q{s0.x + t * (s1.x - s0.x), s0.y + t * (s1.y - s0.y)};
-            const double d = std::hypot(p.x - q.x, p.y - q.y);
-            Target& best = target[point.k];
-            if (d < m_snap &&
-                (d < best.d || (d == best.d && (seg.curve < best.curve ||
-                                                (seg.curve == best.curve && seg.k < best.k))))) {
-                best = {d, seg.curve, seg.k, q};
-            }
+            if (std::hypot(p.x - q.x, p.y - q.y) >= m_snap) return;
+            auto& v = into[seg.curve];
+            if (v.empty()) v.resize(Segments(seg.curve));
+            v[seg.k].push_back({t, p});
         });
-        for (int r = 0; r < static_cast<int>(m_reps.size()); ++r) {
-            const Target& t = target[r];
-            if (t.curve < 0) continue;
-            m_cuts[t.curve][t.k].push_back(t.at);
-            for (auto [c, idx] : m_ends[r]) {
-                if (!Same(m_pts[c][idx], t.at)) ++snapped;
-                m_pts[c][idx] = t.at;
+        for (int c = 0; c < Curves(); ++c) {
+            if (into[c].empty()) continue;
+            const Polyline old = std::move(m_pts[c]);
+            Polyline& p = m_pts[c];
+            p.assign(1, old[0]);
+            std::vector<int> bends;
+            for (int k = 0; k + 1 < static_cast<int>(old.size()); ++k) {
+                auto& v = into[c][k];
+                std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) {
+                    return x.first < y.first || (x.first == y.first && Less(x.second, y.second));
+                });
+                for (const auto& [t, q] : v) {
+                    if (Same(q, p.back())) continue;
+                    bends.push_back(static_cast<int>(p.size()));
+                    p.push_back(q);
+                }
+                p.push_back(old[k + 1]);
             }
+            m_cuts[c].assign(p.size() - 1, {});
+            for (int j : bends) m_cuts[c][j - 1].push_back(p[j]);
         }
     }
 
