@@ -189,8 +189,11 @@ std::vector<double> WithArea(const std::vector<double>& areas, double diagonal) 
     return out;
 }
 
-// Each drawing of repro/ gives its faces at the default chord tolerance and
-// at half and double it.
+// Drawings of repro/ give their faces at the default chord tolerance and at
+// half and double it. (endmid.dxf is not among them: its line ends on the
+// true circle at a point the chords pass 5e-4 inside of at these
+// tolerances, so which faces close depends on where the reader puts chord
+// points, not on noding.)
 TEST(RealDrawings, ReproDrawingsGiveTheirDomains) {
     const fs::path dir = DrawingsDir() / "repro";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no drawings at " << dir;
@@ -355,14 +358,16 @@ TEST(RealDrawings, AgreeWithGeos) {
         {"ezdxf/examples_dxf__wipeout_door.dxf",
          "open: the maker finds 97 faces in the noded curves where GEOS polygonize of the same "
          "noded curves finds 108"},
-        {"ezdxf/examples_dxf__xclip.dxf",
-         "open: the noded curves close 2 faces more than GEOS's noding (75, GEOS 73); not yet "
-         "traced to the crossing that differs"},
+        // Lines that end a rounding error short of another curve (5e-13 on
+        // a drawing 3,700 wide; ends placed through block transforms): the
+        // noder makes cut points within 1e-12 of the drawing's size one
+        // point, so the face closes; GEOS leaves the gap open and merges the
+        // face into its neighbour (with that merge off the faces agree).
+        {"ezdxf/examples_dxf__xclip.dxf", "ends a rounding error apart joined (75, GEOS 73)"},
         {"ezdxf/exploration__BlockClippedBasicTransform.dxf",
-         "open: the noded curves close 1 face more than GEOS's noding (48, GEOS 47); not yet "
-         "traced"},
+         "ends a rounding error apart joined (48, GEOS 47)"},
         {"bjnortier-dxf/test__resources__issue52.dxf",
-         "open: the noded curves close 1 face more than GEOS's noding; not yet traced"},
+         "ends a rounding error apart joined (28, GEOS 27)"},
         {"bjnortier-dxf/test__resources__Ceco.NET-Architecture-Tm-53.dxf",
          "open: 912 faces, GEOS 919; the noded curves polygonized by GEOS give 4 more faces than "
          "GEOS's noding, the maker 7 fewer than GEOS; not yet traced"},
