@@ -604,7 +604,7 @@ int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop
     }
     return Rings::WalkWith(
         *this, stamp, startCurv, reverse, ccw, [&](int v) { return m_stopMark[v] == stamp; }, path,
-        cycle, status, [excluded](int c) { return InSet(excluded, c); }, taken);
+        cycle, status, [this, excluded](int c) { return InSet(excluded, c) || IsSide(c); }, taken);
 }
 
 int MDomainMaker::NextCurv(int inCurv, int atStart, bool clockwise, IntSet* excluded,
@@ -725,7 +725,9 @@ int MDomainMaker::Rings::InnerCurvAt(MDomainMaker& m, int a, int b, int c1, int 
     }
     // Sharpest left turn at b: into the domain.
     int w = -1;
-    const int inner = m.NextCurv(c1, m.CurvEndArray[c1].first != a ? 1 : 0, true, &U, w);
+    const int inner = Turn(
+        m, c1, m.CurvEndArray[c1].first != a ? 1 : 0, true,
+        [&](int c) { return U.Contains(c) || (c != c2 && m.IsSide(c)); }, w);
     return inner < 0 || inner == c2 ? -1 : inner;
 }
 
@@ -755,6 +757,7 @@ void MDomainMaker::Rings::HangingSplit(MDomainMaker& m, DM_SURF& P, DM_SURF&& cy
     DropFront(P.CurvArray, cut);
     DropFront(P.VtexArray, cut);
     DropFront(P.CurvDirArray, cut);
+    m.MarkSides(P.CurvArray);
     hole.VtexArray = P.VtexArray;
     hole.CurvArray = P.CurvArray;
     hole.CurvDirArray = P.CurvDirArray;
@@ -835,6 +838,7 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
                 }
             }
             if (iS < 0 || iE < 0) return 0;
+            MarkSides(P.CurvArray);
             A = DM_SURF();
             B = DM_SURF();
             SplitPart(S, iS, iE, P, true, walked, A);
@@ -991,7 +995,7 @@ int MDomainMaker::Rings::DividePiece(int id, int& a, int& b) {
         int status = 0;
         if (!WalkWith(
                 m, NextStamp(m), inner, m.CurvEndArray[inner].first != bv ? 1 : 0, false, onPiece,
-                P, cycle, status, [&U](int c) { return U.Contains(c); }, nullptr))
+                P, cycle, status, [&](int c) { return U.Contains(c) || m.IsSide(c); }, nullptr))
             return 0;
 
         if (status != 1) {
@@ -1029,6 +1033,7 @@ int MDomainMaker::Rings::DividePiece(int id, int& a, int& b) {
             }
         }
         if (lenA + mm < 3 || lenB + mm < 3) return DivideArrays(id, a, b);
+        m.MarkSides(P.CurvArray);
 
         // The smaller piece (A on a tie) takes a new number; the larger keeps id.
         const bool smallA = lenA <= lenB;
@@ -1097,8 +1102,26 @@ void MDomainMaker::Rings::Reset() {
     pieces.clear();
 }
 
+void MDomainMaker::MarkSides(const zel::MArray<int>& curves) {
+    if (m_sideStamp == 0) return;
+    for (int c : curves) m_sideMark[static_cast<size_t>(c)] = m_sideStamp;
+}
+
 void MDomainMaker::Rings::Divide(const DM_SURF& outer, zel::MArray<DM_SURF>& out) {
     Reset();
+    // A new stamp for the sides of this division, taken back when it ends.
+    const size_t nc = static_cast<size_t>(m.CurvIdArray.GetCount());
+    if (m.m_sideMark.size() < nc) m.m_sideMark.resize(nc, 0);
+    if (++m.m_sideRounds == 0) {  // wrapped: clear the old marks
+        std::fill(m.m_sideMark.begin(), m.m_sideMark.end(), 0);
+        m.m_sideRounds = 1;
+    }
+    m.m_sideStamp = m.m_sideRounds;
+    struct EndDivision {
+        MDomainMaker& m;
+        ~EndDivision() { m.m_sideStamp = 0; }
+    } endDivision{m};
+    m.MarkSides(outer.CurvArray);
     const int first = out.GetCount();
     auto append = [&out](DM_SURF&& f) {
         out.SetSize(out.GetCount() + 1);
