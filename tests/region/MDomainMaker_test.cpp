@@ -267,6 +267,51 @@ TEST(DomainMakerFaces, CircleFromPointsStandsOnce) {
     EXPECT_EQ(Vec(s.CurvArray), (std::vector<int>{42}));
 }
 
+TEST(DomainMakerFaces, CurvedCurvesDrawnTwiceStandOnce) {
+    // The first copy met stands; copies point for point, in either order,
+    // are dropped, and a curve that differs in one point is no copy.
+    std::vector<DM_VTEX> circle, arc;
+    for (int i = 0; i <= 12; ++i) {
+        const double a = 2 * M_PI * (i % 12) / 12;
+        circle.push_back({std::cos(a), std::sin(a)});
+    }
+    for (int i = 0; i <= 6; ++i) arc.push_back(circle[static_cast<size_t>(i)]);
+    std::vector<DM_VTEX> circleBack(circle.rbegin(), circle.rend());
+    std::vector<DM_VTEX> arcBack(arc.rbegin(), arc.rend());
+    std::vector<DM_VTEX> arcMoved = arc;
+    arcMoved[3].y += 0.25;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<DM_VTEX>> curves;
+        std::vector<std::vector<int>> loops;  // expected outer loops, ids from 1
+    };
+    const std::vector<Case> cases = {
+        {"five identical circles", {circle, circle, circle, circle, circle}, {{1}}},
+        {"a circle and its reverse", {circle, circleBack}, {{1}}},
+        {"an arc twice and a closing line", {arc, arcBack, {arc.back(), arc.front()}}, {{1, 3}}},
+        {"an arc and a moved copy", {arc, arcMoved}, {{1, 2}}},
+    };
+    for (const Case& c : cases) {
+        for (bool plain : {false, true}) {
+            Maker m;
+            m.m_bPlainScan = plain;
+            for (size_t i = 0; i < c.curves.size(); ++i) {
+                const uint32_t id = static_cast<uint32_t>(i + 1);
+                if (c.curves[i].size() == 2)
+                    m.Line(id, c.curves[i][0].x, c.curves[i][0].y, c.curves[i][1].x,
+                           c.curves[i][1].y);
+                else
+                    m.Curve(id, c.curves[i]);
+            }
+            m.MakeDomain();
+            MArray<DM_SURF>& out = m.GetResultSurf();
+            ASSERT_EQ(out.GetCount(), static_cast<int>(c.loops.size())) << c.name;
+            for (size_t d = 0; d < c.loops.size(); ++d)
+                EXPECT_EQ(Cyclic(out[static_cast<int>(d)].CurvArray), c.loops[d]) << c.name;
+        }
+    }
+}
+
 TEST(DomainMakerFaces, IslandJoinedByOneCurveIsAHoleAndADomain) {
     Maker m;
     m.Square(1, 0, 0, 10);

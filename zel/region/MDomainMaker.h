@@ -67,7 +67,7 @@ public:
 
 protected:
     // ---- state ----
-    zel::MArray<DM_VTEX> VtexCoordArray;            // vertex positions; index = vertex
+    zel::MArray<DM_VTEX> VtexCoordArray;  // vertex positions; index = vertex
     // x -> vertex, end-point vertices only, in creation order for equal x.
     // Brought up to date only when the plain scan looks into it (SyncXIndex).
     std::multimap<double, int> VtexXIndex;
@@ -122,6 +122,9 @@ private:
              DM_SURF& cycle, int& status, zel::MHashMap<int, int>* excluded,
              std::vector<int>* taken);
     void CleanGraph();
+    // Puts into dup the pieces of every curve with mid points that repeats
+    // an earlier one, point for point.
+    void MarkCurvedDuplicates(zel::MHashMap<int, int>& dup) const;
     void SortByAngle();
     // Puts into U the curves of a hole of the domain being split and the
     // curves that leave its ring into its inside.
