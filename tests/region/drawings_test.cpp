@@ -355,6 +355,9 @@ TEST(RealDrawings, AgreeWithGeos) {
         {"repro/wdoor_min.dxf",
          "open: the maker joins a short line 7.6e-9 below a long one by its 1e-8 end rule and "
          "merges a closed face into its neighbour (2 faces, GEOS 4)"},
+        {"ezdxf/integration_tests__data__recover01.dxf",
+         "open: the drawing behind wdoor_min.dxf; its closed 406.17 face is merged into its "
+         "neighbour the same way (269 faces, GEOS 270)"},
         {"ezdxf/examples_dxf__wipeout_door.dxf",
          "open: the maker finds 97 faces in the noded curves where GEOS polygonize of the same "
          "noded curves finds 108"},
