@@ -419,6 +419,43 @@ TEST(DxfReader, SizesTheDrawingByWhatIsDrawn) {
     EXPECT_NEAR(reader.GetChordTolerance(), 1e-4 * std::hypot(10, 10), 1e-6);
 }
 
+// A line that ends 5e-8 short of an arc, inside it, midway between two of
+// its chord points: the arc never reaches the line, so no chord may cross it
+// (a circle, and a clockwise polyline bulge).
+TEST(DxfReader, KeepsChordsOffLinesThatEndJustInsideAnArc) {
+    const double pi = 3.14159265358979323846, a = pi / 71, r = 1 - 5e-8;
+    char line[160];
+    std::snprintf(line, sizeof line, "0\nLINE\n10\n0\n20\n0\n11\n%.17g\n21\n%.17g\n",
+                  r * std::cos(a), r * std::sin(a));
+    const std::string arcs[] = {
+        "0\nCIRCLE\n10\n0\n20\n0\n40\n1\n",
+        // From (1, 0) clockwise through (0, -1)... to (-1, 0): the upper
+        // half the other way round, as a bulge of -1 from (-1, 0) to (1, 0).
+        "0\nLWPOLYLINE\n90\n2\n70\n0\n10\n-1\n20\n0\n42\n-1\n10\n1\n20\n0\n"};
+    auto cross = [](DM_VTEX p, DM_VTEX q, DM_VTEX s, DM_VTEX t) {
+        auto side = [](DM_VTEX o, DM_VTEX u, DM_VTEX v) {
+            const double c = (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x);
+            return (c > 0) - (c < 0);
+        };
+        return side(p, q, s) * side(p, q, t) < 0 && side(s, t, p) * side(s, t, q) < 0;
+    };
+    for (const std::string& arc : arcs) {
+        SCOPED_TRACE(arc);
+        MDxfReader reader;
+        reader.SetChordTolerance(1e-3);
+        ASSERT_EQ(reader.ReadText(Entities(arc + line)), 1);
+        const MArray<DM_CURVE>& c = reader.GetCurves();
+        ASSERT_EQ(c.GetCount(), 2);
+        const DM_CURVE& curved = c[0].points.GetCount() > 2 ? c[0] : c[1];
+        const DM_CURVE& straight = c[0].points.GetCount() > 2 ? c[1] : c[0];
+        int crossings = 0;
+        for (int i = 0; i + 1 < curved.points.GetCount(); ++i)
+            crossings += cross(curved.points[i], curved.points[i + 1], straight.points[0],
+                               straight.points[1]);
+        EXPECT_EQ(crossings, 0);
+    }
+}
+
 // Drawings that ask for more than they are worth are refused before the
 // memory is taken: a 286-byte file placing a four-sided block 490,000 times,
 // a chord tolerance of 1e-13 on a unit circle (raised to the floor for the

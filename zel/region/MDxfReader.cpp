@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -316,6 +317,7 @@ struct Conic {
     DM_VTEX c, u, v, p0, p1;
     double t0, t1;
     bool exactEnds;
+    float box[4];  // extent as drawn, rounded outwards
 };
 
 struct SplineCurve {
@@ -690,17 +692,36 @@ struct MDxfReader::Impl {
                 k.c.y + k.u.y * std::cos(t) + k.v.y * std::sin(t)};
     }
 
-    // The extent of a conic as drawn: its ends and the turning points of x
-    // and y within its sweep.
-    void GrowConic(const Conic& k) {
+    // The extent of a conic as drawn (x0, y0, x1, y1): its ends and the
+    // turning points of x and y within its sweep.
+    static void ConicBounds(const Conic& k, double box[4]) {
         const double lo = std::min(k.t0, k.t1), hi = std::max(k.t0, k.t1);
-        Grow(ConicAt(k, lo));
-        Grow(ConicAt(k, hi));
+        box[0] = box[1] = INFINITY;
+        box[2] = box[3] = -INFINITY;
+        auto grow = [&](DM_VTEX p) {
+            box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y);
+            box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
+        };
+        grow(ConicAt(k, lo));
+        grow(ConicAt(k, hi));
         for (const double turn : {std::atan2(k.v.x, k.u.x), std::atan2(k.v.y, k.u.y)}) {
             for (const double base : {turn, turn + kPi}) {
                 const double at = base + 2 * kPi * std::ceil((lo - base) / (2 * kPi));
-                if (at <= hi) Grow(ConicAt(k, at));
+                if (at <= hi) grow(ConicAt(k, at));
             }
+        }
+    }
+
+    void GrowConic(Conic& k) {
+        double box[4];
+        ConicBounds(k, box);
+        Grow({box[0], box[1]});
+        Grow({box[2], box[3]});
+        for (int j = 0; j < 4; ++j) {
+            float f = static_cast<float>(box[j]);
+            if (j < 2 && f > box[j]) f = std::nextafter(f, -INFINITY);
+            if (j >= 2 && f < box[j]) f = std::nextafter(f, INFINITY);
+            k.box[j] = f;
         }
     }
 
@@ -723,8 +744,8 @@ struct MDxfReader::Impl {
         if (!(SpectralNorm(k.u, k.v) > 0)) return Emitted::kNoExtent;
         if (!NewCurve(src, k.curve) || !Spend(sizeof(Conic), src.line, "the drawing"))
             return Emitted::kFailed;
-        conics.Add() = k;
         GrowConic(k);
+        conics.Add() = k;
         return Emitted::kYes;
     }
 
@@ -1240,25 +1261,168 @@ struct MDxfReader::Impl {
                            std::to_string(static_cast<long long>(kMaxPoints)) + " points");
     }
 
+    // Chord vertices where straight curves end just inside a circular arc.
+    // Chords are inscribed, so a straight curve that ends within the chord
+    // tolerance inside an arc, short of it, could cross a chord that the arc
+    // itself never reaches; a chord vertex on the arc at the point nearest
+    // that end keeps every chord clear of it. Found through a grid of the
+    // straight curves' ends that each arc visits along its length.
+    std::vector<std::pair<size_t, double>> pins;  // conic, parameter (sorted)
+
+    void PinNearEnds(double tol, double diagonal) {
+        const size_t nconics = conics.size();
+        if (nconics == 0 || !(diagonal > 0)) return;
+        std::vector<uint32_t> ends;  // curve index times 2, plus 1 for its last point
+        for (size_t i = 0; i < ncurves; ++i) {
+            if (r.m_curves[static_cast<int>(i)].points.GetCount() != 2) continue;
+            ends.push_back(static_cast<uint32_t>(2 * i));
+            ends.push_back(static_cast<uint32_t>(2 * i + 1));
+        }
+        if (ends.empty()) return;
+        auto point = [&](uint32_t ref) {
+            return r.m_curves[static_cast<int>(ref / 2)].points[static_cast<int>(ref % 2)];
+        };
+        const double h = std::max(4 * tol, diagonal / std::sqrt(static_cast<double>(ends.size())));
+        auto cell = [&](double x, double y) {
+            const double ix = std::clamp(std::floor((x - minx) / h), 0.0, 2e9);
+            const double iy = std::clamp(std::floor((y - miny) / h), 0.0, 2e9);
+            return (static_cast<uint64_t>(ix) << 32) | static_cast<uint64_t>(iy);
+        };
+        // Samples along every circular arc at most h apart; nothing when
+        // that would be more work than the drawing is worth.
+        auto circular = [](const Conic& k) {
+            const double uu = k.u.x * k.u.x + k.u.y * k.u.y, vv = k.v.x * k.v.x + k.v.y * k.v.y;
+            return std::fabs(uu - vv) <= 1e-12 * uu &&
+                   std::fabs(k.u.x * k.v.x + k.u.y * k.v.y) <= 1e-12 * uu;
+        };
+        double samples = 0;
+        for (size_t i = 0; i < nconics; ++i) {
+            const Conic& k = conics[i];
+            if (circular(k)) samples += std::fabs(k.t1 - k.t0) * std::hypot(k.u.x, k.u.y) / h + 2;
+        }
+        if (samples > 8.0 * static_cast<double>(ends.size() + nconics) + 1e6) return;
+        std::vector<std::pair<uint64_t, uint32_t>> grid;
+        grid.reserve(ends.size());
+        for (const uint32_t e : ends) {
+            const DM_VTEX p = point(e);
+            grid.push_back({cell(p.x, p.y), e});
+        }
+        std::vector<uint32_t>().swap(ends);
+        std::sort(grid.begin(), grid.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < nconics; ++i) {
+            const Conic& k = conics[i];
+            if (!circular(k)) continue;
+            const double radius = std::hypot(k.u.x, k.u.y);
+            // Angle of the point at t: the angle of u plus t, or minus t
+            // when the map mirrors.
+            const double sign = k.u.x * k.v.y - k.u.y * k.v.x > 0 ? 1 : -1;
+            const double base = std::atan2(k.u.y, k.u.x);
+            const double lo = std::min(k.t0, k.t1), hi = std::max(k.t0, k.t1);
+            auto visit = [&](uint64_t first, uint64_t last) {  // cells of one column
+                auto it =
+                    std::lower_bound(grid.begin(), grid.end(), first,
+                                     [](const auto& g, uint64_t key) { return g.first < key; });
+                for (; it != grid.end() && it->first <= last; ++it) {
+                    const DM_VTEX p = point(it->second);
+                    const double d = std::hypot(p.x - k.c.x, p.y - k.c.y);
+                    if (!(d >= radius - tol && d <= radius * (1 + 1e-12))) continue;
+                    double t = sign * (std::atan2(p.y - k.c.y, p.x - k.c.x) - base);
+                    t += 2 * kPi * std::ceil((lo - t) / (2 * kPi));
+                    if (t > lo + 1e-9 && t < hi - 1e-9) pins.push_back({i, t});
+                }
+            };
+            const float* box = k.box;
+            const uint64_t c0 = cell(box[0] - tol, box[1] - tol),
+                           c1 = cell(box[2] + tol, box[3] + tol);
+            if ((c1 >> 32) - (c0 >> 32) <= 3) {
+                // A small arc: the columns of cells its box covers.
+                for (uint64_t col = c0 >> 32; col <= c1 >> 32; ++col)
+                    visit(col << 32 | (c0 & 0xFFFFFFFFu), col << 32 | (c1 & 0xFFFFFFFFu));
+                continue;
+            }
+            // A large one: the cells around points along it.
+            const int n = static_cast<int>(std::ceil((hi - lo) * radius / h)) + 1;
+            for (int j = 0; j <= n; ++j) {
+                const DM_VTEX at = ConicAt(k, lo + (hi - lo) * j / n);
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const uint64_t a = cell(at.x + dx * h, at.y - h),
+                                   b = cell(at.x + dx * h, at.y + h);
+                    visit(a, b);
+                }
+            }
+        }
+        std::sort(pins.begin(), pins.end());
+        pins.erase(std::unique(pins.begin(), pins.end(),
+                               [](const auto& a, const auto& b) {
+                                   return a.first == b.first && b.second - a.second < 1e-12;
+                               }),
+                   pins.end());
+    }
+
+    // The parameters of a conic's chord points, from t0 to t1, each piece
+    // between pinned points divided evenly within tol.
+    static void ChordParams(const Conic& k, double tol, const std::pair<size_t, double>* pin,
+                            size_t npins, std::vector<double>& out) {
+        out.clear();
+        if (npins == 0) {
+            const int n = ConicChords(k, tol);
+            for (int i = 0; i <= n; ++i) out.push_back(k.t0 + (k.t1 - k.t0) * i / n);
+            return;
+        }
+        const double s = SpectralNorm(k.u, k.v);
+        const double step = std::min(tol >= s ? kPi / 2 : 2 * std::acos(1 - tol / s), kPi / 2);
+        std::vector<double> breaks{k.t0};
+        for (size_t i = 0; i < npins; ++i) breaks.push_back(pin[i].second);
+        breaks.push_back(k.t1);
+        if (k.t1 < k.t0) std::sort(breaks.begin() + 1, breaks.end() - 1, std::greater<>());
+        out.push_back(k.t0);
+        for (size_t b = 0; b + 1 < breaks.size(); ++b) {
+            const double a = breaks[b], z = breaks[b + 1];
+            const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(z - a) / step)));
+            for (int i = 1; i <= n; ++i) out.push_back(i == n ? z : a + (z - a) * i / n);
+        }
+    }
+
     bool Chords(double tol) {
         double total = 0;
-        conics.ForEach([&](const Conic& k) { total += ConicChords(k, tol) + 1; });
+        std::vector<double> params;
+        size_t at = 0;  // first pin of the conic
+        auto pinsOf = [&](size_t i, size_t& count) {
+            while (at < pins.size() && pins[at].first < i) ++at;
+            count = 0;
+            while (at + count < pins.size() && pins[at + count].first == i) ++count;
+            return pins.data() + at;
+        };
+        for (size_t i = 0; i < conics.size(); ++i) {
+            size_t count = 0;
+            const auto* pin = pinsOf(i, count);
+            total += count == 0 ? ConicChords(conics[i], tol) + 1
+                                : (ChordParams(conics[i], tol, pin, count, params),
+                                   static_cast<double>(params.size()));
+        }
         if (total > kMaxPoints) return TooManyPoints(tol);
         const std::string what = "the chord tolerance " + Decimal(tol);
         if (!Spend(total * kPointBytes, 0, what.c_str())) return false;
-        conics.ForEach([&](const Conic& k) {
+        at = 0;
+        for (size_t i = 0; i < conics.size(); ++i) {
+            const Conic& k = conics[i];
+            size_t count = 0;
+            const auto* pin = pinsOf(i, count);
+            ChordParams(k, tol, pin, count, params);
             zel::MArray<DM_VTEX>& pts = r.m_curves[k.curve].points;
-            const int n = ConicChords(k, tol);
+            const int n = static_cast<int>(params.size()) - 1;
             const double sweep = k.t1 - k.t0;
             pts.SetSize(n + 1);
-            for (int i = 0; i <= n; ++i) pts[i] = ConicAt(k, k.t0 + sweep * i / n);
+            for (int j = 0; j <= n; ++j) pts[j] = ConicAt(k, params[static_cast<size_t>(j)]);
             if (k.exactEnds) {
                 pts[0] = k.p0;
                 pts[n] = k.p1;
             } else if (std::fabs(std::fabs(sweep) - 2 * kPi) < 1e-12) {
                 pts[n] = pts[0];  // a whole turn closes exactly
             }
-        });
+        }
+        std::vector<std::pair<size_t, double>>().swap(pins);
         conics.Clear();
         for (const SplineCurve& p : splines) {
             zel::MArray<DM_VTEX>& pts = r.m_curves[p.curve].points;
@@ -1334,6 +1498,7 @@ struct MDxfReader::Impl {
             tol = diagonal * kMinRelativeTolerance;
         }
         r.m_usedTolerance = tol;
+        PinNearEnds(tol, diagonal);
         if (!Chords(tol)) return false;
         for (const auto& [what, n] : read) r.m_read.Add({zel::CString(what.c_str()), n});
         for (const auto& [what, n] : skipped) r.m_skipped.Add({zel::CString(what.c_str()), n});
