@@ -147,8 +147,10 @@ TEST(SettingsWriters, AFileSizeLimitIsReportedAndTheOldFileStays) {
     // Twice: the second run's load also records the default language in the
     // store the first one created.
     for (int run = 0; run < 2; ++run)
-        ASSERT_EQ(std::system((zel + " reg add 'HKEY_CURRENT_USER\\Software\\Z' small --sz 1 >/dev/null").c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system((zel + " reg add 'HKEY_CURRENT_USER\\Software\\Z' small --sz 1 >/dev/null")
+                            .c_str()),
+            0);
     const std::string store = zel::test::ReadWholeFile("limited-reg/HKEY_CURRENT_USER.reg");
     ASSERT_FALSE(store.empty());
     for (const auto& c : cases) {

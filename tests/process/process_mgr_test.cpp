@@ -364,7 +364,8 @@ TEST(ProcessMgr, BackgroundJobHoldingTheOutputDoesNotDelayTheEnd) {
 // Starts "zel process run -- /bin/sh -c script" and reads its output up to
 // the end of the first line, the number the script prints first.
 pid_t StartRunCommand(zel::platform::ChildProcess& run, const char* script, std::string& out) {
-    if (run.Start(Tool(), Args({"process", "run", "--", "/bin/sh", "-c", script}).c_str(), "") != 0) return -1;
+    if (run.Start(Tool(), Args({"process", "run", "--", "/bin/sh", "-c", script}).c_str(), "") != 0)
+        return -1;
     char buf[256];
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {

@@ -20,7 +20,8 @@ void ParseSettingsText(std::string_view text, SettingsCategories& categories) {
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             // The text between the first and the last character.
-            category = CString(TrimSpace(line.size() > 2 ? line.substr(1, line.size() - 2) : std::string_view()));
+            category = CString(
+                TrimSpace(line.size() > 2 ? line.substr(1, line.size() - 2) : std::string_view()));
             entries = nullptr;
             continue;
         }
@@ -30,7 +31,8 @@ void ParseSettingsText(std::string_view text, SettingsCategories& categories) {
         }
         const size_t eq = line.find('=');
         CString key(TrimSpace(line.substr(0, eq)));
-        CString value(eq == std::string_view::npos ? std::string_view() : TrimSpace(line.substr(eq + 1)));
+        CString value(eq == std::string_view::npos ? std::string_view()
+                                                   : TrimSpace(line.substr(eq + 1)));
         // Keys mostly come in order (a file written by this class lists them
         // sorted): the place after the previous key is tried first, and a
         // wrong guess costs only the ordinary search.
