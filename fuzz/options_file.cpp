@@ -1,35 +1,24 @@
-// Settings-file loader: any bytes load without harm, and the write-back of
-// what was loaded loads again to the same categories.
-#include <unistd.h>
-
+// Settings-file text: any bytes load without harm, and the text written back
+// for what was loaded loads again to the same categories and is written the
+// same. The loader and writer work on this text in memory (the file around
+// it is read and replaced whole by the platform layer), so an input costs no
+// file.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
+#include <string_view>
 
-#include "zel/option/MOptionRWImplFile.h"
+#include "zel/option/settings_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/zel-fuzz-options-XXXXXX";
-        const char* d = mkdtemp(tmpl.data());
-        return d ? std::string(d) : std::string("/tmp");
-    }();
-    const std::string path = dir + "/in.cfg";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-
-    std::map<zel::CString, zel::lib::MOptionRWImplFile::CategoryMap> first;
-    {
-        zel::lib::MOptionRWImplFile rw(zel::CString(dir), "in.cfg");
-        first = rw.GetCategories();
-    }  // writes back
-    zel::lib::MOptionRWImplFile again(zel::CString(dir), "in.cfg");
-    again.SetWriteBackOnDestroy(false);
-    if (again.GetCategories() != first) std::abort();
+    namespace zl = zel::lib;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    zl::SettingsCategories first;
+    zl::ParseSettingsText(text, first);
+    const std::string written = zl::FormatSettingsText(first);
+    zl::SettingsCategories again;
+    zl::ParseSettingsText(written, again);
+    if (again != first) std::abort();
+    if (zl::FormatSettingsText(again) != written) std::abort();
     return 0;
 }

@@ -434,17 +434,11 @@ TEST(ProcessMgr, BackgroundJobHoldingTheOutputDoesNotDelayTheEnd) {
     if (Running(s.job, "sleep")) kill(s.job, SIGKILL);
 }
 
-TEST(ProcessMgr, InterruptedRunCommandStopsItsProgram) {
-    // The program does not share the command's process group, so a Ctrl-C
-    // reaches only the command, which passes it on as a stop request.
-    REQUIRE_TOOL();
-    zel::platform::ChildProcess run;
-    ASSERT_EQ(run.Start(Tool(),
-                        Args({"process", "run", "--", "/bin/sh", "-c", "sleep 295 & echo $!; wait"})
-                            .c_str(),
-                        ""),
-              0);
-    std::string out;
+// Starts "zel process run -- /bin/sh -c script" and reads its output up to
+// the end of the first line, the number the script prints first.
+pid_t StartRunCommand(zel::platform::ChildProcess& run, const char* script, std::string& out) {
+    if (run.Start(Tool(), Args({"process", "run", "--", "/bin/sh", "-c", script}).c_str(), "") != 0)
+        return -1;
     char buf[256];
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
@@ -452,8 +446,18 @@ TEST(ProcessMgr, InterruptedRunCommandStopsItsProgram) {
         if (n == 0) break;
         if (n > 0) out.append(buf, static_cast<size_t>(n));
     }
-    const pid_t job = static_cast<pid_t>(std::atol(out.c_str()));
+    return static_cast<pid_t>(std::atol(out.c_str()));
+}
+
+TEST(ProcessMgr, InterruptedRunCommandStopsItsProgram) {
+    // The program does not share the command's process group, so a Ctrl-C
+    // reaches only the command, which passes it on as a stop request.
+    REQUIRE_TOOL();
+    zel::platform::ChildProcess run;
+    std::string out;
+    const pid_t job = StartRunCommand(run, "sleep 295 & echo $!; wait", out);
     ASSERT_GT(job, 0) << out;
+    char buf[256];
     kill(run.Pid(), SIGINT);
     for (long n; (n = run.Read(buf, sizeof buf, 1000)) != 0;)
         if (n > 0) out.append(buf, static_cast<size_t>(n));
@@ -470,20 +474,8 @@ TEST(ProcessMgr, InterruptedRunCommandStopsItsProgram) {
 TEST(ProcessMgr, KilledHostTakesItsProgramAlong) {
     REQUIRE_TOOL();
     zel::platform::ChildProcess run;
-    ASSERT_EQ(
-        run.Start(
-            Tool(),
-            Args({"process", "run", "--", "/bin/sh", "-c", "echo $$; exec sleep 293"}).c_str(), ""),
-        0);
     std::string out;
-    char buf[256];
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-        long n = run.Read(buf, sizeof buf, 100);
-        if (n == 0) break;
-        if (n > 0) out.append(buf, static_cast<size_t>(n));
-    }
-    const pid_t program = static_cast<pid_t>(std::atol(out.c_str()));
+    const pid_t program = StartRunCommand(run, "echo $$; exec sleep 293", out);
     ASSERT_GT(program, 0) << out;
     EXPECT_TRUE(Started(program, "293"));
     kill(run.Pid(), SIGKILL);

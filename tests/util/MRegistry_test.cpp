@@ -196,15 +196,16 @@ TEST_F(Registry, MalformedStoreIsNeverOverwritten) {
 TEST_F(Registry, OneValueIsReadAsALoadFindsIt) {
     const std::string text =
         "[HKEY_CURRENT_USER\\A\\\\B\\]\n@=\"default\"\n\"n\"=dword:ff\n\"N\"=dword:00000001\n"
-        "[hkey_current_user]\n\"top\"=\"t\"\n[HKEY_CURRENT_USER\\A\\C]\n[HKEY_CURRENT_USER\\A\\B]\n\"late\"=\"l\"\n";
+        "[hkey_current_user]\n\"top\"=\"t\"\n[HKEY_CURRENT_USER\\A\\C]\n[HKEY_CURRENT_USER\\A\\B]"
+        "\n\"late\"=\"l\"\n";
     WriteFile(StoreFile(), text);
     zp::RegHive hive;
     ASSERT_TRUE(zp::ParseRegistryText(text, kHKCU, hive, nullptr));
     const struct {
         const char* key;
         const char* name;
-    } cases[] = {{"A\\B", ""}, {"a\\b", "N"}, {"A\\B", "late"}, {"", "TOP"},
-                 {"A\\C", "n"}, {"A", "n"}, {"A\\B", "top"}, {"X", ""}};
+    } cases[] = {{"A\\B", ""},  {"a\\b", "N"}, {"A\\B", "late"}, {"", "TOP"},
+                 {"A\\C", "n"}, {"A", "n"},    {"A\\B", "top"},  {"X", ""}};
     size_t changes = 0;
     for (const auto& c : cases) {
         // The first lookup in a file checks all of it, later ones in the same
@@ -233,11 +234,13 @@ TEST_F(Registry, OneValueIsReadAsALoadFindsIt) {
 // Loading the library reads the store but never creates it: a command that
 // does not use the store leaves no directory and no file behind.
 TEST(RegistryStore, CommandsThatDoNotUseTheStoreDoNotCreateIt) {
-    const std::string dir = std::string(std::getenv("ZEL_TEST_HOME") ? std::getenv("ZEL_TEST_HOME") : ".") +
-                            "/untouched-registry";
+    const std::string dir =
+        std::string(std::getenv("ZEL_TEST_HOME") ? std::getenv("ZEL_TEST_HOME") : ".") +
+        "/untouched-registry";
     std::filesystem::remove_all(dir);
     const std::string cmd = "ZEL_REGISTRY_DIR=" + zel::test::ShellQuote(dir) + " " +
-                            zel::test::ShellQuote(ZEL_TOOL_PATH) + " path split a/b.c >/dev/null 2>&1";
+                            zel::test::ShellQuote(ZEL_TOOL_PATH) +
+                            " path split a/b.c >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     struct stat st;
     EXPECT_NE(lstat(dir.c_str(), &st), 0) << "the registry directory was created";

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iterator>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "zel/message/msgout.h"
 #include "zel/option/MOptionData.h"
+#include "zel/option/settings_text.h"
 #include "zel/platform/atomic_file.h"
 #include "zel/platform/environment.h"
 #include "zel/platform/file.h"
@@ -74,7 +74,7 @@ int MOptionRWImplFile::GetCategoryData(CString name, CategoryMap** out) {
 
 namespace {
 
-using Categories = std::map<CString, MOptionRWImplFile::CategoryMap>;
+using Categories = SettingsCategories;
 
 // Reads a settings file into categories. False, with *error set, when the
 // file cannot be read or holds NUL bytes (a binary file given by mistake).
@@ -88,37 +88,7 @@ bool ReadSettings(const CString& file, Categories& out, std::vector<int>* linesW
         *error = zel::platform::kErrorNotText;
         return false;
     }
-    // Lines are cut from the bytes as views; only the category names, keys
-    // and values kept are copied. A category is made by its first entry, so
-    // a category line without entries leaves nothing behind.
-    std::string_view rest(bytes);
-    CString category;
-    MOptionRWImplFile::CategoryMap* entries = nullptr;
-    MOptionRWImplFile::CategoryMap::iterator next;
-    for (int lineNo = 1; !rest.empty(); ++lineNo) {
-        const size_t end = rest.find('\n');
-        const std::string_view line = TrimSpace(rest.substr(0, end));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        if (line.empty() || line[0] == ';') continue;
-        if (line[0] == '[') {
-            // The text between the first and the last character.
-            category = CString(TrimSpace(line.size() > 2 ? line.substr(1, line.size() - 2) : std::string_view()));
-            entries = nullptr;
-            continue;
-        }
-        if (!entries) {
-            entries = &out[category];
-            next = entries->end();
-        }
-        const size_t eq = line.find('=');
-        if (eq == std::string_view::npos && linesWithoutValue) linesWithoutValue->push_back(lineNo);
-        CString key(TrimSpace(line.substr(0, eq)));
-        CString value(eq == std::string_view::npos ? std::string_view() : TrimSpace(line.substr(eq + 1)));
-        // Keys mostly come in order (a file written by this class lists them
-        // sorted): the place after the previous key is tried first, and a
-        // wrong guess costs only the ordinary search.
-        next = std::next(entries->insert_or_assign(next, std::move(key), std::move(value)));
-    }
+    ParseSettingsText(bytes, out, linesWithoutValue);
     return true;
 }
 
@@ -187,12 +157,7 @@ int MOptionRWImplFile::WriteData() {
     if (!ReadSettings(file, now, nullptr, &error) && error != ENOENT) return Fail(error);
     ApplyChanges(m_onDisk, m_categories, now);
 
-    std::string text;
-    for (const auto& [name, entries] : now) {
-        text += "[ " + name.str() + " ]\r\n";
-        for (const auto& [key, value] : entries) text += key.str() + " = " + value.str() + "\r\n";
-        text += "\r\n";
-    }
+    const std::string text = FormatSettingsText(now);
 
     // Replaced atomically and flushed to disk; through a link, the file it
     // leads to is replaced and the link stays.

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "zel/platform/locale_internal.h"
 
@@ -62,13 +65,42 @@ unsigned CodePageFromLocale() {
     return 1252;
 }
 
-unsigned EnvironmentAcp() {
+unsigned EnvironmentAcpUncached() {
     if (const char* v = std::getenv("ZEL_ANSI_CODEPAGE")) {
         unsigned cp = CodePageFromName(v);
         if (cp) return cp;
     }
     unsigned cp = CodePageFromLocale();
     return cp ? cp : CP_UTF8;
+}
+
+// The code page the environment gives, worked out again only when one of the
+// variables it comes from changed: every conversion through CP_ACP asks for
+// it (a program's output, line by line), and the environment rarely changes.
+unsigned EnvironmentAcp() {
+    static constexpr const char* kNames[] = {"ZEL_ANSI_CODEPAGE", "LC_ALL", "LC_CTYPE", "LANG"};
+    struct Seen {
+        bool valid = false;
+        std::string values[std::size(kNames)];
+        bool set[std::size(kNames)] = {};
+        unsigned cp = 0;
+    };
+    thread_local Seen seen;
+    bool same = seen.valid;
+    const char* now[std::size(kNames)];
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+        now[i] = std::getenv(kNames[i]);
+        if (same && (seen.set[i] != (now[i] != nullptr) || (now[i] && seen.values[i] != now[i])))
+            same = false;
+    }
+    if (same) return seen.cp;
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+        seen.set[i] = now[i] != nullptr;
+        seen.values[i] = now[i] ? now[i] : "";
+    }
+    seen.cp = EnvironmentAcpUncached();
+    seen.valid = true;
+    return seen.cp;
 }
 
 enum class Unit { Byte, Utf16 };
@@ -88,12 +120,51 @@ size_t OffendingLength(Unit unit, const char* p, size_t left) {
     return 2;
 }
 
+// The conversion descriptors a thread opened, kept for its next conversion
+// between the same charsets: opening one loads the charsets' conversion
+// modules, and closing the last one unloads them, which cost far more than
+// converting a line. A thread holds at most a few (the charsets are the
+// handful of code pages above and UTF-16); they close when it ends.
+class ConverterCache {
+public:
+    ~ConverterCache() {
+        for (const Entry& e : m_entries) iconv_close(e.cd);
+    }
+    // A descriptor in its initial state, or (iconv_t)-1.
+    iconv_t Get(const char* to, const char* from) {
+        for (const Entry& e : m_entries)
+            if (std::strcmp(e.to, to) == 0 && std::strcmp(e.from, from) == 0) {
+                iconv(e.cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+                return e.cd;
+            }
+        iconv_t cd = iconv_open(to, from);
+        if (cd == reinterpret_cast<iconv_t>(-1)) return cd;
+        if (m_entries.size() == kMax) {
+            iconv_close(m_entries.front().cd);
+            m_entries.erase(m_entries.begin());
+        }
+        m_entries.push_back({to, from, cd});
+        return cd;
+    }
+
+private:
+    static constexpr size_t kMax = 8;
+    // The charset names are the static texts of the tables above.
+    struct Entry {
+        const char* to;
+        const char* from;
+        iconv_t cd;
+    };
+    std::vector<Entry> m_entries;
+};
+
 // Converts n bytes at in from charset `from` to charset `to` into out.
 // Strict mode fails on the first offending sequence; Replace mode writes
 // `replacement` for each one and goes on. out is assigned only on success.
 bool Iconv(const char* to, const char* from, const char* in, size_t n, std::string& out,
            ConvertMode mode, Unit unit, std::string_view replacement) {
-    iconv_t cd = iconv_open(to, from);
+    thread_local ConverterCache converters;
+    iconv_t cd = converters.Get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string result(n * 2 + 16, '\0');
     size_t used = 0;
@@ -128,7 +199,6 @@ bool Iconv(const char* to, const char* from, const char* in, size_t n, std::stri
         std::memcpy(result.data() + used, replacement.data(), replacement.size());
         used += replacement.size();
     }
-    iconv_close(cd);
     if (!ok) return false;
     result.resize(used);
     out.swap(result);

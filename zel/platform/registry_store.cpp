@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -28,7 +29,9 @@ constexpr const char* kRootNames[kRegistryRootCount] = {
     "HKEY_USERS",        "HKEY_CURRENT_CONFIG",
 };
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string ParentOf(const std::string& path) {
     size_t slash = path.rfind('\\');
@@ -171,12 +174,30 @@ bool RegNamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+
+// The sort key of each byte: path separators before every other character,
+// so a key's sub-keys follow it directly; the rest by their lower-case byte.
+// A table, because every map lookup of a key path compares its bytes.
+constexpr auto kSortKey = [] {
+    std::array<unsigned short, 256> key{};
+    for (unsigned c = 0; c < 256; ++c)
+        key[c] = c == '\\' ? 0
+                           : static_cast<unsigned short>(
+                                 static_cast<unsigned char>(Lower(static_cast<char>(c))) + 1);
+    return key;
+}();
+
+}  // namespace
+
 bool RegNoCaseLess::operator()(const std::string& a, const std::string& b) const {
-    // Path separators sort before every other character, so a key's
-    // sub-keys follow it directly.
-    auto key = [](char c) -> int { return c == '\\' ? -1 : static_cast<unsigned char>(Lower(c)); };
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](char x, char y) { return key(x) < key(y); });
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned x = kSortKey[static_cast<unsigned char>(a[i])];
+        const unsigned y = kSortKey[static_cast<unsigned char>(b[i])];
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
 }
 
 std::string RegValue::Bytes() const {
@@ -273,8 +294,8 @@ namespace {
 // With checkAll false, the value lines of keys that are not wanted are
 // passed over unread (for a text already found well-formed).
 template <class OnKey, class OnValue>
-bool WalkRegistryText(std::string_view text, int root, RegParseError* error, OnKey onKey, OnValue onValue,
-                      bool checkAll = true) {
+bool WalkRegistryText(std::string_view text, int root, RegParseError* error, OnKey onKey,
+                      OnValue onValue, bool checkAll = true) {
     auto fail = [&](int line, std::string message) {
         if (error) *error = {line, std::move(message)};
         return false;
@@ -447,9 +468,9 @@ struct CheckedFile {
     off_t size = -1;
     timespec mtime{}, ctime{};
     bool Is(const struct stat& st) const {
-        return st.st_dev == dev && st.st_ino == ino && st.st_size == size && st.st_mtim.tv_sec == mtime.tv_sec &&
-               st.st_mtim.tv_nsec == mtime.tv_nsec && st.st_ctim.tv_sec == ctime.tv_sec &&
-               st.st_ctim.tv_nsec == ctime.tv_nsec;
+        return st.st_dev == dev && st.st_ino == ino && st.st_size == size &&
+               st.st_mtim.tv_sec == mtime.tv_sec && st.st_mtim.tv_nsec == mtime.tv_nsec &&
+               st.st_ctim.tv_sec == ctime.tv_sec && st.st_ctim.tv_nsec == ctime.tv_nsec;
     }
 };
 std::mutex g_checkedLock;
