@@ -83,7 +83,7 @@ const std::string kSamples = std::string(ZEL_TEST_SOURCE_DIR) + "/samples/";
 
 TEST(DomainCommand, PrintsDomainsAndDrawsThem) {
     Result r =
-        RunTool({"domain", "make", kSamples + "drawing_plate_with_hole.txt", "--svg", "plate.svg"});
+        RunTool({"domain", "make", kSamples + "drawing_plate_with_hole.txt", "--curves", "--svg", "plate.svg"});
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output,
               "11 curves, 4 domains\n"
@@ -105,10 +105,10 @@ TEST(DomainCommand, PrintsDomainsAndDrawsThem) {
     for (size_t at = text.find("fill-rule=\"evenodd\""); at != std::string::npos;
          at = text.find("fill-rule=\"evenodd\"", at + 1))
         ++faces;
-    EXPECT_EQ(faces, 4u);
+    EXPECT_EQ(faces, 5u);  // four faces, and the hatching of the one that fills the hole
     EXPECT_NE(text.find(">20</text>"), std::string::npos);
 
-    Result grid = RunTool({"domain", "make", kSamples + "drawing_grid.txt"});
+    Result grid = RunTool({"domain", "make", kSamples + "drawing_grid.txt", "--curves"});
     ASSERT_EQ(grid.exitCode, 0);
     EXPECT_EQ(grid.output.rfind("35 curves, 12 domains\n", 0), 0u);
     EXPECT_NE(grid.output.find("in no domain: 54 60\n"), std::string::npos);
@@ -117,7 +117,7 @@ TEST(DomainCommand, PrintsDomainsAndDrawsThem) {
     EXPECT_NE(grid.output.find("open ends: 2\n  60 at (3, 1.5): gap 0.6 to 60 at (3.6, 1.5)\n"),
               std::string::npos)
         << grid.output;
-    Result noded = RunTool({"domain", "make", kSamples + "drawing_grid.txt", "--node"});
+    Result noded = RunTool({"domain", "make", kSamples + "drawing_grid.txt", "--node", "--curves"});
     ASSERT_EQ(noded.exitCode, 0);
     EXPECT_NE(noded.output.find("open ends: 1\n  60 at (3.6, 1.5): no other open end\n"),
               std::string::npos)
@@ -136,7 +136,7 @@ TEST(DomainCommand, ReadsTheDxfPlateWithItsAreas) {
     for (const char* chord : {"", "0.001"}) {
         SCOPED_TRACE(chord);
         std::vector<std::string> args = {"domain", "make", kSamples + "plate.dxf", "--layer",
-                                         "OUTLINE"};
+                                         "OUTLINE", "--curves"};
         if (*chord) args.insert(args.end(), {"--chord", chord});
         Result r = RunTool(args);
         ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -197,12 +197,40 @@ TEST(DomainCommand, ClosesDrawingsWithNodeAndSnap) {
          "3 curves, 1 domains\ndomain 1: LINE#2D+ LINE#2E+ LINE#2F+\n  area 50, perimeter "},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {"domain", "make", kDxf + c.args[0], "--svg", "out.svg"};
+        std::vector<std::string> args = {"domain", "make", kDxf + c.args[0], "--svg", "out.svg",
+                                         "--curves"};
         args.insert(args.end(), c.args.begin() + 1, c.args.end());
         Result r = RunTool(args);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
+}
+
+// The default report is a table, one row a domain; --json gives scripts all
+// of it, loops included.
+TEST(DomainCommand, TableAndJson) {
+    Result table = RunTool({"domain", "make", kSamples + "drawing_plate_with_hole.txt"});
+    ASSERT_EQ(table.exitCode, 0);
+    EXPECT_EQ(table.output,
+              "11 curves, 4 domains\n"
+              "domain      area  perimeter  holes  curves\n"
+              "     1  29.11169   33.36434      1       6\n"
+              "     2   9.30000   14.64931      0       4\n"
+              "     3  14.70000   14.64931      0       4\n"
+              "     4   6.88831    9.36434      0       1\n");
+    Result grid = RunTool({"domain", "make", kSamples + "drawing_grid.txt"});
+    EXPECT_NE(grid.output.find("\nin no domain: 2 curves (--curves names them)\nopen ends: 2 ("),
+              std::string::npos)
+        << grid.output;
+
+    Result json = RunTool({"domain", "make", kSamples + "drawing_plate_with_hole.txt", "--json"});
+    ASSERT_EQ(json.exitCode, 0);
+    for (const char* part :
+         {"{\"file\":", ",\"units\":\"\",\"notes\":[],\"curves\":11,\"domains\":[",
+          "{\"domain\":1,\"area\":29.11168727", ",\"holes\":1,\"loops\":[[{\"curve\":\"6\",\"forward\":true},",
+          "[{\"curve\":\"20\",\"forward\":false}]]}", "\"inNoDomain\":[]", "\"openEnds\":[]}"})
+        EXPECT_NE(json.output.find(part), std::string::npos) << part << "\n" << json.output;
+    EXPECT_EQ(RunTool({"domain", "make", "x.txt", "--json", "--curves"}).exitCode, 2);
 }
 
 // A layer the drawing has no curve on is an error that names the layers it

@@ -8,22 +8,32 @@
 
 #include "args.h"
 #include "command.h"
+#include "domain_report.h"
 #include "domains.h"
+#include "progress.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: zel domain make FILE [--node] [--snap TOL] [--layer NAME]... [--chord TOL]\n"
-    "                            [--svg OUT]\n"
+    "                            [--curves | --json] [--svg OUT]\n"
     "       zel domain mesh FILE ... (see zel domain mesh --help)\n"
     "\n"
     "Reads the curves of a planar drawing from FILE, builds its closed domains and\n"
-    "prints each one: the curves of its outer loop (counter-clockwise), then each\n"
-    "hole (clockwise), every curve followed by + when the loop walks it from its\n"
-    "first point to its last and - when it walks it the other way; then its area\n"
-    "(holes subtracted) and perimeter (holes included). Curves in no domain and\n"
-    "curve ends that meet no other curve (with the gap to the nearest such end)\n"
-    "are listed at the end.\n"
+    "prints a table, one row a domain: its number, area (holes subtracted),\n"
+    "perimeter (holes included), holes and curves; then how many curves are in\n"
+    "no domain and how many curve ends meet no other curve.\n"
+    "\n"
+    "With --curves, each domain is listed with its curves instead: those of its\n"
+    "outer loop (counter-clockwise), then each hole (clockwise), every curve\n"
+    "followed by + when the loop walks it from its first point to its last and -\n"
+    "when it walks it the other way; then its area and perimeter. Curves in no\n"
+    "domain and curve ends that meet no other curve (with the gap to the nearest\n"
+    "such end) are named at the end. With --json, all of it is one JSON object\n"
+    "on standard output, for scripts.\n"
+    "\n"
+    "Work that takes longer than a second shows a progress line on standard\n"
+    "error.\n"
     "\n"
     "FILE is a DXF drawing when its name ends in .dxf (ASCII DXF; see docs/dxf.md):\n"
     "lines, arcs, circles, polylines, splines, ellipses and the blocks inserted in\n"
@@ -38,6 +48,8 @@ const char kUsage[] =
     "  --snap TOL    join curve ends closer than TOL, and move an end closer than\n"
     "                TOL to another curve onto it\n"
     "  --layer NAME  DXF: read only entities on this layer (given again: several)\n"
+    "  --curves      list the curves of every domain instead of the table\n"
+    "  --json        print everything as JSON instead of the table\n"
     "  --chord TOL   DXF: keep the chords of curved entities within TOL of them\n"
     "                (default: 1e-4 of the drawing's diagonal)\n"
     "  --svg OUT     also draw the domains into the SVG file OUT: faces filled,\n"
@@ -54,7 +66,7 @@ int Run(const std::vector<std::string>& args) {
         return zel::tool::UsageError("domain", "unknown verb '" + args[0] + "' (make, mesh)");
     if (args.size() > 1 && zel::tool::WantsHelp({args[1]})) return std::printf("%s", kUsage), 0;
     std::string file, svg;
-    bool haveSvg = false;
+    bool haveSvg = false, curves = false, json = false;
     zel::tool::DrawingOptions options;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -67,6 +79,10 @@ int Run(const std::vector<std::string>& args) {
             if (haveSvg) return zel::tool::UsageError("domain", "--svg given twice");
             svg = args[++i];
             haveSvg = true;
+        } else if (a == "--curves") {
+            curves = true;
+        } else if (a == "--json") {
+            json = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return zel::tool::UsageError("domain", "unknown option '" + a + "'");
         } else if (file.empty()) {
@@ -80,17 +96,31 @@ int Run(const std::vector<std::string>& args) {
     const std::string unsuited = zel::tool::CheckDrawingOptions(file, options);
     if (!unsuited.empty()) return zel::tool::UsageError("domain", unsuited);
 
+    if (curves && json) return zel::tool::UsageError("domain", "give either --curves or --json");
+
     zel::tool::DrawingDomains d;
     std::string error;
-    if (!zel::tool::BuildDrawingDomains(file, options, d, error)) {
-        std::fprintf(stderr, "zel domain: %s: %s\n", file.c_str(), error.c_str());
-        return 1;
+    {
+        zel::tool::Progress progress("zel domain");
+        options.step = [&](const std::string& what) { progress.Step(what); };
+        if (!zel::tool::BuildDrawingDomains(file, options, d, error)) {
+            std::fprintf(stderr, "zel domain: %s: %s\n", file.c_str(), error.c_str());
+            return 1;
+        }
+        if (haveSvg) {
+            progress.Step("drawing " + svg);
+            if (!zel::tool::WriteDomainSvg(svg, d)) {
+                std::fprintf(stderr, "zel domain: cannot write '%s'\n", svg.c_str());
+                return 1;
+            }
+        }
     }
-    zel::tool::PrintDomains(stdout, d);
-    if (haveSvg && !zel::tool::WriteDomainSvg(svg, d)) {
-        std::fprintf(stderr, "zel domain: cannot write '%s'\n", svg.c_str());
-        return 1;
-    }
+    if (json)
+        std::fputs(zel::tool::DomainsJson(file, d).c_str(), stdout);
+    else if (curves)
+        zel::tool::PrintDomains(stdout, d);
+    else
+        zel::tool::PrintDomainTable(stdout, d);
     return 0;
 }
 

@@ -154,6 +154,10 @@ std::string CheckDrawingOptions(const std::string& file, const DrawingOptions& o
 bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
                          DrawingDomains& out, std::string& error) {
     out = DrawingDomains{};
+    auto step = [&](const std::string& what) {
+        if (options.step) options.step(what);
+    };
+    step("reading " + file);
     MArray<DM_CURVE> drawn;
     MArray<lib::DXF_SOURCE> sources;      // of a DXF drawing, by position in drawn
     MArray<lib::NODED_PIECE> pieces;      // when noded or snapped
@@ -193,6 +197,7 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         for (const DM_CURVE& c : drawn) drawnNames.push_back(std::to_string(c.id));
     }
     if (options.node || options.snap > 0) {
+        step((options.node ? "noding " : "snapping ") + std::to_string(drawn.GetCount()) + " curves");
         lib::MCurveNoder noder;
         noder.SetNode(options.node);
         noder.SetSnapTolerance(options.snap);
@@ -213,6 +218,7 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         for (int i = 0; i < drawn.GetCount(); ++i) out.names[drawn[i].id] = drawnNames[i];
     }
 
+    step("making the domains of " + std::to_string(out.curves.GetCount()) + " curves");
     lib::MDomainMaker maker;
     lib::add_curves(maker, out.curves);
     maker.MakeDomain();
@@ -235,6 +241,7 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     std::sort(out.unused.begin(), out.unused.end());
     out.unused.erase(std::unique(out.unused.begin(), out.unused.end()), out.unused.end());
 
+    step("looking for open curve ends");
     MArray<lib::DM_OPEN_END> open;
     lib::MDomainGeometry::FindOpenEnds(out.curves, open);
     auto nameOf = [&](uint32_t id) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct DrawingOptions {
     std::vector<std::string> layers;  // DXF: only these layers (empty: all)
     double chord = 0;                 // DXF: chord tolerance (0: relative to the drawing)
     bool snapGiven = false, chordGiven = false;
+    // Told what is being done ("reading plan.dxf", ...) as the work goes on;
+    // may be empty.
+    std::function<void(const std::string&)> step;
 };
 
 // Reads the drawing option at args[i] (--node, --snap TOL, --layer NAME,
