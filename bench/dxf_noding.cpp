@@ -3,7 +3,8 @@
 // random segments of length up to 7 in a square that grows with n (n = 500,
 // 2000, 8000; about n / 5 crossings), with GEOS's noding (GEOSNode_r) of the
 // same segments as the peer when the GEOS C library is found at build time
-// (bench/compare prints the ratio).
+// (bench/compare prints the ratio); and the same segments snapped with a
+// tolerance larger than the drawing (n = 100,000 and 400,000).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -82,8 +83,9 @@ const std::vector<std::vector<DM_VTEX>>& Segments(int n) {
     return s;
 }
 
-void BM_NodeSegments(benchmark::State& state) {
-    const auto& segs = Segments(static_cast<int>(state.range(0)));
+// The segments as straight curves.
+MArray<DM_CURVE> SegmentCurves(int n) {
+    const auto& segs = Segments(n);
     MArray<DM_CURVE> in;
     for (size_t i = 0; i < segs.size(); ++i) {
         DM_CURVE c{static_cast<uint32_t>(i + 1), 0, {}};
@@ -91,6 +93,11 @@ void BM_NodeSegments(benchmark::State& state) {
         c.points.Add(segs[i][1]);
         in.Add(c);
     }
+    return in;
+}
+
+void BM_NodeSegments(benchmark::State& state) {
+    const MArray<DM_CURVE> in = SegmentCurves(static_cast<int>(state.range(0)));
     int pieces = 0;
     for (auto _ : state) {
         zel::lib::MCurveNoder noder;
@@ -102,6 +109,21 @@ void BM_NodeSegments(benchmark::State& state) {
     state.counters["pieces"] = pieces;
 }
 BENCHMARK(BM_NodeSegments)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// The same segments snapped with a tolerance larger than the drawing: every
+// end joins the first, so all of it is one cluster and every line collapses.
+void BM_SnapSegmentsHugeTolerance(benchmark::State& state) {
+    const MArray<DM_CURVE> in = SegmentCurves(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        zel::lib::MCurveNoder noder;
+        noder.SetSnapTolerance(1e300);
+        MArray<DM_CURVE> out;
+        MArray<zel::lib::NODED_PIECE> from;
+        noder.Run(in, out, from);
+        benchmark::DoNotOptimize(out.GetCount());
+    }
+}
+BENCHMARK(BM_SnapSegmentsHugeTolerance)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 #ifdef ZEL_BENCH_HAVE_GEOS
 void BM_NodeSegmentsGeos(benchmark::State& state) {

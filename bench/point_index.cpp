@@ -97,6 +97,20 @@ void BM_IndexInsert(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same points inserted by one call with the arrays of coordinates and ids.
+void BM_IndexInsertPoints(benchmark::State& state) {
+    const Cloud& c = Points(state.range(0), state.range(1));
+    std::vector<uint64_t> ids(c.pts.size());
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = i;
+    for (auto _ : state) {
+        zel::lib::MHashPointSpatialIndex index;
+        index.SetBoundaryAndDivision(c.lo, c.hi, Division(static_cast<int64_t>(c.pts.size())));
+        index.InsertPoints(c.pts[0].data(), ids.data(), static_cast<int>(ids.size()));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // Peer of insertion: the box number of each point pushed with its id into a vector.
 void BM_VectorPushBoxId(benchmark::State& state) {
     const Cloud& c = Points(state.range(0), state.range(1));
@@ -106,7 +120,8 @@ void BM_VectorPushBoxId(benchmark::State& state) {
         std::vector<std::pair<int, uint64_t>> v;
         for (size_t i = 0; i < c.pts.size(); ++i) {
             const auto& p = c.pts[i];
-            int box = (static_cast<int>(p[2] / s) * div + static_cast<int>(p[1] / s)) * div + static_cast<int>(p[0] / s);
+            int box = (static_cast<int>(p[2] / s) * div + static_cast<int>(p[1] / s)) * div +
+                      static_cast<int>(p[0] / s);
             v.emplace_back(box, i);
         }
         benchmark::DoNotOptimize(v.data());
@@ -132,7 +147,8 @@ void BM_IndexQuery(benchmark::State& state) {
     zel::lib::MHashPointSpatialIndex index;
     Build(index, c);
     zel::MList<uint64_t> found;
-    int64_t hits = index.ExistDuplicate(c.pts[0].data(), kTol, &c);  // ready, as the tree is built below
+    int64_t hits =
+        index.ExistDuplicate(c.pts[0].data(), kTol, &c);  // ready, as the tree is built below
     for (auto _ : state) {
         for (const auto& p : c.pts) {
             if constexpr (Query == 0) hits += index.FindWithinTol(p.data(), kTol, found, &c);
@@ -153,7 +169,8 @@ void BM_MergeAsTheyCome(benchmark::State& state) {
         zel::lib::MHashPointSpatialIndex index;
         index.SetBoundaryAndDivision(c.lo, c.hi, Division(static_cast<int64_t>(c.pts.size())));
         for (size_t i = 0; i < c.pts.size(); ++i)
-            if (!index.ExistDuplicate(c.pts[i].data(), kTol, &c)) kept += index.Insert(c.pts[i].data(), i);
+            if (!index.ExistDuplicate(c.pts[i].data(), kTol, &c))
+                kept += index.Insert(c.pts[i].data(), i);
     }
     benchmark::DoNotOptimize(kept);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -166,7 +183,8 @@ void BM_BruteForceWithinTol(benchmark::State& state) {
     for (auto _ : state) {
         for (size_t q = 0; q < queries; ++q) {
             const auto& p = c.pts[q * 37 % c.pts.size()];
-            for (size_t i = 0; i < c.pts.size(); ++i) hits += c.CalcSquareDist(p.data(), i) <= kTol * kTol;
+            for (size_t i = 0; i < c.pts.size(); ++i)
+                hits += c.CalcSquareDist(p.data(), i) <= kTol * kTol;
         }
     }
     benchmark::DoNotOptimize(hits);
@@ -174,7 +192,8 @@ void BM_BruteForceWithinTol(benchmark::State& state) {
 }
 
 #ifdef ZEL_BENCH_NANOFLANN
-using KdTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Cloud>, Cloud, 3, unsigned>;
+using KdTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, Cloud>,
+                                                   Cloud, 3, unsigned>;
 
 void BM_KdTreeBuild(benchmark::State& state) {
     const Cloud& c = Points(state.range(0), state.range(1));
@@ -195,7 +214,8 @@ void BM_KdTreeRadius(benchmark::State& state) {
     params.sorted = false;
     int64_t hits = 0;
     for (auto _ : state) {
-        for (const auto& p : c.pts) hits += tree.radiusSearch(p.data(), kTol * kTol, matches, params);
+        for (const auto& p : c.pts)
+            hits += tree.radiusSearch(p.data(), kTol * kTol, matches, params);
     }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -239,13 +259,17 @@ void InsertSizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_IndexInsert)->Apply(InsertSizes);
+BENCHMARK(BM_IndexInsertPoints)->Apply(InsertSizes);
 BENCHMARK(BM_IndexBuild)->Apply(Sizes);
 BENCHMARK(BM_VectorPushBoxId)->Apply(InsertSizes);
 BENCHMARK(BM_IndexQuery<0>)->Name("BM_FindWithinTol")->Apply(Sizes);
 BENCHMARK(BM_IndexQuery<1>)->Name("BM_FindNearest")->Apply(Sizes);
 BENCHMARK(BM_IndexQuery<2>)->Name("BM_ExistDuplicate")->Apply(Sizes);
 BENCHMARK(BM_MergeAsTheyCome)->Apply(Sizes);
-BENCHMARK(BM_BruteForceWithinTol)->Args({100000, 0})->ArgNames({"n", "clustered"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BruteForceWithinTol)
+    ->Args({100000, 0})
+    ->ArgNames({"n", "clustered"})
+    ->Unit(benchmark::kMillisecond);
 #ifdef ZEL_BENCH_NANOFLANN
 BENCHMARK(BM_KdTreeBuild)->Apply(Sizes);
 BENCHMARK(BM_KdTreeRadius)->Apply(Sizes);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,24 @@ TEST(MHashMap, IntegerKeysHashToTheirUnsignedValue) {
     std::vector<int> order;
     m.ForEach([&](int k, int) { order.push_back(k); });
     EXPECT_EQ(order, (std::vector<int>{-1, 1, 16}));
+}
+
+// Bins are found without dividing; the bin must still be hash % bins for
+// every hash, or ForEach's order and the chains would change.
+TEST(MHashMap, BinIsTheRemainderOfEveryHash) {
+    std::mt19937 rng(4);
+    std::vector<uint32_t> divisors(std::begin(zel::detail::kHashPrimes),
+                                   std::end(zel::detail::kHashPrimes));
+    for (uint32_t d : {1u, 2u, 3u, 7u, 1u << 16, (1u << 31) + 1, 536870911u}) divisors.push_back(d);
+    for (int i = 0; i < 50; ++i) divisors.push_back(rng() | 1u);
+    for (uint32_t d : divisors) {
+        const uint64_t magic = zel::detail::ModMagic(d);
+        std::vector<uint32_t> hashes = {0u,        1u,          d - 1,       d,          d + 1,
+                                        2 * d - 1, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+        for (int i = 0; i < 2000; ++i) hashes.push_back(static_cast<uint32_t>(rng()));
+        for (uint32_t h : hashes)
+            ASSERT_EQ(zel::detail::FastMod(h, magic, d), h % d) << h << " % " << d;
+    }
 }
 
 TEST(MHashMap, RehashesToTheNextPrimeWhenTheHighBoundIsPassed) {

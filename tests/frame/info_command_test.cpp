@@ -25,7 +25,13 @@ TEST(InfoCommand, PrintsTheSettingsTheEnvironmentChooses) {
                       {"ZEL_RUNTIME_DIR", "/run/z"}};
         zel::test::ToolResult r = RunTool({"info"});
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.output, std::string("ZEL_lib version     ") + ZEL_VERSION_STRING +
+        // The samples directory follows where the program runs from; the
+        // lines before it are decided by the environment alone.
+        const std::string samples = "samples directory   ";
+        const size_t at = r.output.find(samples);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find('\n', at), r.output.size() - 1) << r.output;
+        EXPECT_EQ(r.output.substr(0, at), std::string("ZEL_lib version     ") + ZEL_VERSION_STRING +
                                 "\n"
                                 "system locale       0412\n"
                                 "UI language         0412\n"

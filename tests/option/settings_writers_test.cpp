@@ -140,19 +140,23 @@ TEST(SettingsWriters, AFileSizeLimitIsReportedAndTheOldFileStays) {
     const struct {
         std::string command;
         const char* message;  // null: any
+        bool writesStore;     // the store must stay as it was
     } cases[] = {
-        {zel + " options set limited.cfg View Level " + big, nullptr},
+        {zel + " options set limited.cfg View Level " + big, nullptr, false},
         {zel + " reg add 'HKEY_CURRENT_USER\\Software\\Z' big --sz " + big,
-         "file size limit reached"},
+         "file size limit reached", true},
     };
     ASSERT_EQ(
         std::system(
             (zel + " reg add 'HKEY_CURRENT_USER\\Software\\Z' small --sz 1 >/dev/null").c_str()),
         0);
-    const std::string store = zel::test::ReadWholeFile("limited-reg/HKEY_CURRENT_USER.reg");
-    ASSERT_FALSE(store.empty());
+    ASSERT_FALSE(zel::test::ReadWholeFile("limited-reg/HKEY_CURRENT_USER.reg").empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command.substr(0, 60));
+        // Loading the library may record the message language in the store
+        // (a small write the limit allows), so the store is compared across
+        // the command that writes it only.
+        const std::string storeBefore = zel::test::ReadWholeFile("limited-reg/HKEY_CURRENT_USER.reg");
         FILE* p = popen(("ulimit -f 8; " + c.command + " 2>&1").c_str(), "r");
         ASSERT_NE(p, nullptr);
         std::string out;
@@ -164,9 +168,11 @@ TEST(SettingsWriters, AFileSizeLimitIsReportedAndTheOldFileStays) {
         if (c.message) {
             EXPECT_NE(out.find(c.message), std::string::npos) << out;
         }
+        if (c.writesStore) {
+            EXPECT_EQ(zel::test::ReadWholeFile("limited-reg/HKEY_CURRENT_USER.reg"), storeBefore);
+        }
     }
     EXPECT_EQ(zel::test::ReadWholeFile("limited.cfg"), old);
-    EXPECT_EQ(zel::test::ReadWholeFile("limited-reg/HKEY_CURRENT_USER.reg"), store);
     EXPECT_EQ(LeftBehind("limited.cfg"), std::vector<std::string>{});
 }
 

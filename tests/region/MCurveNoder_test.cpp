@@ -288,4 +288,30 @@ TEST(CurveNoder, DropsDuplicatesAndKeepsMidPoints) {
     EXPECT_EQ(out[0].points[1].y, out[3].points[1].y);
 }
 
+// A half disk (one closed curve of chords) crossed by a bar whose side runs
+// exactly through one of the arc's chord points: the arc must be cut there
+// as well as the side, or the pieces of the disk never close.
+TEST(CurveNoder, CutsCurvedCurvesAtTheirOwnPointsOnOtherCurves) {
+    std::vector<DM_VTEX> disk;
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k <= 16; ++k) disk.push_back({std::cos(k * pi / 16), std::sin(k * pi / 16)});
+    disk.push_back(disk.front());  // back along the diameter
+    const DM_VTEX p = disk[5];
+    const std::vector<DM_VTEX> bar = {
+        {p.x, -0.5}, {p.x + 0.2, -0.5}, {p.x + 0.2, 1.5}, {p.x, 1.5}, {p.x, -0.5}};
+    MArray<DM_CURVE> in = Curves({disk, bar});
+    MCurveNoder noder;
+    MArray<DM_CURVE> out;
+    MArray<NODED_PIECE> pieces;
+    noder.Run(in, out, pieces);
+    // The disk in three, the bar's two ends outside it.
+    EXPECT_EQ(Domains(out), 5);
+    bool diskCutAtP = false;
+    for (int i = 0; i < out.GetCount(); ++i) {
+        const DM_VTEX a = out[i].points[0];
+        if (pieces[i].parent == 0 && a.x == p.x && a.y == p.y) diskCutAtP = true;
+    }
+    EXPECT_TRUE(diskCutAtP);
+}
+
 }  // namespace

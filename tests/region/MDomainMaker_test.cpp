@@ -102,6 +102,23 @@ TEST(DomainMakerInput, CurvedCurveMidPointsNeverMerge) {
     EXPECT_EQ(few.CurvIdArray.GetCount(), 0);
 }
 
+TEST(DomainMakerInput, ClosedCurveSplitsAtItsFirstEntryAndByItsFirstId) {
+    // A closed curve is listed twice at its vertex; its first entry there
+    // becomes the last piece, and a later curve with the same id is never
+    // the one split.
+    Maker m;
+    m.Line(1, 0, 0, 1, 0);
+    m.Curve(2, {{0, 0}, {1, 1}, {0, 2}, {0, 0}});  // curve 1, pieces 2 and 3
+    EXPECT_EQ(Vec(m.VtexCurvArray[0]), (std::vector<int>{0, 3, 1}));
+    m.Line(2, 5, 5, 6, 6);  // curve 4, same id as the closed curve
+    MArray<DM_VTEX> mids;
+    mids.Add({-1, 1});
+    m.AddCurvMidPoint(2, mids);  // splits curve 1 again, not curve 4
+    EXPECT_EQ(m.CurvEndArray[4], std::make_pair(4, 5));
+    EXPECT_EQ(m.CurvEndArray[1].second, 6);
+    EXPECT_EQ(m.CurvEndArray[5], std::make_pair(6, 2));
+}
+
 TEST(DomainMakerInput, NonFiniteCoordinatesAreNotTaken) {
     Maker m;
     m.Line(1, 0, 0, NAN, 1);
@@ -250,6 +267,51 @@ TEST(DomainMakerFaces, CircleFromPointsStandsOnce) {
     EXPECT_EQ(Vec(s.CurvArray), (std::vector<int>{42}));
 }
 
+TEST(DomainMakerFaces, CurvedCurvesDrawnTwiceStandOnce) {
+    // The first copy met stands; copies point for point, in either order,
+    // are dropped, and a curve that differs in one point is no copy.
+    std::vector<DM_VTEX> circle, arc;
+    for (int i = 0; i <= 12; ++i) {
+        const double a = 2 * M_PI * (i % 12) / 12;
+        circle.push_back({std::cos(a), std::sin(a)});
+    }
+    for (int i = 0; i <= 6; ++i) arc.push_back(circle[static_cast<size_t>(i)]);
+    std::vector<DM_VTEX> circleBack(circle.rbegin(), circle.rend());
+    std::vector<DM_VTEX> arcBack(arc.rbegin(), arc.rend());
+    std::vector<DM_VTEX> arcMoved = arc;
+    arcMoved[3].y += 0.25;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<DM_VTEX>> curves;
+        std::vector<std::vector<int>> loops;  // expected outer loops, ids from 1
+    };
+    const std::vector<Case> cases = {
+        {"five identical circles", {circle, circle, circle, circle, circle}, {{1}}},
+        {"a circle and its reverse", {circle, circleBack}, {{1}}},
+        {"an arc twice and a closing line", {arc, arcBack, {arc.back(), arc.front()}}, {{1, 3}}},
+        {"an arc and a moved copy", {arc, arcMoved}, {{1, 2}}},
+    };
+    for (const Case& c : cases) {
+        for (bool plain : {false, true}) {
+            Maker m;
+            m.m_bPlainScan = plain;
+            for (size_t i = 0; i < c.curves.size(); ++i) {
+                const uint32_t id = static_cast<uint32_t>(i + 1);
+                if (c.curves[i].size() == 2)
+                    m.Line(id, c.curves[i][0].x, c.curves[i][0].y, c.curves[i][1].x,
+                           c.curves[i][1].y);
+                else
+                    m.Curve(id, c.curves[i]);
+            }
+            m.MakeDomain();
+            MArray<DM_SURF>& out = m.GetResultSurf();
+            ASSERT_EQ(out.GetCount(), static_cast<int>(c.loops.size())) << c.name;
+            for (size_t d = 0; d < c.loops.size(); ++d)
+                EXPECT_EQ(Cyclic(out[static_cast<int>(d)].CurvArray), c.loops[d]) << c.name;
+        }
+    }
+}
+
 TEST(DomainMakerFaces, IslandJoinedByOneCurveIsAHoleAndADomain) {
     Maker m;
     m.Square(1, 0, 0, 10);
@@ -325,7 +387,10 @@ TEST(DomainMakerFaces, PiecesTouchingAtAVertexAreNoHoles) {
 // Curve 5 crosses curve 4 without sharing a vertex, and the splitting walks
 // then keep cutting the same loop: the division runs past its bound of 10
 // attempts per curve. The loop comes out whole and the scan ends.
-TEST(DomainMakerFaces, DivisionPastItsBoundKeepsTheLoopWhole) {
+TEST(DomainMakerFaces, CrossingCurvesEndTheDivisionEarly) {
+    // Curves 2 and 5 cross without a vertex. A splitting walk never takes a
+    // side of the division again, so every curve lies on one path at most
+    // and the division ends: both scans give the same two loops.
     for (bool plain : {false, true}) {
         Maker m;
         m.m_bPlainScan = plain;
@@ -336,10 +401,9 @@ TEST(DomainMakerFaces, DivisionPastItsBoundKeepsTheLoopWhole) {
         m.Line(5, 1, 0, 0, 3);
         m.MakeDomain();
         MArray<DM_SURF>& out = m.GetResultSurf();
-        ASSERT_EQ(out.GetCount(), 1);
-        EXPECT_EQ(Cyclic(out[0].CurvArray), (std::vector<int>{1, 3, 5}));
-        EXPECT_TRUE(out[0].CurvDirArray.IsEmpty());  // never split
-        EXPECT_GT(m.SignedArea(out[0].VtexArray), 0);
+        ASSERT_EQ(out.GetCount(), 2);
+        EXPECT_EQ(Cyclic(out[0].CurvArray), (std::vector<int>{2, 4, 3, 5}));
+        EXPECT_EQ(Cyclic(out[1].CurvArray), (std::vector<int>{1, 4, 2}));
     }
 }
 

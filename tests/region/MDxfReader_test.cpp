@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -151,20 +152,14 @@ TEST(DxfReader, RefusesMalformedFilesWithTheLineAndKeepsNothing) {
         {"AutoCAD Binary DXF\r\n\x1a" + std::string(1, '\0') + "xyz",
          "line 1: binary DXF is not read: save the drawing as ASCII DXF"},
         {"  0\nSECTION\nx\nENTITIES\n", "line 3: 'x' is not a group code"},
-        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1.5.2\n0\nENDSEC\n",
-         "line 8: '1.5.2' is not a number (group code 10)"},
-        {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnan\n0\nENDSEC\n",
-         "line 8: 'nan' is not a number (group code 10)"},
         {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n", "line 8: the file ends before ENDSEC"},
         {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10",
          "line 7: the group code 10 has no value (the file ends)"},
         {"0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\nmm\n0\nENDSEC\n",
          "line 8: 'mm' is not a whole number (group code 70)"},
-        {"0\nLINE\n0\nEOF\n", "line 1: expected SECTION or EOF, found 'LINE'"},
+        {"0\nSECTION\n0\nLINE\n", "line 1: a SECTION without its name (group code 2)"},
         {"0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n0\nENDSEC\n",
          "line 11: 'ENDSEC' before ENDBLK"},
-        {"0\nSECTION\n2\nENTITIES\n0\nSPLINE\n71\n3\n10\n0\n20\n0\n10\n1\n20\n0\n0\nENDSEC\n",
-         "line 5: a SPLINE of degree 3 with 2 control points"},
         {"", "line 1: no DXF groups (an empty file)"},
     };
     for (const Case& c : cases) {
@@ -273,7 +268,259 @@ TEST(DxfReader, BoundsNestedInserts) {
     reader.SetMaxCurves(50000);
     EXPECT_EQ(reader.ReadText(arrays), 0);
     EXPECT_STREQ(reader.GetError().GetString(),
-                 "line 15: the drawing places blocks more than 50000 times");
+                 "line 31: the drawing places blocks more than 50000 times");
+}
+
+}  // namespace
+
+namespace {
+
+std::map<std::string, int> Counts(const MArray<zel::lib::DXF_COUNT>& counts) {
+    std::map<std::string, int> m;
+    for (const auto& c : counts) m[c.what.GetString()] = c.count;
+    return m;
+}
+
+std::string Entities(const std::string& entities) {
+    return "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+bool Closes(const DM_CURVE& c) {
+    const DM_VTEX a = c.points[0], b = c.points[c.points.GetCount() - 1];
+    return a.x == b.x && a.y == b.y;
+}
+
+const char* const kLine = "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n";
+
+// What drawings written by real programs hold: groups between sections,
+// entities other readers take as they are meant (a negative radius, an array
+// of no columns, a spline without knots, an angle a whole turn up to
+// rounding) and entities that cannot be read, which are skipped and counted
+// while the rest of the drawing is read.
+TEST(DxfReader, ReadsWhatRealDrawingsHold) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int curves;
+        std::map<std::string, int> skipped;
+        std::function<void(const MArray<DM_CURVE>&)> check;
+    };
+    const std::string square =
+        "90\n4\n70\n1\n10\n0\n20\n0\n10\n1\n20\n0\n10\n1\n20\n1\n10\n0\n20\n1\n";
+    const Case cases[] = {
+        {"header variables after the header's end",
+         "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n9\n$DIMASZ\n40\n2.5\n"
+         "0\nSECTION\n2\nENTITIES\n" +
+             std::string(kLine) + "0\nENDSEC\n0\nEOF\n",
+         1,
+         {{"groups outside a section", 2}},
+         nullptr},
+        {"a negative radius",
+         Entities("0\nCIRCLE\n10\n5\n20\n5\n40\n-2\n"),
+         1,
+         {},
+         [](const MArray<DM_CURVE>& c) {
+             EXPECT_TRUE(Closes(c[0]));
+             for (const DM_VTEX& p : c[0].points)
+                 EXPECT_NEAR(std::hypot(p.x - 5, p.y - 5), 2, 1e-12);
+         }},
+        {"an INSERT of no columns or rows",
+         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n" + std::string(kLine) +
+             "0\nENDBLK\n0\nENDSEC\n" +
+             Entities("0\nINSERT\n2\nB\n10\n5\n20\n0\n70\n0\n71\n0\n44\n3\n45\n3\n"),
+         1,
+         {},
+         [](const MArray<DM_CURVE>& c) { EXPECT_EQ(c[0].points[0].x, 5); }},
+        {"an MTEXT's frame",
+         Entities("0\nMTEXT\n5\n87\n1\ntext\n1001\nACAD\n1000\nACAD_MTEXT_TEXT_BORDERS_BEGIN\n"
+                  "1070\n5\n1005\n9f\n1000\nACAD_MTEXT_TEXT_BORDERS_END\n"
+                  "0\nLWPOLYLINE\n5\n9F\n" +
+                  square + "0\nLWPOLYLINE\n5\nA0\n" + square),
+         4,
+         {{"MTEXT", 1}, {"LWPOLYLINE (frame of an MTEXT)", 1}},
+         nullptr},
+        {"a number that does not read",
+         Entities("0\nLINE\n10\n1.5.2\n0\nCIRCLE\n40\nnan\n" + std::string(kLine)),
+         1,
+         {{"LINE (a value that does not read)", 1}, {"CIRCLE (a value that does not read)", 1}},
+         nullptr},
+        {"splines whose data do not fit",
+         Entities("0\nSPLINE\n71\n3\n10\n0\n20\n0\n10\n1\n20\n0\n"
+                  "0\nSPLINE\n71\n1\n40\n0\n40\n1\n10\n0\n20\n0\n10\n1\n20\n0\n" +
+                  std::string(kLine)),
+         1,
+         {{"SPLINE (too few control points)", 1},
+          {"SPLINE (knots that do not fit its control points)", 1}},
+         nullptr},
+        {"a bulge too large to draw and a repeated vertex",
+         Entities("0\nLWPOLYLINE\n90\n4\n70\n1\n10\n0\n20\n0\n42\n1e300\n10\n1\n20\n0\n"
+                  "10\n1\n20\n1\n10\n1\n20\n1\n"),
+         2,
+         {{"LWPOLYLINE segment (coordinates out of range)", 1},
+          {"LWPOLYLINE segment of no length", 1}},
+         nullptr},
+        {"a whole turn up to rounding",
+         Entities("0\nELLIPSE\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n0\n42\n6.28318530718\n"
+                  "0\nARC\n10\n0\n20\n0\n40\n1\n50\n0\n51\n360.0000000001\n"
+                  "0\nARC\n10\n0\n20\n0\n40\n1\n50\n90\n51\n89.99999999999\n"),
+         3,
+         {},
+         [](const MArray<DM_CURVE>& c) {
+             for (const DM_CURVE& k : c) {
+                 EXPECT_TRUE(Closes(k));
+                 EXPECT_GT(k.points.GetCount(), 16);
+             }
+         }},
+        {"closed splines without knots",
+         // Control points back at the first (clamped knots), and not
+         // (periodic): both close, and stay inside their control points.
+         Entities("0\nSPLINE\n70\n11\n71\n3\n10\n0\n20\n0\n10\n-1\n20\n1\n10\n0\n20\n3\n"
+                  "10\n3\n20\n3\n10\n3\n20\n0\n10\n1\n20\n-1\n10\n0\n20\n0\n"
+                  "0\nSPLINE\n70\n3\n71\n3\n10\n0\n20\n0\n10\n4\n20\n0\n10\n4\n20\n4\n"
+                  "10\n0\n20\n4\n"),
+         2,
+         {},
+         [](const MArray<DM_CURVE>& c) {
+             EXPECT_EQ(c[0].points[0].x, 0);
+             EXPECT_EQ(c[0].points[0].y, 0);
+             for (const DM_CURVE& k : c) {
+                 EXPECT_TRUE(Closes(k));
+                 for (const DM_VTEX& p : k.points) {
+                     EXPECT_TRUE(p.x >= -1 && p.x <= 4 && p.y >= -1 && p.y <= 4);
+                 }
+             }
+             // The periodic square's curve is symmetric about its centre.
+             double cx = 0, cy = 0;
+             for (int i = 0; i + 1 < c[1].points.GetCount(); ++i)
+                 cx += c[1].points[i].x, cy += c[1].points[i].y;
+             EXPECT_NEAR(cx / (c[1].points.GetCount() - 1), 2, 0.1);
+             EXPECT_NEAR(cy / (c[1].points.GetCount() - 1), 2, 0.1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MDxfReader reader;
+        ASSERT_EQ(reader.ReadText(c.text), 1) << reader.GetError().GetString();
+        EXPECT_EQ(reader.GetCurves().GetCount(), c.curves);
+        EXPECT_EQ(Counts(reader.GetSkippedCounts()), c.skipped);
+        if (c.check && reader.GetCurves().GetCount() == c.curves) c.check(reader.GetCurves());
+    }
+}
+
+// The default tolerance comes from the drawing as drawn: a 10 x 10 square
+// and an arc of radius 1000 spanning 10 units of it, not the arc's whole
+// circle.
+TEST(DxfReader, SizesTheDrawingByWhatIsDrawn) {
+    MDxfReader reader;
+    ASSERT_EQ(reader.ReadText(Entities(
+                  "0\nLWPOLYLINE\n90\n4\n70\n1\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n"
+                  "10\n0\n20\n10\n0\nARC\n10\n5\n20\n-990\n40\n1000\n50\n89.7135\n51\n90.2865\n")),
+              1);
+    EXPECT_NEAR(reader.GetChordTolerance(), 1e-4 * std::hypot(10, 10), 1e-6);
+}
+
+// A line that ends 5e-8 short of an arc, inside it, midway between two of
+// its chord points: the arc never reaches the line, so no chord may cross it
+// (a circle, and a clockwise polyline bulge).
+TEST(DxfReader, KeepsChordsOffLinesThatEndJustInsideAnArc) {
+    const double pi = 3.14159265358979323846, a = pi / 71, r = 1 - 5e-8;
+    char line[160];
+    std::snprintf(line, sizeof line, "0\nLINE\n10\n0\n20\n0\n11\n%.17g\n21\n%.17g\n",
+                  r * std::cos(a), r * std::sin(a));
+    const std::string arcs[] = {
+        "0\nCIRCLE\n10\n0\n20\n0\n40\n1\n",
+        // From (1, 0) clockwise through (0, -1)... to (-1, 0): the upper
+        // half the other way round, as a bulge of -1 from (-1, 0) to (1, 0).
+        "0\nLWPOLYLINE\n90\n2\n70\n0\n10\n-1\n20\n0\n42\n-1\n10\n1\n20\n0\n"};
+    auto cross = [](DM_VTEX p, DM_VTEX q, DM_VTEX s, DM_VTEX t) {
+        auto side = [](DM_VTEX o, DM_VTEX u, DM_VTEX v) {
+            const double c = (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x);
+            return (c > 0) - (c < 0);
+        };
+        return side(p, q, s) * side(p, q, t) < 0 && side(s, t, p) * side(s, t, q) < 0;
+    };
+    for (const std::string& arc : arcs) {
+        SCOPED_TRACE(arc);
+        MDxfReader reader;
+        reader.SetChordTolerance(1e-3);
+        ASSERT_EQ(reader.ReadText(Entities(arc + line)), 1);
+        const MArray<DM_CURVE>& c = reader.GetCurves();
+        ASSERT_EQ(c.GetCount(), 2);
+        const DM_CURVE& curved = c[0].points.GetCount() > 2 ? c[0] : c[1];
+        const DM_CURVE& straight = c[0].points.GetCount() > 2 ? c[1] : c[0];
+        int crossings = 0;
+        for (int i = 0; i + 1 < curved.points.GetCount(); ++i)
+            crossings += cross(curved.points[i], curved.points[i + 1], straight.points[0],
+                               straight.points[1]);
+        EXPECT_EQ(crossings, 0);
+    }
+}
+
+// Drawings that ask for more than they are worth are refused before the
+// memory is taken: a 286-byte file placing a four-sided block 490,000 times,
+// a chord tolerance of 1e-13 on a unit circle (raised to the floor for the
+// drawing's size and said so), and any drawing beyond a limit set by the
+// host.
+TEST(DxfReader, RefusesWhatExceedsItsBudget) {
+    MDxfReader reader;
+    EXPECT_EQ(reader.ReadFile((kData + "array_bomb.dxf").c_str()), 0);
+    EXPECT_STREQ(reader.GetError().GetString(),
+                 "line 69: the INSERT of ROW expands to about 1.96e+06 curves, more than the "
+                 "268 MB this drawing may use");
+    EXPECT_TRUE(reader.GetCurves().IsEmpty());
+
+    const std::string circle = Entities("0\nCIRCLE\n10\n0\n20\n0\n40\n1\n");
+    reader.SetChordTolerance(1e-13);
+    ASSERT_EQ(reader.ReadText(circle), 1);
+    EXPECT_DOUBLE_EQ(reader.GetChordTolerance(), 1e-9 * std::hypot(2, 2));
+    EXPECT_EQ(reader.GetRaisedChordTolerance(), 1e-13);
+    EXPECT_LT(reader.GetCurves()[0].points.GetCount(), 100000);
+    reader.SetChordTolerance(1e-3);
+    ASSERT_EQ(reader.ReadText(circle), 1);
+    EXPECT_EQ(reader.GetRaisedChordTolerance(), 0);
+
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += kLine;
+    reader.SetMemoryLimit(10000);
+    EXPECT_EQ(reader.ReadText(Entities(lines)), 0);
+    EXPECT_NE(reader.GetError().Find("needs more than the 0 MB this drawing may use"), -1)
+        << reader.GetError().GetString();
+    EXPECT_TRUE(reader.GetCurves().IsEmpty());
+}
+
+// Drawings of the shared corpus that real programs wrote (skipped when the
+// corpus is not beside the source tree).
+TEST(DxfReader, ReadsTheSharedDrawingsThatOtherReadersRead) {
+    const std::string dir = std::string(ZEL_TEST_SOURCE_DIR) + "/../shared/drawings/";
+    if (!std::ifstream(dir + "SOURCES.txt")) GTEST_SKIP() << "no drawings in " << dir;
+    struct Case {
+        const char* file;
+        std::map<std::string, int> read;
+        const char* skippedOne;  // a skipped kind expected, or null
+    } cases[] = {
+        {"ezdxf/integration_tests__data__recover01.dxf",
+         {{"LINE", 1423}},
+         "groups outside a section"},
+        {"gdal/spline_closed.dxf", {{"SPLINE", 2}}, nullptr},
+        {"ezdxf/integration_tests__data__mtext_text_frame.dxf",
+         {},
+         "LWPOLYLINE (frame of an MTEXT)"},
+        {"repro/ell_2pi_up.dxf", {{"ELLIPSE", 1}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        MDxfReader reader;
+        ASSERT_EQ(reader.ReadFile((dir + c.file).c_str()), 1) << reader.GetError().GetString();
+        EXPECT_EQ(Counts(reader.GetReadCounts()), c.read);
+        if (c.skippedOne) {
+            EXPECT_EQ(Counts(reader.GetSkippedCounts()).count(c.skippedOne), 1u);
+        }
+        for (const DM_CURVE& k : reader.GetCurves()) {
+            if (k.points.GetCount() > 2) {
+                EXPECT_TRUE(Closes(k));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ TEST(CurveFile, RefusesMalformedLinesWithTheirNumber) {
          "line 1: the id '4294967296' is not a whole number from 1 to 4294967295"},
         {"-3 0 0 1 1\n", "line 1: the id '-3' is not a whole number from 1 to 4294967295"},
         {"1 0 0 1 1\n2 1 1 2 2\n1 5 5 6 6\n", "line 3: the id 1 is already used on line 1"},
+        // The first faulty line wins, whichever kind its fault is.
+        {"1 0 0 x 1\n1 0 0 1 1\n", "line 1: 'x' is not a finite decimal number"},
+        {"1 0 0 1 1\n2 0 0 1 1\n2 0 0 1 1\n1 0 0 1 1\n3 0 0 x 1\n",
+         "line 3: the id 2 is already used on line 2"},
+        {"1 0 0 1 1\n2 0 0 1\n1 0 0 1 1\n", "line 2: odd number of coordinates (3)"},
         {"1 0 0 nan 1\n", "line 1: 'nan' is not a finite decimal number"},
         {"1 0 0 1e999 1\n", "line 1: '1e999' is not a finite decimal number"},
         {"1 0 0 1,5 1\n", "line 1: '1,5' is not a finite decimal number"},
@@ -246,7 +251,7 @@ TEST(DomainCommand, AnUnknownLayerListsTheLayersThatExist) {
 
 TEST(DomainCommand, TellsBadArgumentsFromBadFiles) {
     std::ofstream("odd.txt") << "1 0 0 1\n";
-    std::ofstream("bad.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n0\nENDSEC\n";
+    std::ofstream("bad.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n";  // ends inside
     struct Case {
         std::vector<std::string> args;
         int code;

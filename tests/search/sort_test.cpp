@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -282,6 +283,79 @@ TEST(MQSort, IndexSortsCarryTheIndexWithItsValue) {
     MQSort::QSortStringWithIndex(tidx.data(), texts.data(), 4);
     EXPECT_EQ(texts, (std::vector<CString>{"Apple", "apple", "fig", "pear"}));
     EXPECT_EQ(tidx, (std::vector<uint32_t>{11, 12, 13, 10}));
+}
+
+// The sorts promise std::sort's result with their comparators, equal values
+// included: each is checked against std::sort of the same records on inputs
+// with many ties, signed zeros, NaNs and presorted runs, at sizes around the
+// insertion-sort threshold and well beyond one partition block.
+TEST(MQSort, SortsLeaveEqualValuesWhereStdSortDoes) {
+    using zel::lib::T_INDEXSORT_DBL;
+    using zel::lib::T_INDEXSORT_INT;
+    std::mt19937 rng(11);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int sizes[] = {1, 2, 15, 16, 17, 40, 129, 200, 1000, 3000};
+    for (int trial = 0; trial < 240; ++trial) {
+        const int n = sizes[trial % 10];
+        const int distinct = trial % 3 == 0 ? 3 : (trial % 3 == 1 ? 50 : 1 << 30);
+        std::vector<double> dbl(static_cast<size_t>(n));
+        std::vector<int32_t> ints(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int v = static_cast<int>(rng() % static_cast<unsigned>(distinct)) - distinct / 2;
+            ints[i] = v;
+            dbl[i] = v == 0 && rng() % 2 ? -0.0 : v * 0.5;
+            if (trial % 5 == 4 && rng() % 16 == 0) dbl[i] = nan;
+        }
+        switch (trial / 10 % 4) {  // presorted, reversed and organ-pipe inputs
+            case 1:
+                std::sort(ints.begin(), ints.end());
+                std::sort(dbl.begin(), dbl.end(), [](double a, double b) { return a < b; });
+                break;
+            case 2:
+                std::sort(ints.rbegin(), ints.rend());
+                std::reverse(dbl.begin(), dbl.end());
+                break;
+            case 3:
+                std::sort(ints.begin(), ints.begin() + n / 2);
+                std::sort(ints.begin() + n / 2, ints.end(), std::greater<>());
+                break;
+            default:
+                break;
+        }
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", n " + std::to_string(n));
+
+        std::vector<T_INDEXSORT_DBL> dblRecs(static_cast<size_t>(n));
+        std::vector<T_INDEXSORT_INT> intRecs(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            dblRecs[i] = {i, dbl[i]};
+            intRecs[i] = {i, ints[i]};
+        }
+        std::sort(dblRecs.begin(), dblRecs.end(), [](const auto& a, const auto& b) {
+            return MQSort::CompareDblWithIndex(&a, &b) < 0;
+        });
+        std::sort(intRecs.begin(), intRecs.end(), [](const auto& a, const auto& b) {
+            return MQSort::CompareIntWithIndex(&a, &b) < 0;
+        });
+
+        std::vector<int32_t> idx(static_cast<size_t>(n));
+        std::iota(idx.begin(), idx.end(), 0);
+        auto values = dbl;
+        MQSort::QSortDblWithIndex(idx.data(), values.data(), n);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(idx[i], dblRecs[i].index) << "double, position " << i;
+
+        std::iota(idx.begin(), idx.end(), 0);
+        auto intValues = ints;
+        MQSort::QSortIntWithIndex(idx.data(), intValues.data(), n);
+        for (int i = 0; i < n; ++i) ASSERT_EQ(idx[i], intRecs[i].index) << "int, position " << i;
+
+        // Plain sort: -0.0 and 0.0 are equal and keep std::sort's order.
+        auto plain = dbl, plainRef = dbl;
+        std::sort(plainRef.begin(), plainRef.end(),
+                  [](double a, double b) { return MQSort::CompareDbl(&a, &b) < 0; });
+        MQSort::QSortDbl(plain.data(), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(std::memcmp(&plain[i], &plainRef[i], sizeof(double)), 0) << i;
+    }
 }
 
 TEST(MQSort, SeparateStringNumSplitsTheTrailingNumber) {

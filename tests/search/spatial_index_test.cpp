@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <set>
@@ -142,7 +144,8 @@ TEST(PointSpatialIndex, BadInputAnswersFailure) {
     EXPECT_EQ(index.Delete(p, 1), 0);
 
     index.SetBoundaryAndDivision(kMin, kMax, 10);
-    const double outside[][3] = {{-5, 5, 5}, {5, 50, 5}, {5, 5, 11}, {NAN, 5, 5}, {INFINITY, 5, 5}, {11, -0.5, 5}};
+    const double outside[][3] = {{-5, 5, 5},  {5, 50, 5},       {5, 5, 11},
+                                 {NAN, 5, 5}, {INFINITY, 5, 5}, {11, -0.5, 5}};
     for (const auto& q : outside) {
         EXPECT_EQ(index.Insert(q, 1), 0) << q[0] << " " << q[1] << " " << q[2];
         EXPECT_EQ(index.FindWithinTol(q, 0.5, found, &pts), 0);
@@ -160,7 +163,7 @@ TEST(PointSpatialIndex, BoxRangeOfATriangle) {
     int low[3], high[3];
     index.GetBoxIndexByTriangle(a, b, c, low, high);
     EXPECT_EQ(low[0], 0);
-    EXPECT_EQ(high[0], 3);   // trunc((2 + 0.915) / 0.91)
+    EXPECT_EQ(high[0], 3);  // trunc((2 + 0.915) / 0.91)
     EXPECT_EQ(low[1], 1);
     EXPECT_EQ(high[1], 2);
     EXPECT_EQ(low[2], 1);
@@ -192,7 +195,61 @@ TEST(PointSpatialIndex, FindWithinTolMatchesBruteForce) {
         EXPECT_EQ(index.ExistDuplicate(p, tol, &pts), expect.empty() ? 0 : 1);
         uint64_t nearest = index.FindNearest(p, tol, &pts);
         if (nearest) {
-            for (uint64_t id : expect) EXPECT_LE(pts.CalcSquareDist(p, nearest), pts.CalcSquareDist(p, id));
+            for (uint64_t id : expect)
+                EXPECT_LE(pts.CalcSquareDist(p, nearest), pts.CalcSquareDist(p, id));
         }
     }
+}
+
+// InsertPoints files every point as Insert does, in the same order: both
+// indexes answer every query alike, order included. Points sit on box
+// boundaries, repeat, lie outside or are NaN; the second batch arrives after a
+// query, when the first is already filed.
+template <class Index>
+void ExpectBulkLikeSingle(bool withinTol) {
+    Points pts;
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> u(-0.5, 10.5);
+    std::vector<double> xyz;
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < 4000; ++i) {
+        double p[3] = {u(rng), u(rng), u(rng)};
+        if (i % 7 == 0) p[i % 3] = std::round(p[i % 3]);  // on a box boundary
+        if (i % 11 == 0 && i > 0) std::copy_n(&xyz[xyz.size() - 3], 3, p);
+        if (i == 500) p[1] = std::nan("");
+        ids.push_back(pts.Add(p[0], p[1], p[2]));
+        xyz.insert(xyz.end(), p, p + 3);
+    }
+    Index single, bulk;
+    single.SetBoundaryAndDivision(kMin, kMax, 9);
+    bulk.SetBoundaryAndDivision(kMin, kMax, 9);
+    EXPECT_EQ(bulk.InsertPoints(xyz.data(), ids.data(), 0), 0);
+    EXPECT_EQ(bulk.InsertPoints(nullptr, ids.data(), 5), 0);
+    const int half = 2500;
+    int inserted = 0;
+    for (int i = 0; i < 4000; ++i) inserted += single.Insert(&xyz[3 * i], ids[i]);
+    const double probe[3] = {5, 5, 5};
+    int bulkInserted = bulk.InsertPoints(xyz.data(), ids.data(), half);
+    EXPECT_NE(bulk.FindNearest(probe, 1.0, &pts), 0u);  // files the first batch
+    bulkInserted += bulk.InsertPoints(&xyz[3 * half], &ids[half], 4000 - half);
+    EXPECT_EQ(bulkInserted, inserted);
+    EXPECT_LT(inserted, 4000);  // the outside points and the NaN were refused
+
+    zel::MList<uint64_t> a, b;
+    for (int q = 0; q < 400; ++q) {
+        const double p[3] = {u(rng), u(rng), u(rng)};
+        const double* at = q % 2 ? p : &xyz[3 * (rng() % 4000)];
+        const double tol = q % 3 == 0 ? 0.0 : 0.02 + 0.4 * (q % 4);
+        EXPECT_EQ(bulk.FindNearest(at, tol, &pts), single.FindNearest(at, tol, &pts)) << q;
+        if (!withinTol) continue;
+        single.FindWithinTol(at, tol, a, &pts);
+        bulk.FindWithinTol(at, tol, b, &pts);
+        EXPECT_EQ(Ids(b), Ids(a)) << q;
+        EXPECT_EQ(bulk.ExistDuplicate(at, tol, &pts), single.ExistDuplicate(at, tol, &pts)) << q;
+    }
+}
+
+TEST(PointSpatialIndex, InsertPointsFilesLikeSingleInserts) {
+    ExpectBulkLikeSingle<MHashPointSpatialIndex>(true);
+    ExpectBulkLikeSingle<MHHPointSpatialIndex>(false);
 }

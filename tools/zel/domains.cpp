@@ -187,7 +187,11 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         out.notes.push_back("skipped: " + CountText(reader.GetSkippedCounts()));
         out.notes.push_back(
             "units: " + (out.units.empty() ? std::string("none given") : out.units) +
-            "; chord tolerance " + Number(reader.GetChordTolerance()));
+            "; chord tolerance " + Number(reader.GetChordTolerance()) +
+            (reader.GetRaisedChordTolerance() > 0
+                 ? " (raised from " + Number(reader.GetRaisedChordTolerance()) +
+                       ", finer than this drawing's size allows)"
+                 : std::string()));
     } else {
         CString why;
         if (!lib::read_curve_file(file.c_str(), drawn, why)) {

@@ -31,10 +31,8 @@
 namespace zel {
 
 template <class K>
-    requires std::is_integral_v<K> || std::is_enum_v<K>
-inline uint32_t HashKey(K key) {
-    return static_cast<uint32_t>(key);
-}
+requires std::is_integral_v<K> || std::is_enum_v<K>
+inline uint32_t HashKey(K key) { return static_cast<uint32_t>(key); }
 template <class P>
 inline uint32_t HashKey(P* key) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(key) >> 4);
@@ -44,17 +42,31 @@ inline uint32_t HashKey(std::string_view key) {
     for (unsigned char c : key) h = h * 33u + c;
     return h;
 }
-inline uint32_t HashKey(const CString& key) { return HashKey(std::string_view(key.GetString(), key.GetLength())); }
+inline uint32_t HashKey(const CString& key) {
+    return HashKey(std::string_view(key.GetString(), key.GetLength()));
+}
 inline uint32_t HashKey(const std::string& key) { return HashKey(std::string_view(key)); }
 
 namespace detail {
 inline constexpr uint32_t kHashPrimes[] = {
-    17,      23,      29,      37,      41,      53,      67,      83,       103,      131,      163,
-    211,     257,     331,     409,     521,     647,     821,     1031,     1291,     1627,     2053,
-    2591,    3251,    4099,    5167,    6521,    8209,    10331,   13007,    16411,    20663,    26017,
-    32771,   41299,   52021,   65537,   82571,   104033,  131101,  165161,   208067,   262147,   330287,
-    416147,  524309,  660563,  832291,  1048583, 1321139, 1664543, 2097169,  2642257,  3329023,  4194319,
-    5284493, 6658049, 8388617, 10568993, 13316089, 4294967295u};
+    17,      23,      29,      37,      41,       53,       67,         83,      103,
+    131,     163,     211,     257,     331,      409,      521,        647,     821,
+    1031,    1291,    1627,    2053,    2591,     3251,     4099,       5167,    6521,
+    8209,    10331,   13007,   16411,   20663,    26017,    32771,      41299,   52021,
+    65537,   82571,   104033,  131101,  165161,   208067,   262147,     330287,  416147,
+    524309,  660563,  832291,  1048583, 1321139,  1664543,  2097169,    2642257, 3329023,
+    4194319, 5284493, 6658049, 8388617, 10568993, 13316089, 4294967295u};
+
+// a % d for 32-bit a and d >= 1 by two multiplications, with the magic
+// number 2^64 / d rounded up (exact for every 32-bit a and d; Lemire, Kaser
+// and Kurz, "Faster remainder by direct computation", 2019). A division by a
+// bin count that changes at run time costs several times as much.
+__extension__ typedef unsigned __int128 Uint128;
+constexpr uint64_t ModMagic(uint32_t d) { return UINT64_C(0xFFFFFFFFFFFFFFFF) / d + 1; }
+inline uint32_t FastMod(uint32_t a, uint64_t magic, uint32_t d) {
+    const uint64_t low = magic * a;
+    return static_cast<uint32_t>((static_cast<Uint128>(low) * d) >> 64);
+}
 }  // namespace detail
 
 template <class K, class V>
@@ -78,8 +90,9 @@ public:
         t.blockSize = blockSize ? blockSize : 1;
         UpdateBounds();
     }
-    MHashMap(const MHashMap& o) : MHashMap(17, o.m_table->optimalLoad, o.m_table->lowThreshold,
-                                           o.m_table->highThreshold, o.m_table->blockSize) {
+    MHashMap(const MHashMap& o)
+        : MHashMap(17, o.m_table->optimalLoad, o.m_table->lowThreshold, o.m_table->highThreshold,
+                   o.m_table->blockSize) {
         o.ForEach([this](const K& k, const V& v) { SetAt(k, v); });
     }
     MHashMap& operator=(const MHashMap& o) {
@@ -119,7 +132,7 @@ public:
         const Table& t = *m_table;
         if (!t.bins) return nullptr;
         const uint32_t h = HashKey(probe);
-        for (Node* n = t.bins[h % t.binCount]; n; n = n->next)
+        for (Node* n = t.bins[BinOf(t, h)]; n; n = n->next)
             if (n->hash == h && n->key == probe) return &n->value;
         return nullptr;
     }
@@ -137,7 +150,7 @@ public:
             std::memset(t.bins, 0, sizeof(Node*) * t.binCount);
         }
         Node* n = NewNode(key, value, h);
-        uint32_t b = h % t.binCount;
+        uint32_t b = BinOf(t, h);
         n->next = t.bins[b];
         t.bins[b] = n;
         ++t.count;
@@ -153,9 +166,9 @@ public:
         Table& t = *m_table;
         if (!t.bins) return false;
         uint32_t h = HashKey(key);
-        Node** link = &t.bins[h % t.binCount];
+        Node** link = &t.bins[BinOf(t, h)];
         for (Node* n = *link; n; link = &n->next, n = n->next) {
-            if (n->hash == h && n->key == key) {
+            if (Matches(n, key, h)) {
                 *link = n->next;
                 FreeNode(n);
                 --t.count;
@@ -194,7 +207,8 @@ public:
         if (!t.bins) return;
         ++t.lockCount;
         for (uint32_t b = 0; b < t.binCount; ++b)
-            for (Node* n = t.bins[b]; n; n = n->next) f(static_cast<const K&>(n->key), static_cast<const V&>(n->value));
+            for (Node* n = t.bins[b]; n; n = n->next)
+                f(static_cast<const K&>(n->key), static_cast<const V&>(n->value));
         --t.lockCount;
     }
 
@@ -206,6 +220,7 @@ private:
         Node** bins = nullptr;
         uint64_t count = 0;
         uint32_t binCount = 17;
+        uint64_t binMagic = 0;  // ModMagic(binCount)
         float optimalLoad = 0.75f;
         float lowThreshold = 0.25f;
         float highThreshold = 2.25f;
@@ -217,18 +232,35 @@ private:
         Node* freeNodes = nullptr;
     };
 
+    // h % binCount without a division (the bin of every hash is unchanged).
+    static uint32_t BinOf(const Table& t, uint32_t h) {
+        return detail::FastMod(h, t.binMagic, t.binCount);
+    }
+
     void UpdateBounds() {
         Table& t = *m_table;
+        t.binMagic = detail::ModMagic(t.binCount);
         t.highBound = static_cast<double>(t.binCount) * t.highThreshold;
         t.lowBound = static_cast<double>(t.binCount) * t.lowThreshold;
         if (t.lowBound < 17) t.lowBound = 0;
     }
 
+    // Equal keys have equal hashes, so the stored hash only saves comparing
+    // keys that are dear to compare (texts); scalar keys compare directly.
+    static constexpr bool kScalarKey = std::is_scalar_v<K>;
+    static bool Matches(const Node* n, const K& key, uint32_t h) {
+        if constexpr (kScalarKey)
+            return n->key == key;
+        else
+            return n->hash == h && n->key == key;
+    }
+
     const Node* FindHashed(const K& key, uint32_t h) const {
         const Table& t = *m_table;
-        if (!t.bins) return nullptr;
-        for (const Node* n = t.bins[h % t.binCount]; n; n = n->next)
-            if (n->hash == h && n->key == key) return n;
+        Node* const* bins = t.bins;
+        if (!bins) return nullptr;
+        for (const Node* n = bins[BinOf(t, h)]; n; n = n->next)
+            if (Matches(n, key, h)) return n;
         return nullptr;
     }
     const Node* Find(const K& key) const { return FindHashed(key, HashKey(key)); }
@@ -248,6 +280,7 @@ private:
         Table& t = *m_table;
         if (bins == t.binCount) return;
         if (bins > 536870911u) return;  // refused: the table keeps its bins
+        const uint64_t magic = detail::ModMagic(bins);
         Node** fresh = new Node*[bins];
         std::memset(fresh, 0, sizeof(Node*) * bins);
         if (t.bins) {
@@ -255,7 +288,7 @@ private:
                 Node* n = t.bins[b];
                 while (n) {
                     Node* next = n->next;
-                    uint32_t nb = n->hash % bins;
+                    uint32_t nb = detail::FastMod(n->hash, magic, bins);
                     n->next = fresh[nb];
                     fresh[nb] = n;
                     n = next;
@@ -275,7 +308,8 @@ private:
     Node* NewNode(const K& key, const V& value, uint32_t h) {
         Table& t = *m_table;
         if (!t.freeNodes) {
-            char* raw = static_cast<char*>(::operator new(NodeOffset() + sizeof(Node) * t.blockSize));
+            char* raw =
+                static_cast<char*>(::operator new(NodeOffset() + sizeof(Node) * t.blockSize));
             Block* b = reinterpret_cast<Block*>(raw);
             b->next = t.blocks;
             t.blocks = b;

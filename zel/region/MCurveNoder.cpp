@@ -1,4 +1,10 @@
 // Snapping and noding of drawn curves before the domain maker.
+//
+// A run is a sequence of phases over one state (the Pass below): the finite
+// curves are taken in, end points are snapped to kept points and onto
+// segments, segments are tested pair by pair for crossings and touching
+// points, cut points a hair apart are made one, the curves are split at their
+// cuts, and pieces of no length and repeated pieces are dropped.
 #include "zel/region/MCurveNoder.h"
 
 #include <algorithm>
@@ -9,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "zel/math/predicates.h"
 #include "zel/region/grid_cells.h"
 
 namespace zel::lib {
@@ -23,6 +30,21 @@ double Cross(DM_VTEX o, DM_VTEX a, DM_VTEX b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
+// Sign-exact orientation of c against a -> b (> 0 left, 0 collinear).
+double Orient(DM_VTEX a, DM_VTEX b, DM_VTEX c) {
+    const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y}, pc[2] = {c.x, c.y};
+    return orient_2d(pa, pb, pc);
+}
+
+// Whether q, known to be collinear with a and b, lies on the closed segment
+// a-b; exact, since it only compares coordinates.
+bool OnCollinear(DM_VTEX q, DM_VTEX a, DM_VTEX b) {
+    return std::min(a.x, b.x) <= q.x && q.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= q.y &&
+           q.y <= std::max(a.y, b.y);
+}
+
+bool Opposite(double u, double v) { return (u > 0 && v < 0) || (u < 0 && v > 0); }
+
 // Parameter of p's projection on a-b (a != b).
 double Along(DM_VTEX p, DM_VTEX a, DM_VTEX b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
@@ -33,7 +55,10 @@ bool Less(DM_VTEX a, DM_VTEX b) { return a.x < b.x || (a.x == b.x && a.y < b.y);
 
 // The crossing point of two segments that cross properly, computed from the
 // segments in a fixed order and direction, so that the same two segments give
-// the same point bit for bit whichever curves they belong to.
+// the same point bit for bit whichever curves they belong to. When rounding
+// leaves the plain cross products without opposite signs (the crossing is
+// nearly at an end), the exact orientation values give the parameter, so it
+// is always a number from 0 to 1.
 DM_VTEX Crossing(DM_VTEX a, DM_VTEX b, DM_VTEX c, DM_VTEX d) {
     if (Less(b, a)) std::swap(a, b);
     if (Less(d, c)) std::swap(c, d);
@@ -41,7 +66,11 @@ DM_VTEX Crossing(DM_VTEX a, DM_VTEX b, DM_VTEX c, DM_VTEX d) {
         std::swap(a, c);
         std::swap(b, d);
     }
-    const double d3 = Cross(c, d, a), d4 = Cross(c, d, b);
+    double d3 = Cross(c, d, a), d4 = Cross(c, d, b);
+    if (!Opposite(d3, d4)) {
+        d3 = Orient(c, d, a);
+        d4 = Orient(c, d, b);
+    }
     const double t = d3 / (d3 - d4);
     return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
 }
@@ -67,49 +96,79 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit) {
     }
 }
 
-Item SegmentItem(const Polyline& p, int curve, int k) {
-    const DM_VTEX a = p[k], b = p[k + 1];
-    return {
-        std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), curve, k};
-}
+// A curve out of the splitting phase, with the input curve it is a piece of
+// (its position among the finite curves).
+struct Piece {
+    Polyline points;
+    int parent;
+};
 
-}  // namespace
+// One run of the noder: the curves as they are being prepared, the cut
+// points found for each of their segments and the counts reported.
+class Pass {
+public:
+    Pass(double snap, bool node) : m_snap(snap), m_node(node) {}
 
-void MCurveNoder::SetSnapTolerance(double tolerance) {
-    m_snap = std::isfinite(tolerance) && tolerance > 0 ? tolerance : 0;
-}
-
-void MCurveNoder::Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& out,
-                      zel::MArray<NODED_PIECE>& pieces) {
-    m_snapped = m_splits = m_duplicates = m_degenerate = 0;
-    std::vector<Polyline> pts;
-    std::vector<int> src;
-    for (int i = 0; i < in.GetCount(); ++i) {
-        bool finite = in[i].points.GetCount() >= 2;
-        for (const DM_VTEX& p : in[i].points)
-            finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
-        if (!finite) {
-            ++m_degenerate;
-            continue;
+    void Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& out,
+             zel::MArray<NODED_PIECE>& pieces) {
+        Collect(in);
+        if (m_snap > 0) {
+            SnapEnds();
+            SnapOntoSegments();
         }
-        pts.emplace_back(in[i].points.begin(), in[i].points.end());
-        src.push_back(i);
+        if (m_node) NodeSegments();
+        MergeNearCuts();
+        KeepDistinct(SplitAtCuts(), in, out, pieces);
     }
-    const int n = static_cast<int>(pts.size());
-    // Points where segment k of curve c must be cut, besides its ends.
-    std::vector<std::vector<std::vector<DM_VTEX>>> cuts(n);
-    for (int c = 0; c < n; ++c) cuts[c].resize(pts[c].size() - 1);
 
-    if (m_snap > 0) {
-        // End points to kept points: each joins the nearest kept point closer
-        // than the tolerance, or is kept.
-        std::vector<DM_VTEX> reps;
-        std::vector<std::vector<std::pair<int, int>>> ends;  // rep -> (curve, point index)
+    int snapped = 0, splits = 0, duplicates = 0, degenerate = 0;
+
+private:
+    // Phase 0: the curves with at least two points, all finite.
+    void Collect(const zel::MArray<DM_CURVE>& in) {
+        for (int i = 0; i < in.GetCount(); ++i) {
+            bool finite = in[i].points.GetCount() >= 2;
+            for (const DM_VTEX& p : in[i].points)
+                finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+            if (!finite) {
+                ++degenerate;
+                continue;
+            }
+            m_pts.emplace_back(in[i].points.begin(), in[i].points.end());
+            m_src.push_back(i);
+        }
+        m_cuts.resize(m_pts.size());
+        for (size_t c = 0; c < m_pts.size(); ++c) m_cuts[c].resize(m_pts[c].size() - 1);
+    }
+
+    int Curves() const { return static_cast<int>(m_pts.size()); }
+    int Segments(int c) const { return static_cast<int>(m_pts[c].size()) - 1; }
+
+    // The segments of length, as sweep items.
+    std::vector<Item> SegmentItems() const {
+        std::vector<Item> items;
+        for (int c = 0; c < Curves(); ++c) {
+            for (int k = 0; k < Segments(c); ++k) {
+                const DM_VTEX a = m_pts[c][k], b = m_pts[c][k + 1];
+                if (Same(a, b)) continue;
+                items.push_back({std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
+                                 std::max(a.y, b.y), c, k});
+            }
+        }
+        return items;
+    }
+
+    // Phase 1a: end points to kept points. End points are taken in curve
+    // order; each joins the nearest kept point closer than the tolerance,
+    // or is kept. Kept points are at least the tolerance apart, so the 3 x 3
+    // cells around a point hold a bounded number of them whatever the
+    // tolerance.
+    void SnapEnds() {
         std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int>, GridCellHash> grid;
-        for (int c = 0; c < n; ++c) {
+        for (int c = 0; c < Curves(); ++c) {
             for (int which = 0; which < 2; ++which) {
-                const int idx = which == 0 ? 0 : static_cast<int>(pts[c].size()) - 1;
-                DM_VTEX& p = pts[c][idx];
+                const int idx = which == 0 ? 0 : Segments(c);
+                DM_VTEX& p = m_pts[c][idx];
                 const int64_t cx = GridCell(p.x, m_snap), cy = GridCell(p.y, m_snap);
                 int best = -1;
                 double bestD = m_snap;
@@ -118,7 +177,7 @@ void MCurveNoder::Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& ou
                         auto it = grid.find({i, j});
                         if (it == grid.end()) continue;
                         for (int r : it->second) {
-                            const double d = std::hypot(reps[r].x - p.x, reps[r].y - p.y);
+                            const double d = std::hypot(m_reps[r].x - p.x, m_reps[r].y - p.y);
                             if (d < m_snap && (best < 0 || d < bestD || (d == bestD && r < best))) {
                                 bestD = d;
                                 best = r;
@@ -127,119 +186,154 @@ void MCurveNoder::Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& ou
                     }
                 }
                 if (best < 0) {
-                    best = static_cast<int>(reps.size());
-                    reps.push_back(p);
-                    ends.emplace_back();
+                    best = static_cast<int>(m_reps.size());
+                    m_reps.push_back(p);
+                    m_ends.emplace_back();
                     grid[{cx, cy}].push_back(best);
-                } else if (!Same(p, reps[best])) {
-                    ++m_snapped;
-                    p = reps[best];
+                } else if (!Same(p, m_reps[best])) {
+                    ++snapped;
+                    p = m_reps[best];
                 }
-                ends[best].push_back({c, idx});
+                m_ends[best].push_back({c, idx});
             }
         }
-        // Kept points closer than the tolerance to the inside of a segment
-        // move onto it (the nearest), and the segment is cut there.
-        std::vector<Item> items;
-        for (int c = 0; c < n; ++c)
-            for (int k = 0; k + 1 < static_cast<int>(pts[c].size()); ++k)
-                items.push_back(SegmentItem(pts[c], c, k));
-        for (int r = 0; r < static_cast<int>(reps.size()); ++r)
-            items.push_back({reps[r].x - m_snap, reps[r].x + m_snap, reps[r].y - m_snap,
-                             reps[r].y + m_snap, -1, r});
-        struct Target {
-            double d = INFINITY;
-            int curve = -1, k = -1;
-            DM_VTEX at{};
-        };
-        std::vector<Target> target(reps.size());
+    }
+
+    // Phase 1b: a curve whose inside passes closer than the tolerance to a
+    // kept point (and not that close to its own ends there) is bent through
+    // that point, which becomes a cut of the curve. Every such curve takes
+    // the point, not only the nearest, so curves drawn twice a little apart
+    // take the same points and their pieces become duplicates; the point
+    // itself stays where it is, exactly, so whatever ends there meets them.
+    void SnapOntoSegments() {
+        std::vector<Item> items = SegmentItems();
+        for (int r = 0; r < static_cast<int>(m_reps.size()); ++r)
+            items.push_back({m_reps[r].x - m_snap, m_reps[r].x + m_snap, m_reps[r].y - m_snap,
+                             m_reps[r].y + m_snap, -1, r});
+        std::vector<std::vector<std::vector<std::pair<double, DM_VTEX>>>> into(m_pts.size());
         OverlappingPairs(items, [&](const Item& a, const Item& b) {
             if ((a.curve < 0) == (b.curve < 0)) return;
             const Item& point = a.curve < 0 ? a : b;
             const Item& seg = a.curve < 0 ? b : a;
-            const DM_VTEX p = reps[point.k];
-            const DM_VTEX s0 = pts[seg.curve][seg.k], s1 = pts[seg.curve][seg.k + 1];
-            if (Same(s0, s1) || std::hypot(p.x - s0.x, p.y - s0.y) < m_snap ||
+            const DM_VTEX p = m_reps[point.k];
+            const DM_VTEX s0 = m_pts[seg.curve][seg.k], s1 = m_pts[seg.curve][seg.k + 1];
+            if (std::hypot(p.x - s0.x, p.y - s0.y) < m_snap ||
                 std::hypot(p.x - s1.x, p.y - s1.y) < m_snap)
                 return;
             const double t = Along(p, s0, s1);
             if (!(t > 0 && t < 1)) return;
             const DM_VTEX q{s0.x + t * (s1.x - s0.x), s0.y + t * (s1.y - s0.y)};
-            const double d = std::hypot(p.x - q.x, p.y - q.y);
-            Target& best = target[point.k];
-            if (d < m_snap &&
-                (d < best.d || (d == best.d && (seg.curve < best.curve ||
-                                                (seg.curve == best.curve && seg.k < best.k))))) {
-                best = {d, seg.curve, seg.k, q};
-            }
+            if (std::hypot(p.x - q.x, p.y - q.y) >= m_snap) return;
+            auto& v = into[seg.curve];
+            if (v.empty()) v.resize(Segments(seg.curve));
+            v[seg.k].push_back({t, p});
         });
-        for (int r = 0; r < static_cast<int>(reps.size()); ++r) {
-            const Target& t = target[r];
-            if (t.curve < 0) continue;
-            cuts[t.curve][t.k].push_back(t.at);
-            for (auto [c, idx] : ends[r]) {
-                if (!Same(pts[c][idx], t.at)) ++m_snapped;
-                pts[c][idx] = t.at;
+        for (int c = 0; c < Curves(); ++c) {
+            if (into[c].empty()) continue;
+            const Polyline old = std::move(m_pts[c]);
+            Polyline& p = m_pts[c];
+            p.assign(1, old[0]);
+            std::vector<int> bends;
+            for (int k = 0; k + 1 < static_cast<int>(old.size()); ++k) {
+                auto& v = into[c][k];
+                std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) {
+                    return x.first < y.first || (x.first == y.first && Less(x.second, y.second));
+                });
+                for (const auto& [t, q] : v) {
+                    if (Same(q, p.back())) continue;
+                    bends.push_back(static_cast<int>(p.size()));
+                    p.push_back(q);
+                }
+                p.push_back(old[k + 1]);
             }
+            m_cuts[c].assign(p.size() - 1, {});
+            for (int j : bends) m_cuts[c][j - 1].push_back(p[j]);
         }
     }
 
-    if (m_node) {
-        std::vector<Item> items;
-        for (int c = 0; c < n; ++c)
-            for (int k = 0; k + 1 < static_cast<int>(pts[c].size()); ++k)
-                items.push_back(SegmentItem(pts[c], c, k));
+    // Phase 2: every pair of segments with overlapping boxes is tested with
+    // exact orientation signs. Each point where they meet becomes a cut of
+    // both: a proper crossing (computed once for the pair), or a point of
+    // one on the other (a touching end, a shared point, the ends of a
+    // collinear overlap). A point that is a curve's own inner point cuts the
+    // curve there, so a curved curve whose chord point lies on another curve
+    // is cut at that point too.
+    void NodeSegments() {
+        std::vector<Item> items = SegmentItems();
+        // The previous segment of length along each curve, so that segments
+        // with only repeated points between them count as neighbours.
+        std::vector<std::vector<int>> prev(m_pts.size());
+        std::vector<int> first(m_pts.size(), -1), last(m_pts.size(), -1);
+        for (int c = 0; c < Curves(); ++c) {
+            prev[c].assign(Segments(c), -1);
+            int before = -1;
+            for (int k = 0; k < Segments(c); ++k) {
+                prev[c][k] = before;
+                if (!Same(m_pts[c][k], m_pts[c][k + 1])) {
+                    before = k;
+                    if (first[c] < 0) first[c] = k;
+                    last[c] = k;
+                }
+            }
+        }
         OverlappingPairs(items, [&](const Item& s, const Item& u) {
+            // Neighbours along a curve share a point that is no cut.
+            bool neighbours = false;
+            DM_VTEX shared{};
             if (s.curve == u.curve) {
-                const int last = static_cast<int>(pts[s.curve].size()) - 2;
+                const Polyline& p = m_pts[s.curve];
                 const int lo = std::min(s.k, u.k), hi = std::max(s.k, u.k);
-                if (hi - lo <= 1) return;  // neighbours share their point
-                if (lo == 0 && hi == last && Same(pts[s.curve].front(), pts[s.curve].back()))
-                    return;  // the two ends of a closed curve
+                if (prev[s.curve][hi] == lo) {
+                    neighbours = true;
+                    shared = p[hi];
+                } else if (lo == first[s.curve] && hi == last[s.curve] &&
+                           Same(p.front(), p.back())) {
+                    neighbours = true;  // the two ends of a closed curve
+                    shared = p.front();
+                }
             }
-            const DM_VTEX a = pts[s.curve][s.k], b = pts[s.curve][s.k + 1];
-            const DM_VTEX c = pts[u.curve][u.k], d = pts[u.curve][u.k + 1];
-            auto& cs = cuts[s.curve][s.k];
-            auto& cu = cuts[u.curve][u.k];
-            // q lies on the segment p0-p1 (known collinear): cut it there when
-            // q is strictly inside.
-            auto inside = [](DM_VTEX q, DM_VTEX p0, DM_VTEX p1) {
-                if (Same(p0, p1) || Same(q, p0) || Same(q, p1)) return false;
-                const double t = Along(q, p0, p1);
-                return t > 0 && t < 1;
+            const DM_VTEX a = m_pts[s.curve][s.k], b = m_pts[s.curve][s.k + 1];
+            const DM_VTEX c = m_pts[u.curve][u.k], d = m_pts[u.curve][u.k + 1];
+            auto& cs = m_cuts[s.curve][s.k];
+            auto& cu = m_cuts[u.curve][u.k];
+            auto node = [&](DM_VTEX q) {
+                if (neighbours && Same(q, shared)) return;
+                cs.push_back(q);
+                cu.push_back(q);
             };
-            const double d1 = Cross(a, b, c), d2 = Cross(a, b, d);
-            const double d3 = Cross(c, d, a), d4 = Cross(c, d, b);
-            if (d1 == 0 && d2 == 0) {  // collinear: cut each at the other's ends
-                if (inside(c, a, b)) cs.push_back(c);
-                if (inside(d, a, b)) cs.push_back(d);
-                if (inside(a, c, d)) cu.push_back(a);
-                if (inside(b, c, d)) cu.push_back(b);
+            const double o1 = Orient(a, b, c), o2 = Orient(a, b, d);
+            if (o1 == 0 && o2 == 0) {  // collinear: each end on the other
+                if (OnCollinear(c, a, b)) node(c);
+                if (OnCollinear(d, a, b)) node(d);
+                if (OnCollinear(a, c, d)) node(a);
+                if (OnCollinear(b, c, d)) node(b);
                 return;
             }
-            if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
-                ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
-                const DM_VTEX p = Crossing(a, b, c, d);
-                cs.push_back(p);
-                cu.push_back(p);
+            const double o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+            if (Opposite(o1, o2) && Opposite(o3, o4)) {
+                node(Crossing(a, b, c, d));
                 return;
             }
-            // Touching: an end of one lies on the inside of the other.
-            if (d1 == 0 && inside(c, a, b)) cs.push_back(c);
-            if (d2 == 0 && inside(d, a, b)) cs.push_back(d);
-            if (d3 == 0 && inside(a, c, d)) cu.push_back(a);
-            if (d4 == 0 && inside(b, c, d)) cu.push_back(b);
+            if (o1 == 0 && OnCollinear(c, a, b)) node(c);
+            if (o2 == 0 && OnCollinear(d, a, b)) node(d);
+            if (o3 == 0 && OnCollinear(a, c, d)) node(a);
+            if (o4 == 0 && OnCollinear(b, c, d)) node(b);
         });
     }
 
-    // Crossing points of several segments through one point, computed pair
-    // by pair, differ in their last bits; so may a crossing through a point
-    // of a third curve. Cut points within a hair (1e-12 of the drawing's
-    // largest coordinate) of a curve point or of an earlier cut point become
-    // that point, so the pieces meet exactly and no sliver pieces appear.
-    {
+    // Phase 3: crossing points of several segments through one point,
+    // computed pair by pair, differ in their last bits; so may a crossing
+    // through a point of a third curve. Cut points within a hair (1e-12 of
+    // the drawing's largest coordinate) of a curve point or of an earlier cut
+    // point become that point, so the pieces meet exactly and no sliver
+    // pieces appear.
+    void MergeNearCuts() {
+        bool anyCut = false;
+        for (const auto& curve : m_cuts)
+            for (const auto& seg : curve) anyCut = anyCut || !seg.empty();
+        if (!anyCut) return;
         double scale = 0;
-        for (const Polyline& p : pts)
+        for (const Polyline& p : m_pts)
             for (const DM_VTEX& q : p) scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
         const double hair = std::max(scale * 1e-12, 1e-300);
         std::unordered_map<std::pair<int64_t, int64_t>, std::vector<DM_VTEX>, GridCellHash> grid;
@@ -256,102 +350,124 @@ void MCurveNoder::Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& ou
             if (add) grid[{cx, cy}].push_back(q);
             return q;
         };
-        bool anyCut = false;
-        for (const auto& curve : cuts)
-            for (const auto& seg : curve) anyCut = anyCut || !seg.empty();
-        if (anyCut) {
-            for (const Polyline& p : pts)
-                for (const DM_VTEX& q : p)
-                    if (Same(find(q, false), q)) find(q, true);
-            for (auto& curve : cuts)
-                for (auto& seg : curve)
-                    for (DM_VTEX& q : seg) q = find(q, true);
-        }
+        for (const Polyline& p : m_pts)
+            for (const DM_VTEX& q : p)
+                if (Same(find(q, false), q)) find(q, true);
+        for (auto& curve : m_cuts)
+            for (auto& seg : curve)
+                for (DM_VTEX& q : seg) q = find(q, true);
     }
 
-    // Pieces between the cuts, without repeated points.
-    struct Piece {
-        Polyline points;
-        int parent;
-    };
-    std::vector<Piece> all;
-    for (int c = 0; c < n; ++c) {
-        const Polyline& p = pts[c];
-        const int segs = static_cast<int>(p.size()) - 1;
-        std::vector<bool> cutAt(p.size(), false);  // cut at an existing point
-        std::vector<std::vector<std::pair<double, DM_VTEX>>> inner(segs);
-        for (int k = 0; k < segs; ++k) {
-            for (const DM_VTEX& q : cuts[c][k]) {
-                if (Same(q, p[k])) {
-                    cutAt[k] = true;
-                } else if (Same(q, p[k + 1])) {
-                    cutAt[k + 1] = true;
-                } else if (!Same(p[k], p[k + 1])) {
-                    inner[k].push_back({std::clamp(Along(q, p[k], p[k + 1]), 0.0, 1.0), q});
+    // Phase 4: the pieces between the cuts, without repeated points.
+    std::vector<Piece> SplitAtCuts() {
+        std::vector<Piece> all;
+        for (int c = 0; c < Curves(); ++c) {
+            const Polyline& p = m_pts[c];
+            const int segs = Segments(c);
+            std::vector<bool> cutAt(p.size(), false);  // cut at an existing point
+            std::vector<std::vector<std::pair<double, DM_VTEX>>> inner(segs);
+            for (int k = 0; k < segs; ++k) {
+                for (const DM_VTEX& q : m_cuts[c][k]) {
+                    if (Same(q, p[k])) {
+                        cutAt[k] = true;
+                    } else if (Same(q, p[k + 1])) {
+                        cutAt[k + 1] = true;
+                    } else if (!Same(p[k], p[k + 1])) {
+                        inner[k].push_back({std::clamp(Along(q, p[k], p[k + 1]), 0.0, 1.0), q});
+                    }
+                }
+                auto& v = inner[k];
+                std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) {
+                    return x.first < y.first || (x.first == y.first && Less(x.second, y.second));
+                });
+                v.erase(std::unique(
+                            v.begin(), v.end(),
+                            [](const auto& x, const auto& y) { return Same(x.second, y.second); }),
+                        v.end());
+            }
+            Piece cur{{p[0]}, c};
+            auto add = [&](DM_VTEX q) {
+                if (!Same(cur.points.back(), q)) cur.points.push_back(q);
+            };
+            auto finish = [&](DM_VTEX start) {
+                all.push_back(std::move(cur));
+                cur = Piece{{start}, c};
+            };
+            for (int k = 0; k < segs; ++k) {
+                for (const auto& [t, q] : inner[k]) {
+                    add(q);
+                    ++splits;
+                    finish(q);
+                }
+                add(p[k + 1]);
+                if (cutAt[k + 1] && k + 1 < segs) {
+                    ++splits;
+                    finish(p[k + 1]);
                 }
             }
-            auto& v = inner[k];
-            std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) {
-                return x.first < y.first ||
-                       (x.first == y.first &&
-                        (x.second.x < y.second.x ||
-                         (x.second.x == y.second.x && x.second.y < y.second.y)));
-            });
-            v.erase(
-                std::unique(v.begin(), v.end(),
-                            [](const auto& x, const auto& y) { return Same(x.second, y.second); }),
-                v.end());
-        }
-        Piece cur{{p[0]}, c};
-        auto add = [&](DM_VTEX q) {
-            if (!Same(cur.points.back(), q)) cur.points.push_back(q);
-        };
-        auto finish = [&](DM_VTEX start) {
             all.push_back(std::move(cur));
-            cur = Piece{{start}, c};
-        };
-        for (int k = 0; k < segs; ++k) {
-            for (const auto& [t, q] : inner[k]) {
-                add(q);
-                ++m_splits;
-                finish(q);
-            }
-            add(p[k + 1]);
-            if (cutAt[k + 1] && k + 1 < segs) {
-                ++m_splits;
-                finish(p[k + 1]);
-            }
         }
-        all.push_back(std::move(cur));
+        return all;
     }
 
-    // Drop pieces of no length and repeated pieces.
-    out.RemoveAll();
-    pieces.RemoveAll();
-    std::set<std::vector<double>> seen;
-    std::vector<int> kept(in.GetCount(), 0);
-    for (Piece& pc : all) {
-        if (pc.points.size() < 2) {
-            ++m_degenerate;
-            continue;
+    // Phase 5: pieces of no length and repeated pieces (the same points in
+    // the same or the reverse order) are dropped; the rest get their ids and
+    // sources.
+    void KeepDistinct(std::vector<Piece> all, const zel::MArray<DM_CURVE>& in,
+                      zel::MArray<DM_CURVE>& out, zel::MArray<NODED_PIECE>& pieces) {
+        out.RemoveAll();
+        pieces.RemoveAll();
+        std::set<std::vector<double>> seen;
+        std::vector<int> kept(in.GetCount(), 0);
+        for (Piece& pc : all) {
+            if (pc.points.size() < 2) {
+                ++degenerate;
+                continue;
+            }
+            std::vector<double> fwd, bwd;
+            for (const DM_VTEX& q : pc.points) fwd.insert(fwd.end(), {q.x, q.y});
+            for (auto it = pc.points.rbegin(); it != pc.points.rend(); ++it)
+                bwd.insert(bwd.end(), {it->x, it->y});
+            if (!seen.insert(std::min(fwd, bwd)).second) {
+                ++duplicates;
+                continue;
+            }
+            const int parent = m_src[pc.parent];
+            DM_CURVE curve;
+            curve.id = static_cast<uint32_t>(out.GetCount() + 1);
+            curve.line = in[parent].line;
+            for (const DM_VTEX& q : pc.points) curve.points.Add(q);
+            out.Add(curve);
+            pieces.Add({parent, kept[parent]++, 0});
         }
-        std::vector<double> fwd, bwd;
-        for (const DM_VTEX& q : pc.points) fwd.insert(fwd.end(), {q.x, q.y});
-        for (auto it = pc.points.rbegin(); it != pc.points.rend(); ++it)
-            bwd.insert(bwd.end(), {it->x, it->y});
-        if (!seen.insert(std::min(fwd, bwd)).second) {
-            ++m_duplicates;
-            continue;
-        }
-        const int parent = src[pc.parent];
-        DM_CURVE curve;
-        curve.id = static_cast<uint32_t>(out.GetCount() + 1);
-        curve.line = in[parent].line;
-        for (const DM_VTEX& q : pc.points) curve.points.Add(q);
-        out.Add(curve);
-        pieces.Add({parent, kept[parent]++, 0});
+        for (NODED_PIECE& p : pieces) p.pieces = kept[p.parent];
     }
-    for (NODED_PIECE& p : pieces) p.pieces = kept[p.parent];
+
+    const double m_snap;
+    const bool m_node;
+    std::vector<Polyline> m_pts;  // the finite input curves
+    std::vector<int> m_src;       // their positions in the input
+    // Points where segment k of curve c must be cut, besides its ends.
+    std::vector<std::vector<std::vector<DM_VTEX>>> m_cuts;
+    // Kept end points, and the (curve, point index) ends that joined each.
+    std::vector<DM_VTEX> m_reps;
+    std::vector<std::vector<std::pair<int, int>>> m_ends;
+};
+
+}  // namespace
+
+void MCurveNoder::SetSnapTolerance(double tolerance) {
+    m_snap = std::isfinite(tolerance) && tolerance > 0 ? tolerance : 0;
+}
+
+void MCurveNoder::Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& out,
+                      zel::MArray<NODED_PIECE>& pieces) {
+    Pass pass(m_snap, m_node);
+    pass.Run(in, out, pieces);
+    m_snapped = pass.snapped;
+    m_splits = pass.splits;
+    m_duplicates = pass.duplicates;
+    m_degenerate = pass.degenerate;
 }
 
 }  // namespace zel::lib

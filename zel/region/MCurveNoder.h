@@ -8,11 +8,16 @@
 //    the tolerance become one point. End points are taken in curve order;
 //    each joins the first kept point within the tolerance (the nearest when
 //    several are), else is kept itself, so no end point moves further than
-//    the tolerance. Then an end point closer than the tolerance to the inside
-//    of another curve is moved onto it and that curve is split there.
+//    the tolerance. Then every curve whose inside passes closer than the
+//    tolerance to a kept point is bent through that point and split there;
+//    the point does not move, and curves drawn twice a little apart take the
+//    same points, so their pieces become duplicates.
 // 2. Noding (when on, the default): curves that cross or touch the inside of
 //    another curve (T-junctions, overlapping collinear pieces), or of
 //    themselves, are split at those points, so that they meet at end points.
+//    Every curve through such a point is split there, also at a point of its
+//    own (a chord point of a curved curve on another curve). Whether two
+//    segments cross or touch is decided by exact orientation signs.
 // 3. Pieces of no length are dropped, and of pieces with the same points
 //    (in the same or the reverse order) only the first is kept.
 // A curved curve (one with mid points) is noded as the polyline of its

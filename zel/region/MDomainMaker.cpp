@@ -112,11 +112,14 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     return j;
 }
 
-void MDomainMaker::AddCurv(uint32_t id, DM_VTEX start, DM_VTEX end) {
+void MDomainMaker::AddCurv(uint32_t id, DM_VTEX start, DM_VTEX end) { AddCurvAt(id, start, end); }
+
+int MDomainMaker::AddCurvAt(uint32_t id, const DM_VTEX& start, const DM_VTEX& end) {
     // A non-finite coordinate would break the x ordering of the merge index
     // and every angle computed later; such a curve is not taken.
-    if (!IsFinite(start) || !IsFinite(end)) return;
+    if (!IsFinite(start) || !IsFinite(end)) return -1;
     int k = CurvIdArray.Add(id);
+    if (!m_firstCurvOfId.Contains(id)) m_firstCurvOfId.SetAt(id, k);
     CurvEndArray.Add({0, 0});
     for (int pass = 0; pass < 2; ++pass) {
         int j = FindOrCreateVtex(pass == 0 ? start : end);
@@ -129,24 +132,35 @@ void MDomainMaker::AddCurv(uint32_t id, DM_VTEX start, DM_VTEX end) {
         list.Add(k);
         (pass == 0 ? CurvEndArray[k].first : CurvEndArray[k].second) = j;
     }
+    return k;
+}
+
+int MDomainMaker::FirstCurvOf(uint32_t id) const {
+    int k = -1;
+    if (!m_firstCurvOfId.Lookup(id, k)) return -1;
+    if (CurvIdArray[k] == id) return k;
+    // The clean-up of an earlier MakeDomain cleared the id of a dangling
+    // curve: the first curve that still holds it, as a search would find.
+    for (int i = 0; i < CurvIdArray.GetCount(); ++i)
+        if (CurvIdArray[i] == id) return i;
+    return -1;
 }
 
 void MDomainMaker::AddCurvMidPoint(uint32_t id, zel::MArray<DM_VTEX>& points) {
-    const int m = points.GetCount();
-    if (m == 0) return;
-    int k = -1;
-    for (int i = 0; i < CurvIdArray.GetCount(); ++i)
-        if (CurvIdArray[i] == id) {
-            k = i;
-            break;
-        }
+    if (points.IsEmpty()) return;
+    const int k = FirstCurvOf(id);
     if (k < 0) return;
     for (const DM_VTEX& p : points)
         if (!IsFinite(p)) return;
+    SplitCurv(k, points.GetData(), points.GetCount());
+}
+
+void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
+    const uint32_t id = CurvIdArray[k];
 
     // Mid points become vertices of their own: never merged, never indexed.
     const int first = VtexCoordArray.GetCount();
-    for (const DM_VTEX& p : points) VtexCoordArray.Add(p);
+    for (int j = 0; j < m; ++j) VtexCoordArray.Add(points[j]);
     if (VtexCurvArray.GetCount() < VtexCoordArray.GetCount())
         VtexCurvArray.SetSize(VtexCoordArray.GetCount());
 
@@ -166,12 +180,16 @@ void MDomainMaker::AddCurvMidPoint(uint32_t id, zel::MArray<DM_VTEX>& points) {
         list.Add(pieces[t - 1]);
         list.Add(pieces[t]);
     }
+    // The old end's entry for k now names the last piece. That is k's first
+    // entry in the list; the search runs from the back, where a curve just
+    // added stands, so that many curves through one vertex (identical
+    // closed curves) cost one step each. A closed curve is listed twice at
+    // its vertex, one entry after the other: the earlier one is replaced.
     zel::MArray<int>& endList = VtexCurvArray[oldEnd];
-    for (int i = 0; i < endList.GetCount(); ++i)
-        if (endList[i] == k) {
-            endList[i] = pieces[m];
-            break;
-        }
+    int i = endList.GetCount() - 1;
+    while (i >= 0 && endList[i] != k) --i;
+    if (i > 0 && endList[i - 1] == k) --i;
+    if (i >= 0) endList[i] = pieces[m];
 }
 
 void MDomainMaker::AddCurvedCurvOnce(uint32_t id, zel::MArray<DM_VTEX>& points) {
@@ -179,10 +197,9 @@ void MDomainMaker::AddCurvedCurvOnce(uint32_t id, zel::MArray<DM_VTEX>& points) 
     if (n < 3) return;
     for (const DM_VTEX& p : points)
         if (!IsFinite(p)) return;
-    AddCurv(id, points[0], points[n - 1]);
-    zel::MArray<DM_VTEX> mids;
-    for (int i = 1; i < n - 1; ++i) mids.Add(points[i]);
-    AddCurvMidPoint(id, mids);
+    // The curve just added is split: no search for its id.
+    const int k = AddCurvAt(id, points[0], points[n - 1]);
+    if (k >= 0) SplitCurv(k, points.GetData() + 1, n - 2);
 }
 
 zel::MArray<DM_SURF>& MDomainMaker::GetResultSurf() { return ResultSurfArray; }

@@ -17,9 +17,11 @@
 // arrays of the results as their 32-bit patterns (ids above 2^31 - 1 read
 // back negative).
 //
-// The division of one outer loop is bounded by 10 splitting attempts per
-// curve; a loop that runs past the bound comes out as one domain, undivided,
-// and the curves inside it are left to the rest of the scan.
+// Dividing an outer loop, a curve joins at most one splitting path (the sides
+// of the pieces are never walked again), so the division ends after fewer
+// splits than curves even where curves cross without a vertex. As a guard it
+// is also bounded by 10 splitting attempts per curve; a loop that ran past
+// that bound would come out as one domain, undivided.
 //
 // Lifecycle: add every curve, call MakeDomain once, read the results. A
 // second MakeDomain appends again and converts only what it added. Copies are
@@ -68,7 +70,7 @@ public:
 
 protected:
     // ---- state ----
-    zel::MArray<DM_VTEX> VtexCoordArray;            // vertex positions; index = vertex
+    zel::MArray<DM_VTEX> VtexCoordArray;  // vertex positions; index = vertex
     // x -> vertex, end-point vertices only, in creation order for equal x.
     // Brought up to date only when the plain scan looks into it (SyncXIndex).
     std::multimap<double, int> VtexXIndex;
@@ -109,6 +111,12 @@ private:
     // plain scan, on linked rings in the fast one) and the steps both share.
     struct Rings;
     int FindOrCreateVtex(const DM_VTEX& p);
+    // Adds a curve and answers its index, or -1 when it is not taken.
+    int AddCurvAt(uint32_t id, const DM_VTEX& start, const DM_VTEX& end);
+    // The first curve added with this id, or -1.
+    int FirstCurvOf(uint32_t id) const;
+    // Splits curve k at the m points, in order from its start.
+    void SplitCurv(int k, const DM_VTEX* points, int m);
     int FarEnd(int curv, int vtex) const;
     int FromVtex(int curv, int dir) const;
     int NextCurv(int inCurv, int atStart, bool clockwise, zel::MHashMap<int, int>* excluded,
@@ -117,6 +125,9 @@ private:
              DM_SURF& cycle, int& status, zel::MHashMap<int, int>* excluded,
              std::vector<int>* taken);
     void CleanGraph();
+    // Puts into dup the pieces of every curve with mid points that repeats
+    // an earlier one, point for point.
+    void MarkCurvedDuplicates(zel::MHashMap<int, int>& dup) const;
     void SortByAngle();
     // Puts into U the curves of a hole of the domain being split and the
     // curves that leave its ring into its inside.
@@ -161,6 +172,9 @@ private:
     size_t m_xIndexed = 0;            // how many of them VtexXIndex holds
     void SyncXIndex();
     int m_cellsUsed = 0;
+    // host id -> the first curve added with it, so that splitting a curve
+    // by its id costs the same at any size of the drawing.
+    zel::MHashMap<uint32_t, int> m_firstCurvOfId;
     // The slot of a cell whose hash is h, free if the cell has none.
     CellSlot& CellOf(int64_t cx, int64_t cy, uint32_t h);
 
@@ -171,6 +185,21 @@ private:
     std::vector<uint32_t> m_visitMark;
     uint32_t m_stamp = 0;
     std::vector<int> m_walkVtex, m_walkCurv;  // vertices and curves of the current walk
+
+    // The sides of the pieces of the division under way: the outer loop's
+    // curves, and every path or hole a split made. A splitting walk never
+    // takes a side, and no side starts one: on curves that meet only at
+    // vertices a walk inside a piece never reaches another piece's side, and
+    // where curves cross without a vertex, taking it again led walks back
+    // into pieces already split, round after round, up to the division's
+    // bound. A curve is a side when its mark equals m_sideStamp (0: no
+    // division under way).
+    std::vector<uint32_t> m_sideMark;
+    uint32_t m_sideStamp = 0, m_sideRounds = 0;
+    bool IsSide(int curv) const {
+        return m_sideStamp != 0 && m_sideMark[static_cast<size_t>(curv)] == m_sideStamp;
+    }
+    void MarkSides(const zel::MArray<int>& curves);
 };
 
 }  // namespace zel::lib

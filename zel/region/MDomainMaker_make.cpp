@@ -18,8 +18,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <queue>
+#include <unordered_map>
 
 #include "zel/math/MGeomFunc.h"
 #include "zel/math/MMathFunc.h"
@@ -604,7 +606,7 @@ int MDomainMaker::Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop
     }
     return Rings::WalkWith(
         *this, stamp, startCurv, reverse, ccw, [&](int v) { return m_stopMark[v] == stamp; }, path,
-        cycle, status, [excluded](int c) { return InSet(excluded, c); }, taken);
+        cycle, status, [this, excluded](int c) { return InSet(excluded, c) || IsSide(c); }, taken);
 }
 
 int MDomainMaker::NextCurv(int inCurv, int atStart, bool clockwise, IntSet* excluded,
@@ -725,7 +727,9 @@ int MDomainMaker::Rings::InnerCurvAt(MDomainMaker& m, int a, int b, int c1, int 
     }
     // Sharpest left turn at b: into the domain.
     int w = -1;
-    const int inner = m.NextCurv(c1, m.CurvEndArray[c1].first != a ? 1 : 0, true, &U, w);
+    const int inner = Turn(
+        m, c1, m.CurvEndArray[c1].first != a ? 1 : 0, true,
+        [&](int c) { return U.Contains(c) || (c != c2 && m.IsSide(c)); }, w);
     return inner < 0 || inner == c2 ? -1 : inner;
 }
 
@@ -755,6 +759,7 @@ void MDomainMaker::Rings::HangingSplit(MDomainMaker& m, DM_SURF& P, DM_SURF&& cy
     DropFront(P.CurvArray, cut);
     DropFront(P.VtexArray, cut);
     DropFront(P.CurvDirArray, cut);
+    m.MarkSides(P.CurvArray);
     hole.VtexArray = P.VtexArray;
     hole.CurvArray = P.CurvArray;
     hole.CurvDirArray = P.CurvDirArray;
@@ -835,6 +840,7 @@ int MDomainMaker::Sub1_DivideDomain(DM_SURF& S, DM_SURF& A, DM_SURF& B) {
                 }
             }
             if (iS < 0 || iE < 0) return 0;
+            MarkSides(P.CurvArray);
             A = DM_SURF();
             B = DM_SURF();
             SplitPart(S, iS, iE, P, true, walked, A);
@@ -991,7 +997,7 @@ int MDomainMaker::Rings::DividePiece(int id, int& a, int& b) {
         int status = 0;
         if (!WalkWith(
                 m, NextStamp(m), inner, m.CurvEndArray[inner].first != bv ? 1 : 0, false, onPiece,
-                P, cycle, status, [&U](int c) { return U.Contains(c); }, nullptr))
+                P, cycle, status, [&](int c) { return U.Contains(c) || m.IsSide(c); }, nullptr))
             return 0;
 
         if (status != 1) {
@@ -1029,6 +1035,7 @@ int MDomainMaker::Rings::DividePiece(int id, int& a, int& b) {
             }
         }
         if (lenA + mm < 3 || lenB + mm < 3) return DivideArrays(id, a, b);
+        m.MarkSides(P.CurvArray);
 
         // The smaller piece (A on a tie) takes a new number; the larger keeps id.
         const bool smallA = lenA <= lenB;
@@ -1097,8 +1104,26 @@ void MDomainMaker::Rings::Reset() {
     pieces.clear();
 }
 
+void MDomainMaker::MarkSides(const zel::MArray<int>& curves) {
+    if (m_sideStamp == 0) return;
+    for (int c : curves) m_sideMark[static_cast<size_t>(c)] = m_sideStamp;
+}
+
 void MDomainMaker::Rings::Divide(const DM_SURF& outer, zel::MArray<DM_SURF>& out) {
     Reset();
+    // A new stamp for the sides of this division, taken back when it ends.
+    const size_t nc = static_cast<size_t>(m.CurvIdArray.GetCount());
+    if (m.m_sideMark.size() < nc) m.m_sideMark.resize(nc, 0);
+    if (++m.m_sideRounds == 0) {  // wrapped: clear the old marks
+        std::fill(m.m_sideMark.begin(), m.m_sideMark.end(), 0);
+        m.m_sideRounds = 1;
+    }
+    m.m_sideStamp = m.m_sideRounds;
+    struct EndDivision {
+        MDomainMaker& m;
+        ~EndDivision() { m.m_sideStamp = 0; }
+    } endDivision{m};
+    m.MarkSides(outer.CurvArray);
     const int first = out.GetCount();
     auto append = [&out](DM_SURF&& f) {
         out.SetSize(out.GetCount() + 1);
@@ -1156,6 +1181,7 @@ void MDomainMaker::CleanGraph() {
                 if (sameEnds(list[i], list[j])) dup.SetAt(list[j], 1);
         }
     }
+    MarkCurvedDuplicates(dup);
     if (dup.GetCount() > 0)
         for (int v = 0; v < nv; ++v) {
             zel::MArray<int>& list = VtexCurvArray[v];
@@ -1206,6 +1232,116 @@ void MDomainMaker::CleanGraph() {
 
     for (int v = 0; v < nv; ++v)
         if (VtexCurvArray[v].IsEmpty()) IsolatedVtexSet.SetAt(v, 1);
+}
+
+// A curve with mid points stands in the graph as a chain of pieces through
+// mid-point vertices (two curves each, never merged), so two copies of one
+// curved curve share no piece and the pass over equal ends never sees them.
+// Chains are compared whole instead: two joining the same end-point vertices
+// through mid points at the same positions, in the same or the reverse order,
+// are one curve drawn twice, and of those only the chain met first (from its
+// lower end vertex, vertices and lists in order) takes part.
+void MDomainMaker::MarkCurvedDuplicates(IntSet& dup) const {
+    const int nv = VtexCurvArray.GetCount();
+    std::vector<char> isEnd(static_cast<size_t>(nv), 0);
+    for (int v : m_endPointVtex)
+        if (v < nv) isEnd[static_cast<size_t>(v)] = 1;
+    auto isMid = [&](int v) {
+        return !isEnd[static_cast<size_t>(v)] && VtexCurvArray[v].GetCount() == 2;
+    };
+
+    struct Chain {
+        int a, b;            // end vertices, a <= b
+        size_t from, count;  // mid vertices in `mids`, from a to b
+        size_t pieceFrom, pieces;
+    };
+    std::vector<Chain> chains;
+    std::vector<int> mids, pieces;
+    std::vector<char> walked(static_cast<size_t>(CurvIdArray.GetCount()), 0);
+    // key -> the chains with that key, chained through `sameKey`
+    std::unordered_map<uint64_t, int> firstOfKey;
+    std::vector<int> sameKey;
+    auto coordBits = [&](int v, uint64_t h) {
+        uint64_t x, y;
+        std::memcpy(&x, &VtexCoordArray[v].x, 8);
+        std::memcpy(&y, &VtexCoordArray[v].y, 8);
+        h = (h ^ x) * 0x100000001B3ull;
+        return (h ^ y) * 0x100000001B3ull;
+    };
+    auto sameAt = [&](int v, int w) {
+        return VtexCoordArray[v].x == VtexCoordArray[w].x &&
+               VtexCoordArray[v].y == VtexCoordArray[w].y;
+    };
+    std::vector<int> run;
+    for (int a = 0; a < nv; ++a) {
+        if (!isEnd[static_cast<size_t>(a)]) continue;
+        for (int c : VtexCurvArray[a]) {
+            if (walked[static_cast<size_t>(c)] || dup.Contains(c)) continue;
+            int at = FarEnd(c, a);
+            if (!isMid(at)) continue;
+            // Follow the chain to its other end vertex.
+            run.clear();
+            const size_t pieceFrom = pieces.size();
+            int cur = c;
+            pieces.push_back(c);
+            walked[static_cast<size_t>(c)] = 1;
+            bool ok = true;
+            while (isMid(at)) {
+                run.push_back(at);
+                const zel::MArray<int>& list = VtexCurvArray[at];
+                const int next = list[0] == cur ? list[1] : list[0];
+                if (next == cur || walked[static_cast<size_t>(next)]) {
+                    ok = false;  // a ring of mid points alone, or a piece met twice
+                    break;
+                }
+                at = FarEnd(next, at);
+                cur = next;
+                pieces.push_back(cur);
+                walked[static_cast<size_t>(cur)] = 1;
+            }
+            if (!ok) {
+                pieces.resize(pieceFrom);
+                continue;
+            }
+            const int b = at;
+            // Canonical order: from the lower end vertex; for a closed chain
+            // the direction whose mid points come first position by position.
+            bool flip = b < a;
+            if (a == b) {
+                for (size_t i = 0, j = run.size() - 1; i < run.size(); ++i, --j) {
+                    const DM_VTEX& p = VtexCoordArray[run[i]];
+                    const DM_VTEX& q = VtexCoordArray[run[j]];
+                    if (p.x != q.x || p.y != q.y) {
+                        flip = q.x < p.x || (q.x == p.x && q.y < p.y);
+                        break;
+                    }
+                }
+            }
+            if (flip) std::reverse(run.begin(), run.end());
+            Chain ch{std::min(a, b), std::max(a, b), mids.size(),
+                     run.size(),     pieceFrom,      pieces.size() - pieceFrom};
+            uint64_t key = (static_cast<uint64_t>(ch.a) << 32 | static_cast<uint32_t>(ch.b)) *
+                           0x9E3779B97F4A7C15ull;
+            for (int v : run) key = coordBits(v, key);
+            auto [it, fresh] = firstOfKey.emplace(key, static_cast<int>(chains.size()));
+            bool isDup = false;
+            for (int k = fresh ? -1 : it->second; k >= 0 && !isDup; k = sameKey[k]) {
+                const Chain& o = chains[static_cast<size_t>(k)];
+                if (o.a != ch.a || o.b != ch.b || o.count != ch.count) continue;
+                isDup = true;
+                for (size_t i = 0; i < ch.count && isDup; ++i)
+                    isDup = sameAt(mids[o.from + i], run[i]);
+            }
+            if (isDup) {
+                for (size_t i = pieceFrom; i < pieces.size(); ++i) dup.SetAt(pieces[i], 1);
+                continue;
+            }
+            mids.insert(mids.end(), run.begin(), run.end());
+            sameKey.push_back(fresh ? -1 : it->second);
+            it->second = static_cast<int>(chains.size());
+            chains.push_back(ch);
+        }
+    }
 }
 
 void MDomainMaker::SortByAngle() {

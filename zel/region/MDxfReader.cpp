@@ -1,15 +1,21 @@
-// Reading DXF drawings into curves: group pairs, sections, blocks and
-// entities, then each entity's geometry placed in the XY plane and cut into
-// chords.
+// Reading DXF drawings into curves. One pass over the text walks the
+// sections: blocks are kept as spans of the text (their entities re-read at
+// each placement), model-space entities are turned into curves as they come,
+// so no list of every group is ever held. Straight curves are final at once;
+// curved ones wait for the chord tolerance, which depends on the drawing's
+// extent, and are then cut into chords.
 #include "zel/region/MDxfReader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "zel/platform/file.h"
@@ -21,10 +27,20 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRelativeTolerance = 1e-4;
+// A given chord tolerance is raised to this share of the drawing's diagonal:
+// finer chords only multiply points below what the domain maker resolves.
+constexpr double kMinRelativeTolerance = 1e-9;
+// Sweeps within this of a whole turn (radians) are whole turns: angles
+// written with a dozen digits miss 2 pi by rounding, not by intent.
+constexpr double kTurnSlack = 1e-9;
 constexpr double kMaxPoints = 20000000;
 constexpr long long kMaxArray = 100000;  // columns x rows of one INSERT
 constexpr int kMaxSplineDegree = 11;
 constexpr int kMaxSplineDepth = 16;  // halvings of one knot span
+// What one curve of the result costs beyond its points: its record, its
+// source and the allocation of its point list.
+constexpr double kCurveBytes = sizeof(DM_CURVE) + sizeof(DXF_SOURCE) + 48;
+constexpr double kPointBytes = sizeof(DM_VTEX);
 
 struct Group {
     int code;
@@ -47,6 +63,90 @@ bool SameNoCase(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
+}
+
+std::string Upper(std::string_view s) {
+    std::string key(s);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return key;
+}
+
+bool ParseNumber(std::string_view s, double& out) {
+    s = Trim(s);
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    auto res = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+    return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size() &&
+           std::isfinite(out);
+}
+
+bool ParseInteger(std::string_view s, long long& out) {
+    s = Trim(s);
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
+}
+
+std::string Decimal(double v) {
+    char t[64];
+    std::snprintf(t, sizeof t, "%g", v);
+    return t;
+}
+
+// The group pairs of a text, one at a time.
+struct Cursor {
+    std::string_view text;
+    size_t pos = 0;
+    int line = 0;  // lines read so far
+
+    bool NextLine(std::string_view& out) {
+        if (pos >= text.size()) return false;
+        const size_t nl = text.find('\n', pos);
+        out = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+        ++line;
+        if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+        return true;
+    }
+};
+
+enum class Next { kGroup, kEnd, kError };
+
+// The next group (comments skipped). kError with the message and its line.
+Next ReadGroup(Cursor& c, Group& g, std::string& error, int& errorLine) {
+    std::string_view codeLine, value;
+    while (c.NextLine(codeLine)) {
+        const int at = c.line;
+        if (codeLine.find('\0') != std::string_view::npos) {
+            errorLine = at;
+            error = "contains a zero byte (binary DXF is not read)";
+            return Next::kError;
+        }
+        const std::string_view t = Trim(codeLine);
+        if (t.empty() && c.pos >= c.text.size()) return Next::kEnd;  // a blank last line
+        int code = 0;
+        auto res = std::from_chars(t.data(), t.data() + t.size(), code);
+        if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || code < -5 ||
+            code > 1071) {
+            errorLine = at;
+            error = "'" + QuoteField(codeLine) + "' is not a group code";
+            return Next::kError;
+        }
+        if (!c.NextLine(value)) {
+            errorLine = at;
+            error = "the group code " + std::to_string(code) + " has no value (the file ends)";
+            return Next::kError;
+        }
+        if (value.find('\0') != std::string_view::npos) {
+            errorLine = c.line;
+            error = "contains a zero byte (binary DXF is not read)";
+            return Next::kError;
+        }
+        if (code == 999) continue;  // comment
+        g = {code, value, at};
+        return Next::kGroup;
+    }
+    return Next::kEnd;
 }
 
 // ---- geometry ----
@@ -108,11 +208,13 @@ bool OcsFrame(V3 n, Xform& out) {
 DM_VTEX Plan(V3 p) { return {p.x, p.y}; }
 
 // The counter-clockwise sweep from angle a0 to a1 (radians), in (0, 2 pi]:
-// equal angles make a whole turn.
+// equal angles, and angles a whole turn apart up to rounding, make a whole
+// turn.
 double Sweep(double a0, double a1) {
     double s = std::fmod(a1 - a0, 2 * kPi);
     if (!std::isfinite(s)) return 2 * kPi;
-    if (s <= 0) s += 2 * kPi;
+    if (s < 0) s += 2 * kPi;
+    if (s <= kTurnSlack || s >= 2 * kPi - kTurnSlack) return 2 * kPi;
     return s;
 }
 
@@ -128,49 +230,173 @@ double SpectralNorm(DM_VTEX u, DM_VTEX v) {
     return std::sqrt((s + std::sqrt(disc)) / 2);
 }
 
-// One curve in the XY plane before it is cut into chords.
-struct Prim {
-    enum Kind { kLine, kConic, kSpline } kind = kLine;
-    DXF_SOURCE source;
-    DM_VTEX p0{}, p1{};  // end points (line; conic ends given exactly)
-    bool exactEnds = false;
-    // conic: c + u cos t + v sin t for t from t0 to t1
-    DM_VTEX c{}, u{}, v{};
-    double t0 = 0, t1 = 0;
-    // spline
-    int degree = 0;
-    std::vector<double> knots, weights;
-    std::vector<DM_VTEX> ctrl;
-};
-
 // ---- entities ----
 
+enum Kind : uint8_t {
+    kLineKind,
+    kArcKind,
+    kCircleKind,
+    kLwPolylineKind,
+    kPolylineKind,
+    kSplineKind,
+    kEllipseKind,
+    kInsertKind,
+    kOtherKind
+};
+const char* const kKindNames[] = {"LINE",     "ARC",    "CIRCLE",  "LWPOLYLINE",
+                                  "POLYLINE", "SPLINE", "ELLIPSE", "INSERT"};
+
+Kind KindOf(std::string_view type) {
+    for (int k = 0; k < kOtherKind; ++k)
+        if (type == kKindNames[k]) return static_cast<Kind>(k);
+    return kOtherKind;
+}
+
+// An entity as where its groups start in the text, after its 0 group; they
+// run to the next 0 group (a POLYLINE's run on through its VERTEX entities).
+// 12 bytes: a drawing of the shortest entities keeps about 2 bytes for 1 of
+// text.
 struct Entity {
-    std::string_view type;
-    int line = 0;
-    size_t begin = 0, end = 0;     // its groups after the 0 group
-    std::vector<size_t> vertices;  // POLYLINE: its VERTEX entities
+    uint32_t begin = 0;
+    int line = 0;             // line of its 0 group
+    uint32_t parts : 28 = 1;  // vertices of a polyline: the curves it may give
+    uint32_t kind : 4 = kOtherKind;
+};
+
+// Curves and block placements one placement of a block adds.
+struct Cost {
+    double curves = 0, placements = 0;
 };
 
 struct Block {
     V3 base{0, 0, 0};
+    bool unreadable = false;  // its base point does not read
     std::vector<Entity> entities;
+    // Entities of kinds that give no curves, by what they are counted as
+    // each time the block is placed.
+    std::vector<std::pair<std::string, int>> others;
+    int costState = 0;  // 0 not summed, 1 being summed, 2 summed in cost
+    Cost cost;
 };
+
+// The groups of one entity that are looked up by code.
+struct Fields {
+    std::vector<Group> g;
+    bool bad = false;  // a value that was asked for does not read
+
+    const Group* Find(int code) const {
+        for (const Group& x : g)
+            if (x.code == code) return &x;
+        return nullptr;
+    }
+    double Num(int code, double def) {
+        double v = def;
+        if (const Group* x = Find(code))
+            if (!ParseNumber(x->value, v)) bad = true, v = def;
+        return v;
+    }
+    long long Int(int code, long long def) {
+        long long v = def;
+        if (const Group* x = Find(code))
+            if (!ParseInteger(x->value, v)) bad = true, v = def;
+        return v;
+    }
+    std::string_view Text(int code) const {
+        const Group* x = Find(code);
+        return x ? Trim(x->value) : std::string_view();
+    }
+    V3 Point(int code, V3 def = {0, 0, 0}) {
+        return {Num(code, def.x), Num(code + 10, def.y), Num(code + 20, def.z)};
+    }
+};
+
+// A curved curve waiting for the chord tolerance: c + u cos t + v sin t for
+// t from t0 to t1, with its ends given exactly when it is a polyline bulge.
+struct Conic {
+    int curve;
+    DM_VTEX c, u, v, p0, p1;
+    double t0, t1;
+    bool exactEnds;
+    float box[4];  // extent as drawn, rounded outwards
+};
+
+struct SplineCurve {
+    int curve;
+    int degree;
+    std::vector<double> knots, weights;
+    std::vector<DM_VTEX> ctrl;
+};
+
+// A list that grows by chunks of 32 MiB: no element is ever moved, and
+// growing never holds old and new storage at once. Chunks are constructed
+// as they fill (untouched pages take no memory) and are large enough that
+// the allocator maps them apart from its heap, so freeing them gives the
+// memory back at once.
+template <class T>
+class Chunked {
+public:
+    Chunked() = default;
+    Chunked(const Chunked&) = delete;
+    Chunked& operator=(const Chunked&) = delete;
+    ~Chunked() { Clear(); }
+
+    size_t size() const { return m_count; }
+    T& Add() {
+        if (m_count % kChunk == 0)
+            m_chunks.push_back(static_cast<T*>(::operator new(kChunk * sizeof(T))));
+        T* at = m_chunks.back() + m_count % kChunk;
+        ::new (static_cast<void*>(at)) T();
+        ++m_count;
+        return *at;
+    }
+    T& operator[](size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
+    template <class F>
+    void ForEach(F&& f) {
+        for (size_t i = 0; i < m_count; ++i) f((*this)[i]);
+    }
+    void Clear() {
+        for (size_t c = 0; c < m_chunks.size(); ++c) {
+            const size_t n = std::min(kChunk, m_count - c * kChunk);
+            for (size_t i = 0; i < n; ++i) m_chunks[c][i].~T();
+            ::operator delete(m_chunks[c]);
+        }
+        m_chunks.clear();
+        m_count = 0;
+    }
+
+private:
+    static constexpr size_t kChunk = (size_t{32} << 20) / sizeof(T) + 1;
+    std::vector<T*> m_chunks;
+    size_t m_count = 0;
+};
+
+// Outcome of adding one curve.
+enum class Emitted { kYes, kNoExtent, kOutOfRange, kFailed };
 
 }  // namespace
 
 struct MDxfReader::Impl {
     MDxfReader& r;
-    std::vector<Group> g;
-    std::vector<Entity> model;
-    std::vector<Entity> flat;                       // VERTEX entities of every POLYLINE, anywhere
+    std::string_view text;
+    Cursor cur;
+    Group g{};
+    bool have = false;                              // g holds a group
+    size_t groupAt = 0;                             // offset of g's code line
+    int lastLine = 0;                               // line of the last group code read
     std::unordered_map<std::string, Block> blocks;  // by upper-case name
-    std::vector<Prim> prims;
+    Chunked<Entity> model;                          // model-space entities that may give curves
+    std::unordered_set<std::string> frames;         // handles of MTEXT frames (upper case)
+    size_t ncurves = 0;  // curves made (the result lists may be sized beyond)
+    Chunked<Conic> conics;
+    std::vector<SplineCurve> splines;
     std::map<std::string, int> read, skipped;
     std::vector<std::string> stack;  // blocks being expanded
     bool bad = false;
-    int skips = 0;          // entities skipped so far
+    int skips = 0;          // entities and segments skipped so far
     size_t placements = 0;  // blocks placed by INSERTs so far
+    double budget = 0;      // bytes the read may hold beyond the text
+    double used = 0;        // bytes counted against it
+    double minx = INFINITY, miny = INFINITY, maxx = -INFINITY, maxy = -INFINITY;
 
     explicit Impl(MDxfReader& reader) : r(reader) {}
 
@@ -186,442 +412,751 @@ struct MDxfReader::Impl {
         return false;
     }
 
-    // ---- group pairs ----
+    std::string BudgetText() const {
+        char t[64];
+        std::snprintf(t, sizeof t, "%.0f MB", budget / 1e6);
+        return t;
+    }
 
-    bool Tokenize(std::string_view text) {
-        if (text.substr(0, 32).find("Binary DXF") != std::string_view::npos ||
-            (text.size() >= 22 && text[20] == '\x1a' && text[21] == '\0'))
-            return Fail(1, "binary DXF is not read: save the drawing as ASCII DXF");
-        size_t pos = 0;
-        int lineNo = 0;
-        auto next = [&](std::string_view& line) {
-            if (pos >= text.size()) return false;
-            size_t nl = text.find('\n', pos);
-            line =
-                text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-            pos = nl == std::string_view::npos ? text.size() : nl + 1;
-            ++lineNo;
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            return true;
-        };
-        if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // a UTF-8 byte-order mark
-        std::string_view codeLine, value;
-        while (next(codeLine)) {
-            const int at = lineNo;
-            if (codeLine.find('\0') != std::string_view::npos)
-                return Fail(at, "contains a zero byte (binary DXF is not read)");
-            std::string_view c = Trim(codeLine);
-            if (c.empty() && pos >= text.size()) break;  // a blank last line
-            int code = 0;
-            auto res = std::from_chars(c.data(), c.data() + c.size(), code);
-            if (c.empty() || res.ec != std::errc() || res.ptr != c.data() + c.size() || code < -5 ||
-                code > 1071)
-                return Fail(at, "'" + QuoteField(codeLine) + "' is not a group code");
-            if (!next(value))
-                return Fail(
-                    at, "the group code " + std::to_string(code) + " has no value (the file ends)");
-            if (value.find('\0') != std::string_view::npos)
-                return Fail(lineNo, "contains a zero byte (binary DXF is not read)");
-            if (code == 999) continue;  // comment
-            g.push_back({code, value, at});
-            // Whatever follows the end (blank lines, an end-of-file byte of
-            // old systems) is not read.
-            if (code == 0 && Trim(value) == "EOF") break;
+    // Counts bytes the read is about to hold; false (failed) beyond the
+    // budget.
+    bool Spend(double bytes, int line, const char* what) {
+        used += bytes;
+        if (used <= budget) return true;
+        return Fail(line, std::string(what) + " needs more than the " + BudgetText() +
+                              " this drawing may use");
+    }
+
+    // ---- the group stream ----
+
+    bool Advance() {
+        groupAt = cur.pos;
+        std::string error;
+        int line = 0;
+        switch (ReadGroup(cur, g, error, line)) {
+            case Next::kGroup:
+                have = true, lastLine = g.line;
+                return true;
+            case Next::kEnd:
+                have = false;
+                return true;
+            case Next::kError:
+                have = false;
+                return Fail(line, error);
         }
+        return false;
+    }
+    bool IsZero(std::string_view what) const {
+        return have && g.code == 0 && Trim(g.value) == what;
+    }
+    // Moves to the next 0 group (or the end), counting code-10 groups.
+    bool SkipToZero(uint32_t* tens = nullptr) {
+        do {
+            if (!Advance()) return false;
+            if (tens && have && g.code == 10) ++*tens;
+        } while (have && g.code != 0);
         return true;
     }
+    int EndLine() const { return lastLine + 1; }
 
-    bool IsZero(size_t i, std::string_view what) const {
-        return i < g.size() && g[i].code == 0 && Trim(g[i].value) == what;
-    }
-    size_t NextZero(size_t i) const {
-        while (i < g.size() && g[i].code != 0) ++i;
-        return i;
-    }
-    int EndLine() const { return g.empty() ? 1 : g.back().line + 1; }
-
-    // ---- numbers ----
-
-    bool Number(const Group& x, double& out) {
-        std::string_view s = Trim(x.value);
-        if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-        auto res = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
-        if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size() ||
-            !std::isfinite(out))
-            return Fail(x.line + 1, "'" + QuoteField(x.value) + "' is not a number (group code " +
-                                        std::to_string(x.code) + ")");
-        return true;
-    }
-    bool Integer(const Group& x, long long& out) {
-        std::string_view s = Trim(x.value);
-        if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-        auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-        if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size())
-            return Fail(x.line + 1, "'" + QuoteField(x.value) + "' is not a whole number (group code " +
-                                        std::to_string(x.code) + ")");
-        return true;
-    }
-    // The first group of the code in the entity, or null.
-    const Group* Find(const Entity& e, int code) const {
-        for (size_t i = e.begin; i < e.end; ++i)
-            if (g[i].code == code) return &g[i];
-        return nullptr;
-    }
-    double Num(const Entity& e, int code, double def) {
-        double v = def;
-        if (const Group* x = Find(e, code)) Number(*x, v);
-        return v;
-    }
-    long long Int(const Entity& e, int code, long long def) {
-        long long v = def;
-        if (const Group* x = Find(e, code)) Integer(*x, v);
-        return v;
-    }
-    std::string_view Text(const Entity& e, int code) const {
-        const Group* x = Find(e, code);
-        return x ? Trim(x->value) : std::string_view();
-    }
-    V3 Point(const Entity& e, int code, V3 def = {0, 0, 0}) {
-        return {Num(e, code, def.x), Num(e, code + 10, def.y), Num(e, code + 20, def.z)};
+    // Calls f for each group of an entity's span, in order.
+    template <class F>
+    void EachGroup(const Entity& e, F&& f) const {
+        Cursor c{text, e.begin, e.line + 1};
+        Group x{};
+        std::string error;
+        int line = 0;
+        while (ReadGroup(c, x, error, line) == Next::kGroup) {
+            if (x.code == 0 && !(e.kind == kPolylineKind && Trim(x.value) == "VERTEX")) return;
+            f(x);
+        }
     }
 
     // ---- structure ----
 
-    // Entities from g[i] (a 0 group) up to the 0 group named end; VERTEX,
-    // ATTRIB and SEQEND belong to the POLYLINE or INSERT before them.
-    bool ReadEntities(size_t& i, std::string_view end, std::vector<Entity>& out) {
-        Entity* owner = nullptr;  // the POLYLINE taking VERTEX entities
+    // Entities from the current 0 group up to the 0 group named end; VERTEX
+    // entities belong to the POLYLINE before them, ATTRIB and SEQEND to the
+    // INSERT or POLYLINE before them.
+    template <class Sink>
+    bool ReadEntities(std::string_view end, Sink&& sink) {
         while (true) {
-            if (i >= g.size()) return Fail(EndLine(), "the file ends before " + std::string(end));
-            if (g[i].code != 0)
-                return Fail(g[i].line, "expected an entity (group code 0), found group code " +
-                                           std::to_string(g[i].code));
-            std::string_view type = Trim(g[i].value);
+            if (!have) return Fail(EndLine(), "the file ends before " + std::string(end));
+            if (g.code != 0)
+                return Fail(g.line, "expected an entity (group code 0), found group code " +
+                                        std::to_string(g.code));
+            const std::string_view type = Trim(g.value);
             if (type == end) return true;
             if (type == "ENDSEC" || type == "EOF" || type == "SECTION")
-                return Fail(g[i].line, "'" + QuoteField(type) + "' before " + std::string(end));
+                return Fail(g.line, "'" + QuoteField(type) + "' before " + std::string(end));
             Entity e;
-            e.type = type;
-            e.line = g[i].line;
-            e.begin = i + 1;
-            e.end = NextZero(i + 1);
-            i = e.end;
-            if (type == "VERTEX") {
-                if (owner) {
-                    owner->vertices.push_back(flat.size());
-                    flat.push_back(e);
-                } else {
-                    ++skipped["VERTEX outside a POLYLINE"];
+            e.kind = KindOf(type);
+            e.line = g.line;
+            e.begin = static_cast<uint32_t>(cur.pos);
+            uint32_t parts = 0;
+            if (!SkipToZero(e.kind == kLwPolylineKind ? &parts : nullptr)) return false;
+            if (e.kind == kPolylineKind) {
+                while (IsZero("VERTEX")) {
+                    ++parts;
+                    if (!SkipToZero()) return false;
                 }
-                continue;
             }
-            if (type == "SEQEND") owner = nullptr;
-            if (type == "SEQEND" || type == "ATTRIB") continue;
-            out.push_back(e);
-            owner = type == "POLYLINE" ? &out.back() : nullptr;
+            e.parts = std::clamp<uint32_t>(parts, 1, (1u << 28) - 1);
+            if (type == "VERTEX") {
+                ++skipped["VERTEX outside a POLYLINE"];
+                ++skips;
+            } else if (type != "SEQEND" && type != "ATTRIB") {
+                if (!sink(e, type)) return false;
+            }
         }
     }
 
-    bool Read() {
-        size_t i = 0;
-        bool ended = false;
-        while (i < g.size()) {
-            if (IsZero(i, "EOF")) {
-                ended = true;
-                break;
+    // What an entity of a kind that gives no curves is counted as; an MTEXT
+    // also names the polylines that draw its frame.
+    std::string Other(const Entity& e, std::string_view type) {
+        bool paper = false, borders = false;
+        const bool mtext = type == "MTEXT";
+        EachGroup(e, [&](const Group& x) {
+            if (x.code == 67) {
+                long long v = 0;
+                paper = ParseInteger(x.value, v) && v == 1;
+            } else if (mtext && x.code == 1000) {
+                const std::string_view v = Trim(x.value);
+                if (v == "ACAD_MTEXT_TEXT_BORDERS_BEGIN") borders = true;
+                if (v == "ACAD_MTEXT_TEXT_BORDERS_END") borders = false;
+            } else if (borders && x.code == 1005) {
+                frames.insert(Upper(Trim(x.value)));
             }
-            if (!IsZero(i, "SECTION"))
-                return Fail(g[i].line,
-                            "expected SECTION or EOF, found '" + QuoteField(g[i].value) + "'");
-            const int at = g[i].line;
-            ++i;
-            if (i >= g.size() || g[i].code != 2)
-                return Fail(at, "a SECTION without its name (group code 2)");
-            std::string_view name = Trim(g[i].value);
-            ++i;
+        });
+        return std::string(type) + (paper ? " in paper space" : "");
+    }
+
+    bool ModelEntity(const Entity& e, std::string_view type) {
+        if (e.kind == kOtherKind) {
+            ++skipped[Other(e, type)];
+            ++skips;
+            return true;
+        }
+        if (!Spend(sizeof(Entity), e.line, "the drawing")) return false;
+        model.Add() = e;
+        return true;
+    }
+
+    bool ReadBlocks() {
+        while (IsZero("BLOCK")) {
+            const int at = g.line;
+            Fields head;
+            while (true) {
+                if (!Advance()) return false;
+                if (!have || g.code == 0) break;
+                head.g.push_back(g);
+            }
+            Block blk;
+            blk.base = head.Point(10);
+            blk.unreadable = head.bad;
+            const std::string key = Upper(head.Text(2));
+            bool ok = ReadEntities("ENDBLK", [&](const Entity& e, std::string_view type) {
+                if (e.kind == kOtherKind) {
+                    const std::string what = Other(e, type);
+                    auto it = std::find_if(blk.others.begin(), blk.others.end(),
+                                           [&](const auto& o) { return o.first == what; });
+                    if (it == blk.others.end())
+                        blk.others.push_back({what, 1});
+                    else
+                        ++it->second;
+                    return true;
+                }
+                if (!Spend(sizeof(Entity), e.line, "the drawing's blocks")) return false;
+                blk.entities.push_back(e);
+                return true;
+            });
+            if (!ok || !SkipToZero()) return false;  // ENDBLK
+            (void)at;
+            if (!key.empty()) blocks[key] = std::move(blk);
+        }
+        if (have && !IsZero("ENDSEC"))
+            return Fail(g.line, "expected BLOCK or ENDSEC, found '" + QuoteField(g.value) + "'");
+        return true;
+    }
+
+    bool Read() {
+        if (text.substr(0, 32).find("Binary DXF") != std::string_view::npos ||
+            (text.size() >= 22 && text[20] == '\x1a' && text[21] == '\0'))
+            return Fail(1, "binary DXF is not read: save the drawing as ASCII DXF");
+        cur = Cursor{text, 0, 0};
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") cur.pos = 3;  // a UTF-8 byte-order mark
+        if (!Advance()) return false;
+        if (!have) return Fail(1, "no DXF groups (an empty file)");
+        int stray = 0;
+        while (have) {
+            // Whatever follows the end (blank lines, an end-of-file byte of
+            // old systems) is not read.
+            if (IsZero("EOF")) break;
+            if (!IsZero("SECTION")) {
+                // Groups between sections (header variables some writers
+                // leave after the header's end) belong to nothing.
+                ++stray;
+                if (!Advance()) return false;
+                continue;
+            }
+            const int at = g.line;
+            if (!Advance()) return false;
+            if (!have || g.code != 2) return Fail(at, "a SECTION without its name (group code 2)");
+            const std::string name(Trim(g.value));
+            if (!Advance()) return false;
             if (name == "HEADER") {
-                for (; i < g.size() && !IsZero(i, "ENDSEC"); ++i) {
-                    if (g[i].code == 0)
-                        return Fail(g[i].line, "'" + QuoteField(g[i].value) + "' in the HEADER");
-                    if (g[i].code == 9 && Trim(g[i].value) == "$INSUNITS" && i + 1 < g.size() &&
-                        g[i + 1].code == 70) {
+                while (have && !IsZero("ENDSEC")) {
+                    if (g.code == 0)
+                        return Fail(g.line, "'" + QuoteField(g.value) + "' in the HEADER");
+                    const bool units = g.code == 9 && Trim(g.value) == "$INSUNITS";
+                    if (!Advance()) return false;
+                    if (units && have && g.code == 70) {
                         long long u = 0;
-                        if (!Integer(g[i + 1], u)) return false;
+                        if (!ParseInteger(g.value, u))
+                            return Fail(g.line + 1, "'" + QuoteField(g.value) +
+                                                        "' is not a whole number (group code 70)");
                         r.m_insUnits = static_cast<int>(std::clamp(u, -1LL, 1000LL));
                     }
                 }
             } else if (name == "BLOCKS") {
-                i = NextZero(i);
-                while (i < g.size() && IsZero(i, "BLOCK")) {
-                    Entity b;
-                    b.line = g[i].line;
-                    b.begin = i + 1;
-                    b.end = NextZero(i + 1);
-                    i = b.end;
-                    Block blk;
-                    blk.base = Point(b, 10);
-                    std::string key(Text(b, 2));
-                    for (char& c : key)
-                        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-                    if (!ReadEntities(i, "ENDBLK", blk.entities)) return false;
-                    i = NextZero(i + 1);
-                    if (bad) return false;
-                    if (!key.empty()) blocks[key] = std::move(blk);
-                }
-                if (i < g.size() && !IsZero(i, "ENDSEC"))
-                    return Fail(g[i].line,
-                                "expected BLOCK or ENDSEC, found '" + QuoteField(g[i].value) + "'");
+                if (have && g.code != 0 && !SkipToZero()) return false;
+                if (!ReadBlocks()) return false;
             } else if (name == "ENTITIES") {
-                i = NextZero(i);
-                if (!ReadEntities(i, "ENDSEC", model)) return false;
+                if (have && g.code != 0 && !SkipToZero()) return false;
+                if (!ReadEntities("ENDSEC", [&](const Entity& e, std::string_view type) {
+                        return ModelEntity(e, type);
+                    }))
+                    return false;
             } else {
-                while (i < g.size() && !IsZero(i, "ENDSEC")) ++i;
+                while (have && !IsZero("ENDSEC"))
+                    if (!Advance()) return false;
             }
-            if (i >= g.size())
-                return Fail(EndLine(),
-                            "the file ends inside the section " + std::string(QuoteField(name)));
-            ++i;  // ENDSEC
+            if (!have)
+                return Fail(EndLine(), "the file ends inside the section " + QuoteField(name));
+            if (!Advance()) return false;  // ENDSEC
         }
-        if (!ended && g.empty()) return Fail(1, "no DXF groups (an empty file)");
+        if (stray > 0) {
+            skipped["groups outside a section"] += stray;
+            skips += stray;
+        }
         return !bad;
     }
 
-    // ---- expansion into curves ----
+    // ---- curves ----
 
-    bool Emit(Prim&& p) {
-        bool usable = Usable(p.p0) && Usable(p.p1) && Usable(p.c) && Usable(p.u) && Usable(p.v);
-        for (const DM_VTEX& q : p.ctrl) usable = usable && Usable(q);
-        if (!usable) {
-            ++skipped[std::string(p.source.type.GetString()) + " (coordinates out of range)"];
-            ++skips;
-            return true;
-        }
-        if (prims.size() >= static_cast<size_t>(r.m_maxCurves))
-            return Fail(p.source.line, "the drawing expands to more than " +
-                                           std::to_string(r.m_maxCurves) + " curves");
-        prims.push_back(std::move(p));
-        return true;
-    }
-
-    bool Skip(const Entity& e, const char* why) {
-        ++skipped[std::string(e.type) + why];
+    bool Skip(std::string what) {
+        ++skipped[std::move(what)];
         ++skips;
         return true;
     }
 
-    // A conic c + u cos t + v sin t (local) for t from t0 to t1, placed by t.
-    bool EmitConic(const DXF_SOURCE& src, const Xform& t, V3 c, V3 u, V3 v, double t0, double t1,
-                   const V3* ends) {
-        Prim p;
-        p.kind = Prim::kConic;
-        p.source = src;
-        p.c = Plan(Apply(t, c));
-        p.u = Plan(ApplyVec(t, u));
-        p.v = Plan(ApplyVec(t, v));
-        p.t0 = t0;
-        p.t1 = t1;
-        if (ends) {
-            p.p0 = Plan(Apply(t, ends[0]));
-            p.p1 = Plan(Apply(t, ends[1]));
-            p.exactEnds = true;
-        }
-        if (!(SpectralNorm(p.u, p.v) > 0)) return true;  // no extent in plan
-        return Emit(std::move(p));
+    void Grow(DM_VTEX p) {
+        minx = std::min(minx, p.x), maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y), maxy = std::max(maxy, p.y);
     }
 
-    bool EmitLine(const DXF_SOURCE& src, const Xform& t, V3 a, V3 b) {
-        Prim p;
-        p.source = src;
-        p.p0 = Plan(Apply(t, a));
-        p.p1 = Plan(Apply(t, b));
-        if (p.p0.x == p.p1.x && p.p0.y == p.p1.y) return true;  // no extent in plan
-        return Emit(std::move(p));
+    // A new curve of the result, its points still empty.
+    bool NewCurve(const DXF_SOURCE& src, int& index) {
+        if (ncurves >= static_cast<size_t>(r.m_maxCurves))
+            return Fail(src.line, "the drawing expands to more than " +
+                                      std::to_string(r.m_maxCurves) + " curves");
+        if (!Spend(kCurveBytes, src.line, "the drawing")) return false;
+        index = static_cast<int>(ncurves++);
+        if (index >= r.m_curves.GetCount()) {  // beyond the estimate
+            r.m_curves.SetSize(index + 1);
+            r.m_sources.SetSize(index + 1);
+        }
+        DM_CURVE& c = r.m_curves[index];
+        c.id = static_cast<uint32_t>(index + 1);
+        c.line = src.line;
+        r.m_sources[index] = src;
+        return true;
+    }
+
+    Emitted EmitLine(const DXF_SOURCE& src, const Xform& t, V3 a, V3 b) {
+        const DM_VTEX p0 = Plan(Apply(t, a)), p1 = Plan(Apply(t, b));
+        if (!Usable(p0) || !Usable(p1)) return Emitted::kOutOfRange;
+        if (p0.x == p1.x && p0.y == p1.y) return Emitted::kNoExtent;
+        int i = 0;
+        if (!NewCurve(src, i)) return Emitted::kFailed;
+        zel::MArray<DM_VTEX>& pts = r.m_curves[i].points;
+        pts.SetSize(2);
+        pts[0] = p0;
+        pts[1] = p1;
+        Grow(p0);
+        Grow(p1);
+        return Emitted::kYes;
+    }
+
+    static DM_VTEX ConicAt(const Conic& k, double t) {
+        return {k.c.x + k.u.x * std::cos(t) + k.v.x * std::sin(t),
+                k.c.y + k.u.y * std::cos(t) + k.v.y * std::sin(t)};
+    }
+
+    // The extent of a conic as drawn (x0, y0, x1, y1): its ends and the
+    // turning points of x and y within its sweep.
+    static void ConicBounds(const Conic& k, double box[4]) {
+        const double lo = std::min(k.t0, k.t1), hi = std::max(k.t0, k.t1);
+        box[0] = box[1] = INFINITY;
+        box[2] = box[3] = -INFINITY;
+        auto grow = [&](DM_VTEX p) {
+            box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y);
+            box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
+        };
+        grow(ConicAt(k, lo));
+        grow(ConicAt(k, hi));
+        for (const double turn : {std::atan2(k.v.x, k.u.x), std::atan2(k.v.y, k.u.y)}) {
+            for (const double base : {turn, turn + kPi}) {
+                const double at = base + 2 * kPi * std::ceil((lo - base) / (2 * kPi));
+                if (at <= hi) grow(ConicAt(k, at));
+            }
+        }
+    }
+
+    void GrowConic(Conic& k) {
+        double box[4];
+        ConicBounds(k, box);
+        Grow({box[0], box[1]});
+        Grow({box[2], box[3]});
+        for (int j = 0; j < 4; ++j) {
+            float f = static_cast<float>(box[j]);
+            if (j < 2 && f > box[j]) f = std::nextafter(f, -INFINITY);
+            if (j >= 2 && f < box[j]) f = std::nextafter(f, INFINITY);
+            k.box[j] = f;
+        }
+    }
+
+    // A conic c + u cos t + v sin t (local) for t from t0 to t1, placed by t.
+    Emitted EmitConic(const DXF_SOURCE& src, const Xform& t, V3 c, V3 u, V3 v, double t0, double t1,
+                      const V3* ends) {
+        Conic k{};
+        k.c = Plan(Apply(t, c));
+        k.u = Plan(ApplyVec(t, u));
+        k.v = Plan(ApplyVec(t, v));
+        k.t0 = t0;
+        k.t1 = t1;
+        if (ends) {
+            k.p0 = Plan(Apply(t, ends[0]));
+            k.p1 = Plan(Apply(t, ends[1]));
+            k.exactEnds = true;
+        }
+        if (!Usable(k.c) || !Usable(k.u) || !Usable(k.v) || !Usable(k.p0) || !Usable(k.p1))
+            return Emitted::kOutOfRange;
+        if (!(SpectralNorm(k.u, k.v) > 0)) return Emitted::kNoExtent;
+        if (!NewCurve(src, k.curve) || !Spend(sizeof(Conic), src.line, "the drawing"))
+            return Emitted::kFailed;
+        GrowConic(k);
+        conics.Add() = k;
+        return Emitted::kYes;
     }
 
     // One polyline segment from a to b (local, in the entity's system) with
     // its bulge: tan(included angle / 4), positive counter-clockwise.
-    bool EmitSegment(const DXF_SOURCE& src, const Xform& t, V3 a, V3 b, double bulge) {
+    Emitted EmitSegment(const DXF_SOURCE& src, const Xform& t, V3 a, V3 b, double bulge) {
         const double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
-        if (bulge == 0 || !(chord > 0)) return EmitLine(src, t, a, b);
-        const double d = chord / 2 * (1 - bulge * bulge) / (2 * bulge);
+        // A bulge below 1e-12 rises less than 1e-12 of the chord: straight.
+        if (std::fabs(bulge) < 1e-12 || !(chord > 0)) return EmitLine(src, t, a, b);
+        // Written without the square of the bulge, which overflows for
+        // large ones.
+        const double d = chord / 4 * (1 / bulge - bulge);
+        const double radius = chord / 4 * (1 / std::fabs(bulge) + std::fabs(bulge));
         const V3 c{(a.x + b.x) / 2 - dy / chord * d, (a.y + b.y) / 2 + dx / chord * d, a.z};
-        const double radius = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
         const double start = std::atan2(a.y - c.y, a.x - c.x);
         const V3 ends[2] = {a, b};
         return EmitConic(src, t, c, {radius, 0, 0}, {0, radius, 0}, start,
                          start + 4 * std::atan(bulge), ends);
     }
 
-    DXF_SOURCE Source(const Entity& e, std::string_view layer, const std::string& inserts,
-                      int segment) {
+    DXF_SOURCE Source(const Entity& e, const Fields& f, std::string_view layer,
+                      const std::string& inserts) const {
         DXF_SOURCE s;
-        s.type = zel::CString(e.type);
-        s.handle = zel::CString(Text(e, 5));
-        s.segment = segment;
+        s.type = zel::CString(kKindNames[e.kind]);
+        s.handle = zel::CString(f.Text(5));
+        s.segment = -1;
         s.layer = zel::CString(layer);
         s.inserts = zel::CString(inserts);
         s.line = e.line;
         return s;
     }
 
-    // The entity's coordinate system placed by t; false (skipped) when its
-    // extrusion direction has no length.
-    bool Ocs(const Entity& e, const Xform& t, Xform& out) {
-        Xform f;
-        if (!OcsFrame(Point(e, 210, {0, 0, 1}), f)) return false;
-        out = Compose(t, f);
+    // The entity's coordinate system placed by t; false when its extrusion
+    // direction has no length.
+    static bool Ocs(Fields& f, const Xform& t, Xform& out) {
+        Xform frame;
+        if (!OcsFrame(f.Point(210, {0, 0, 1}), frame)) return false;
+        out = Compose(t, frame);
         return true;
     }
 
-    bool Polyline(const Entity& e, const Xform& t, const DXF_SOURCE& base) {
-        const bool lw = e.type == "LWPOLYLINE";
-        const long long flags = Int(e, 70, 0);
-        if (!lw && (flags & (16 | 64))) return Skip(e, " (mesh)");
-        const bool threeD = !lw && (flags & 8);
-        struct Vx {
-            V3 p;
-            double bulge;
+    bool LayerWanted(std::string_view layer) const {
+        if (r.m_layers.IsEmpty()) return true;
+        for (const zel::CString& l : r.m_layers)
+            if (SameNoCase(std::string_view(l), layer)) return true;
+        return false;
+    }
+
+    // ---- entities ----
+
+    struct Vx {
+        V3 p;
+        double bulge;
+    };
+
+    // The groups of an entity: lists of vertices, control points and knots
+    // apart, the rest in f.
+    struct Parsed {
+        Fields f;
+        std::vector<Vx> vx;     // POLYLINE vertices (z: elevation or 3D z)
+        size_t lwVertices = 0;  // LWPOLYLINE vertices (read as segments are made)
+        std::vector<V3> ctrl;
+        std::vector<double> knots, weights;
+        size_t fit = 0;
+    };
+
+    bool Parse(const Entity& e, Parsed& out) {
+        Fields& f = out.f;
+        auto num = [&](const Group& x) {
+            double v = 0;
+            if (!ParseNumber(x.value, v)) f.bad = true;
+            return v;
         };
-        std::vector<Vx> vx;
-        double elevation = lw ? Num(e, 38, 0) : Num(e, 30, 0);
-        if (lw) {
-            for (size_t i = e.begin; i < e.end; ++i) {
-                double v = 0;
-                if (g[i].code == 10 || g[i].code == 20 || g[i].code == 42) {
-                    if (!Number(g[i], v)) return false;
+        if (e.kind == kLwPolylineKind) {
+            // Vertices are only checked and counted here; Polyline reads
+            // them again as it makes the segments, so a polyline of millions
+            // of vertices keeps none.
+            EachGroup(e, [&](const Group& x) {
+                if (x.code == 10) {
+                    num(x);
+                    ++out.lwVertices;
+                } else if (x.code == 20 || x.code == 42) {
+                    num(x);
+                } else if (x.code != 40 && x.code != 41 && x.code != 91) {
+                    f.g.push_back(x);
                 }
-                if (g[i].code == 10)
-                    vx.push_back({{v, 0, elevation}, 0});
-                else if (g[i].code == 20 && !vx.empty())
-                    vx.back().p.y = v;
-                else if (g[i].code == 42 && !vx.empty())
-                    vx.back().bulge = v;
-            }
+            });
+        } else if (e.kind == kPolylineKind) {
+            if (!Spend(e.parts * sizeof(Vx), e.line, "a polyline")) return false;
+            out.vx.reserve(e.parts);
+            Fields vf;
+            bool inVertex = false;
+            auto finish = [&]() {
+                if (!inVertex) return;
+                // A spline frame point is not on the curve.
+                if (!(vf.Int(70, 0) & 16)) out.vx.push_back({vf.Point(10), vf.Num(42, 0)});
+                f.bad = f.bad || vf.bad;
+                vf.g.clear();
+            };
+            EachGroup(e, [&](const Group& x) {
+                if (x.code == 0) {
+                    finish();
+                    inVertex = true;
+                } else {
+                    (inVertex ? vf : f).g.push_back(x);
+                }
+            });
+            finish();
+        } else if (e.kind == kSplineKind) {
+            EachGroup(e, [&](const Group& x) {
+                const int c = x.code;
+                if (c == 10)
+                    out.ctrl.push_back({num(x), 0, 0});
+                else if (c == 20 && !out.ctrl.empty())
+                    out.ctrl.back().y = num(x);
+                else if (c == 30 && !out.ctrl.empty())
+                    out.ctrl.back().z = num(x);
+                else if (c == 40)
+                    out.knots.push_back(num(x));
+                else if (c == 41)
+                    out.weights.push_back(num(x));
+                else if (c == 11)
+                    ++out.fit;
+                else if (c != 20 && c != 30 && c != 21 && c != 31)
+                    f.g.push_back(x);
+            });
         } else {
-            for (size_t k : e.vertices) {
-                const Entity& v = flat[k];
-                if (Int(v, 70, 0) & 16) continue;  // a spline frame point, not on the curve
-                V3 p = Point(v, 10);
-                if (!threeD) p.z = elevation;
-                vx.push_back({p, threeD ? 0 : Num(v, 42, 0)});
-            }
+            EachGroup(e, [&](const Group& x) { f.g.push_back(x); });
         }
+        return true;
+    }
+
+    bool Expand(const Entity& e, const Xform& t, std::string_view parentLayer,
+                const std::string& inserts, int depth) {
         if (bad) return false;
+        Parsed p;
+        if (!Parse(e, p)) return false;
+        Fields& f = p.f;
+        const std::string type = kKindNames[e.kind];
+        std::string_view layer = f.Text(8);
+        if (depth > 0 && (layer == "0" || layer.empty())) layer = parentLayer;
+        if (f.Int(67, 0) == 1) return Skip(type + " in paper space");
+        if (e.kind == kInsertKind) return Insert(e, f, t, layer, inserts, depth);
+        if (!LayerWanted(layer)) return Skip(type + " on another layer");
+        if (!frames.empty() && frames.count(Upper(f.Text(5))))
+            return Skip(type + " (frame of an MTEXT)");
+        const DXF_SOURCE src = Source(e, f, layer, inserts);
+        const size_t before = ncurves;
+        const int skipsBefore = skips;
+        Emitted em = Emitted::kNoExtent;
+        if (e.kind == kLineKind) {
+            const V3 a = f.Point(10), b = f.Point(11);
+            if (f.bad) return Skip(type + " (a value that does not read)");
+            em = EmitLine(src, t, a, b);
+        } else if (e.kind == kArcKind || e.kind == kCircleKind) {
+            const V3 c = f.Point(10);
+            // A negative radius is taken by its size.
+            const double radius = std::fabs(f.Num(40, 0));
+            double a0 = 0, a1 = 2 * kPi;
+            if (e.kind == kArcKind) {
+                a0 = f.Num(50, 0) * kPi / 180;
+                a1 = f.Num(51, 0) * kPi / 180;
+                a1 = a0 + Sweep(a0, a1);
+            }
+            Xform place;
+            const bool frame = Ocs(f, t, place);
+            if (f.bad) return Skip(type + " (a value that does not read)");
+            if (!frame) return Skip(type + " (no extrusion direction)");
+            if (radius > 0)
+                em = EmitConic(src, place, c, {radius, 0, 0}, {0, radius, 0}, a0, a1, nullptr);
+        } else if (e.kind == kLwPolylineKind || e.kind == kPolylineKind) {
+            if (!Polyline(e, p, t, src)) return false;
+        } else if (e.kind == kSplineKind) {
+            if (!Spline(e, p, t, src)) return false;
+        } else {
+            em = Ellipse(f, t, src);
+            if (f.bad) return Skip(type + " (a value that does not read)");
+        }
+        if (em == Emitted::kFailed || bad) return false;
+        if (em == Emitted::kOutOfRange) return Skip(type + " (coordinates out of range)");
+        if (ncurves > before)
+            ++read[type];
+        else if (skips == skipsBefore)
+            Skip(type + " (no extent)");
+        return true;
+    }
+
+    bool Polyline(const Entity& e, Parsed& p, const Xform& t, const DXF_SOURCE& base) {
+        Fields& f = p.f;
+        const std::string type = kKindNames[e.kind];
+        const bool lw = e.kind == kLwPolylineKind;
+        const long long flags = f.Int(70, 0);
+        if (!lw && (flags & (16 | 64))) return Skip(type + " (mesh)");
+        const bool threeD = !lw && (flags & 8);
+        const double elevation = lw ? f.Num(38, 0) : f.Num(30, 0);
+        if (!threeD)
+            for (Vx& v : p.vx) v.p.z = elevation;
+        if (threeD)
+            for (Vx& v : p.vx) v.bulge = 0;
         Xform place = t;
-        if (!threeD && !Ocs(e, t, place)) return Skip(e, " (no extrusion direction)");
-        const size_t n = vx.size();
+        const bool frame = threeD || Ocs(f, t, place);
+        if (f.bad) return Skip(type + " (a value that does not read)");
+        if (!frame) return Skip(type + " (no extrusion direction)");
+        const size_t n = lw ? p.lwVertices : p.vx.size();
         const bool closed = flags & 1;
         const size_t segments = n < 2 ? 0 : closed ? n : n - 1;
-        if (segments == 0) return Skip(e, " (fewer than two vertices)");
-        for (size_t s = 0; s < segments; ++s) {
+        if (segments == 0) return Skip(type + " (fewer than two vertices)");
+        const size_t before = ncurves;
+        int noLength = 0, outOfRange = 0;
+        bool failed = false;
+        size_t s = 0;
+        auto segment = [&](const Vx& a, const Vx& b) {
+            if (failed) return;
             DXF_SOURCE src = base;
-            src.segment = static_cast<int>(s);
-            const Vx& a = vx[s];
-            const Vx& b = vx[(s + 1) % n];
-            if (!EmitSegment(src, place, a.p, b.p, a.bulge)) return false;
+            src.segment = static_cast<int>(s++);
+            const Emitted em = EmitSegment(src, place, a.p, b.p, a.bulge);
+            failed = em == Emitted::kFailed;
+            if (em == Emitted::kNoExtent) ++noLength;
+            if (em == Emitted::kOutOfRange) ++outOfRange;
+        };
+        if (lw) {
+            // Each vertex is whole when the next begins (its bulge follows
+            // its coordinates).
+            Vx first{}, prev{}, cur{};
+            bool open = false;
+            size_t k = 0;
+            auto whole = [&]() {
+                cur.p.z = elevation;
+                if (k == 0)
+                    first = cur;
+                else
+                    segment(prev, cur);
+                prev = cur;
+                ++k;
+            };
+            EachGroup(e, [&](const Group& x) {
+                if (x.code != 10 && x.code != 20 && x.code != 42) return;
+                double v = 0;
+                ParseNumber(x.value, v);
+                if (x.code == 10) {
+                    if (open) whole();
+                    cur = {{v, 0, 0}, 0};
+                    open = true;
+                } else if (open) {
+                    (x.code == 20 ? cur.p.y : cur.bulge) = v;
+                }
+            });
+            if (open) whole();
+            if (closed) segment(prev, first);
+        } else {
+            for (size_t k = 0; k < segments; ++k) segment(p.vx[k], p.vx[(k + 1) % n]);
         }
+        if (failed) return false;
+        if (!lw) used -= static_cast<double>(e.parts * sizeof(Vx));  // the vertex list goes
+        if (ncurves == before)
+            return Skip(type + (outOfRange ? " (coordinates out of range)" : " (no extent)"));
+        if (noLength) skipped[type + " segment of no length"] += noLength, skips += noLength;
+        if (outOfRange)
+            skipped[type + " segment (coordinates out of range)"] += outOfRange,
+                skips += outOfRange;
         return true;
     }
 
-    bool Spline(const Entity& e, const Xform& t, const DXF_SOURCE& src) {
-        const long long flags = Int(e, 70, 0);
-        const long long degree = Int(e, 71, 3);
-        std::vector<double> knots, weights;
-        std::vector<V3> ctrl;
-        size_t fit = 0;
-        for (size_t i = e.begin; i < e.end; ++i) {
-            const int c = g[i].code;
-            if (c != 10 && c != 20 && c != 30 && c != 40 && c != 41 && c != 11) continue;
-            double v = 0;
-            if (!Number(g[i], v)) return false;
-            if (c == 10)
-                ctrl.push_back({v, 0, 0});
-            else if (c == 20 && !ctrl.empty())
-                ctrl.back().y = v;
-            else if (c == 30 && !ctrl.empty())
-                ctrl.back().z = v;
-            else if (c == 40)
-                knots.push_back(v);
-            else if (c == 41)
-                weights.push_back(v);
-            else if (c == 11)
-                ++fit;
+    bool Spline(const Entity& e, Parsed& p, const Xform& t, const DXF_SOURCE& src) {
+        Fields& f = p.f;
+        const std::string type = kKindNames[e.kind];
+        const long long flags = f.Int(70, 0);
+        const long long degree = f.Int(71, 3);
+        if (f.bad) return Skip(type + " (a value that does not read)");
+        if (p.ctrl.empty() && p.fit > 0) return Skip(type + " (fit points only)");
+        if (degree < 1 || degree > kMaxSplineDegree) return Skip(type + " (degree out of range)");
+        const size_t deg = static_cast<size_t>(degree);
+        std::vector<V3>& ctrl = p.ctrl;
+        std::vector<double>& knots = p.knots;
+        if (ctrl.size() < deg + 1) return Skip(type + " (too few control points)");
+        if (knots.empty()) {
+            // No knots given: uniform ones. A closed spline whose control
+            // points do not come back to the first is periodic (its first
+            // points repeated at the end, knots evenly spaced throughout);
+            // any other is clamped (ends on its end control points).
+            const bool periodic =
+                (flags & 1) && (ctrl.front().x != ctrl.back().x ||
+                                ctrl.front().y != ctrl.back().y || ctrl.front().z != ctrl.back().z);
+            if (periodic) {
+                for (size_t k = 0; k < deg; ++k) ctrl.push_back(ctrl[k]);
+                if (!p.weights.empty() && p.weights.size() + deg == ctrl.size())
+                    for (size_t k = 0; k < deg; ++k) p.weights.push_back(p.weights[k]);
+                for (size_t k = 0; k < ctrl.size() + deg + 1; ++k)
+                    knots.push_back(static_cast<double>(k));
+            } else {
+                const size_t inner = ctrl.size() - deg;
+                for (size_t k = 0; k < ctrl.size() + deg + 1; ++k)
+                    knots.push_back(static_cast<double>(std::clamp(k, deg, ctrl.size()) - deg) /
+                                    static_cast<double>(inner));
+            }
         }
-        if (bad) return false;
-        if (ctrl.empty() && fit > 0) return Skip(e, " (fit points only)");
-        const int line = e.line;
-        if (degree < 1 || degree > kMaxSplineDegree)
-            return Fail(line, "a SPLINE of degree " + std::to_string(degree) + " (1 to " +
-                                  std::to_string(kMaxSplineDegree) + " are read)");
-        const size_t p = static_cast<size_t>(degree);
-        if (ctrl.size() < p + 1)
-            return Fail(line, "a SPLINE of degree " + std::to_string(p) + " with " +
-                                  std::to_string(ctrl.size()) + " control points");
-        if (knots.size() != ctrl.size() + p + 1)
-            return Fail(line, "a SPLINE with " + std::to_string(knots.size()) + " knots for " +
-                                  std::to_string(ctrl.size()) + " control points of degree " +
-                                  std::to_string(p));
+        if (knots.size() != ctrl.size() + deg + 1)
+            return Skip(type + " (knots that do not fit its control points)");
         for (size_t k = 1; k < knots.size(); ++k)
-            if (knots[k] < knots[k - 1]) return Fail(line, "a SPLINE whose knots decrease");
+            if (knots[k] < knots[k - 1]) return Skip(type + " (knots that decrease)");
+        std::vector<double>& weights = p.weights;
         if (!weights.empty() || (flags & 4)) {
             if (weights.empty()) weights.assign(ctrl.size(), 1.0);
             if (weights.size() != ctrl.size())
-                return Fail(line, "a SPLINE with " + std::to_string(weights.size()) +
-                                      " weights for " + std::to_string(ctrl.size()) +
-                                      " control points");
+                return Skip(type + " (weights that do not fit its control points)");
             for (double w : weights)
                 if (!(w >= 1e-100 && w <= 1e100))
-                    return Fail(line,
-                                "a SPLINE with a weight that is not positive or out of range");
+                    return Skip(type + " (a weight that is not positive or out of range)");
         }
-        if (!(knots[ctrl.size()] > knots[p])) return Skip(e, " (no extent)");
-        Prim pr;
-        pr.kind = Prim::kSpline;
-        pr.source = src;
-        pr.degree = static_cast<int>(p);
-        pr.knots = std::move(knots);
-        pr.weights = std::move(weights);
-        for (const V3& c : ctrl) pr.ctrl.push_back(Plan(Apply(t, c)));
-        return Emit(std::move(pr));
+        if (!(knots[ctrl.size()] > knots[deg])) return Skip(type + " (no extent)");
+        SplineCurve sc;
+        sc.degree = static_cast<int>(deg);
+        for (const V3& c : ctrl) {
+            const DM_VTEX q = Plan(Apply(t, c));
+            if (!Usable(q)) return Skip(type + " (coordinates out of range)");
+            sc.ctrl.push_back(q);
+        }
+        if (!NewCurve(src, sc.curve) ||
+            !Spend(static_cast<double>(sizeof(SplineCurve) + sc.ctrl.size() * sizeof(DM_VTEX) +
+                                       (knots.size() + weights.size()) * sizeof(double)),
+                   e.line, "a spline"))
+            return false;
+        for (const DM_VTEX& q : sc.ctrl) Grow(q);
+        sc.knots = std::move(knots);
+        sc.weights = std::move(weights);
+        splines.push_back(std::move(sc));
+        return true;
     }
 
-    bool Ellipse(const Entity& e, const Xform& t, const DXF_SOURCE& src) {
-        const V3 c = Point(e, 10), major = Point(e, 11), n = Point(e, 210, {0, 0, 1});
-        const double ratio = Num(e, 40, 1);
-        double t0 = Num(e, 41, 0), t1 = Num(e, 42, 2 * kPi);
-        if (bad) return false;
+    Emitted Ellipse(Fields& f, const Xform& t, const DXF_SOURCE& src) {
+        const V3 c = f.Point(10), major = f.Point(11), n = f.Point(210, {0, 0, 1});
+        const double ratio = f.Num(40, 1);
+        double t0 = f.Num(41, 0), t1 = f.Num(42, 2 * kPi);
+        if (f.bad) return Emitted::kNoExtent;
         const V3 side = Cross(n, major);
         const double len = Norm(side), mlen = Norm(major);
-        if (!(len > 0) || !(ratio > 0)) return Skip(e, " (no extent)");
+        if (!(len > 0) || !(ratio > 0)) return Emitted::kNoExtent;
         const V3 minor = (ratio * mlen / len) * side;
         t1 = t0 + Sweep(t0, t1);
         return EmitConic(src, t, c, major, minor, t0, t1, nullptr);
     }
 
-    bool Insert(const Entity& e, const Xform& t, std::string_view layer, const std::string& inserts,
-                int depth) {
-        std::string key(Text(e, 2));
-        for (char& c : key)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    // Curves and placements one placement of a block adds, over its nested
+    // INSERTs (an estimate: every layer, polylines by their vertices).
+    // The same for an INSERT entity at a depth: its placements times its
+    // block's.
+    Cost InsertCost(const Entity& c, int depth) {
+        Fields f;
+        EachGroup(c, [&](const Group& x) {
+            if (x.code == 2 || x.code == 70 || x.code == 71) f.g.push_back(x);
+        });
+        auto it = blocks.find(Upper(f.Text(2)));
+        if (it == blocks.end()) return {};
+        const double cols = static_cast<double>(std::max(1LL, f.Int(70, 1)));
+        const double rows = static_cast<double>(std::max(1LL, f.Int(71, 1)));
+        if (cols * rows > kMaxArray) return {};
+        const Cost child = BlockCost(it->second, depth + 1);
+        return {cols * rows * child.curves, cols * rows * (1 + child.placements)};
+    }
+
+    Cost BlockCost(Block& b, int depth) {
+        if (b.costState == 2) return b.cost;
+        if (b.costState == 1 || depth > r.m_maxDepth) return {};  // a cycle, or too deep
+        b.costState = 1;
+        Cost sum;
+        for (const Entity& c : b.entities) {
+            if (c.kind != kInsertKind) {
+                sum.curves += c.parts;
+                continue;
+            }
+            const Cost one = InsertCost(c, depth);
+            sum.curves += one.curves;
+            sum.placements += one.placements;
+        }
+        b.cost = {std::min(sum.curves, 1e18), std::min(sum.placements, 1e18)};
+        b.costState = 2;
+        return b.cost;
+    }
+
+    bool Insert(const Entity& e, Fields& f, const Xform& t, std::string_view layer,
+                const std::string& inserts, int depth) {
+        const std::string key = Upper(f.Text(2));
         auto it = blocks.find(key);
-        if (it == blocks.end()) return Skip(e, " (no such block)");
-        if (depth >= r.m_maxDepth) return Skip(e, " (nested too deep)");
+        if (it == blocks.end()) return Skip("INSERT (no such block)");
+        if (depth >= r.m_maxDepth) return Skip("INSERT (nested too deep)");
         if (std::find(stack.begin(), stack.end(), key) != stack.end())
-            return Skip(e, " (a block that inserts itself)");
-        const V3 at = Point(e, 10);
-        const double sx = Num(e, 41, 1), sy = Num(e, 42, 1), sz = Num(e, 43, 1);
-        const double rot = Num(e, 50, 0) * kPi / 180;
-        const long long cols = Int(e, 70, 1), rows = Int(e, 71, 1);
-        const double dc = Num(e, 44, 0), dr = Num(e, 45, 0);
-        if (bad) return false;
-        if (cols < 1 || rows < 1 || cols > kMaxArray || rows > kMaxArray || cols * rows > kMaxArray)
-            return Skip(e, " (array of columns x rows out of range)");
+            return Skip("INSERT (a block that inserts itself)");
+        Block& b = it->second;
+        const V3 at = f.Point(10);
+        const double sx = f.Num(41, 1), sy = f.Num(42, 1), sz = f.Num(43, 1);
+        const double rot = f.Num(50, 0) * kPi / 180;
+        // No columns or rows (0, or negative) place the block once.
+        const long long cols = std::max(1LL, f.Int(70, 1)), rows = std::max(1LL, f.Int(71, 1));
+        const double dc = f.Num(44, 0), dr = f.Num(45, 0);
         Xform ocs;
-        if (!OcsFrame(Point(e, 210, {0, 0, 1}), ocs)) return Skip(e, " (no extrusion direction)");
-        const Block& b = it->second;
-        const std::string_view own = Text(e, 8);
-        const std::string_view inherited = own == "0" || own.empty() ? layer : own;
-        const std::string handle(Text(e, 5));
+        const bool frame = OcsFrame(f.Point(210, {0, 0, 1}), ocs);
+        if (f.bad || b.unreadable) return Skip("INSERT (a value that does not read)");
+        if (cols > kMaxArray || rows > kMaxArray || cols * rows > kMaxArray)
+            return Skip("INSERT (array of columns x rows out of range)");
+        if (!frame) return Skip("INSERT (no extrusion direction)");
+        // What the placements will add, counted before any is made.
+        const Cost one = BlockCost(b, depth + 1);
+        const double times = static_cast<double>(cols * rows);
+        if (static_cast<double>(placements) + times * (1 + one.placements) > r.m_maxCurves)
+            return Fail(e.line, "the drawing places blocks more than " +
+                                    std::to_string(r.m_maxCurves) + " times");
+        if (used + times * one.curves * kCurveBytes > budget)
+            return Fail(e.line, "the INSERT of " + QuoteField(key) + " expands to about " +
+                                    Decimal(times * one.curves) + " curves, more than the " +
+                                    BudgetText() + " this drawing may use");
+        const std::string handle(f.Text(5));
         const std::string chain =
             inserts.empty() ? handle : inserts + "/" + (handle.empty() ? "?" : handle);
         const double cr = std::cos(rot), sr = std::sin(rot);
@@ -633,7 +1168,7 @@ struct MDxfReader::Impl {
                 if (++placements > static_cast<size_t>(r.m_maxCurves))
                     return Fail(e.line, "the drawing places blocks more than " +
                                             std::to_string(r.m_maxCurves) + " times");
-                const double ox = col * dc, oy = row * dr;
+                const double ox = static_cast<double>(col) * dc, oy = static_cast<double>(row) * dr;
                 // at + R(rot) (offset + S (p - base))
                 Xform local{{{cr * sx, -sr * sy, 0, 0}, {sr * sx, cr * sy, 0, 0}, {0, 0, sz, 0}}};
                 const V3 shift = (-1.0) * V3{sx * b.base.x, sy * b.base.y, sz * b.base.z};
@@ -643,77 +1178,20 @@ struct MDxfReader::Impl {
                 local.m[2][3] = at.z + off.z;
                 const Xform place = Compose(t, Compose(ocs, local));
                 for (const Entity& child : b.entities)
-                    if (!Expand(child, place, inherited, chain, depth + 1)) return false;
+                    if (!Expand(child, place, layer, chain, depth + 1)) return false;
+                for (const auto& [what, n] : b.others) {
+                    skipped[what] += n;
+                    skips += n;
+                }
             }
         }
         stack.pop_back();
         return true;
     }
 
-    bool LayerWanted(std::string_view layer) const {
-        if (r.m_layers.IsEmpty()) return true;
-        for (const zel::CString& l : r.m_layers)
-            if (SameNoCase(std::string_view(l), layer)) return true;
-        return false;
-    }
-
-    bool Expand(const Entity& e, const Xform& t, std::string_view parentLayer,
-                const std::string& inserts, int depth) {
-        if (bad) return false;
-        std::string_view layer = Text(e, 8);
-        if (depth > 0 && (layer == "0" || layer.empty())) layer = parentLayer;
-        if (Int(e, 67, 0) == 1) return Skip(e, " in paper space");
-        if (e.type == "INSERT") return Insert(e, t, layer, inserts, depth);
-        const bool known = e.type == "LINE" || e.type == "ARC" || e.type == "CIRCLE" ||
-                           e.type == "LWPOLYLINE" || e.type == "POLYLINE" || e.type == "SPLINE" ||
-                           e.type == "ELLIPSE";
-        if (!known) return Skip(e, "");
-        if (!LayerWanted(layer)) return Skip(e, " on another layer");
-        const DXF_SOURCE src = Source(e, layer, inserts, -1);
-        const size_t before = prims.size();
-        const int skipsBefore = skips;
-        bool ok = true;
-        if (e.type == "LINE") {
-            const V3 a = Point(e, 10), b = Point(e, 11);
-            if (bad) return false;
-            ok = EmitLine(src, t, a, b);
-        } else if (e.type == "ARC" || e.type == "CIRCLE") {
-            const V3 c = Point(e, 10);
-            const double radius = Num(e, 40, 0);
-            double a0 = 0, a1 = 2 * kPi;
-            if (e.type == "ARC") {
-                a0 = Num(e, 50, 0) * kPi / 180;
-                a1 = Num(e, 51, 0) * kPi / 180;
-                a1 = a0 + Sweep(a0, a1);
-            }
-            if (bad) return false;
-            Xform place;
-            if (!Ocs(e, t, place)) return Skip(e, " (no extrusion direction)");
-            if (!(radius > 0)) return Skip(e, " (no extent)");
-            ok = EmitConic(src, place, c, {radius, 0, 0}, {0, radius, 0}, a0, a1, nullptr);
-        } else if (e.type == "LWPOLYLINE" || e.type == "POLYLINE") {
-            ok = Polyline(e, t, src);
-        } else if (e.type == "SPLINE") {
-            ok = Spline(e, t, src);
-        } else {
-            ok = Ellipse(e, t, src);
-        }
-        if (!ok || bad) return false;
-        if (prims.size() > before)
-            ++read[std::string(e.type)];
-        else if (skips == skipsBefore)
-            Skip(e, " (no extent)");
-        return true;
-    }
-
     // ---- chords ----
 
-    static DM_VTEX ConicAt(const Prim& p, double t) {
-        return {p.c.x + p.u.x * std::cos(t) + p.v.x * std::sin(t),
-                p.c.y + p.u.y * std::cos(t) + p.v.y * std::sin(t)};
-    }
-
-    static DM_VTEX SplineAt(const Prim& p, double u) {
+    static DM_VTEX SplineAt(const SplineCurve& p, double u) {
         const int deg = p.degree;
         const int n = static_cast<int>(p.ctrl.size());
         // The knot span holding u, within [knots[deg], knots[n]].
@@ -752,7 +1230,7 @@ struct MDxfReader::Impl {
 
     // Halves [ua, ub] until the curve stays within tol of the chord at its
     // quarter points, appending the points after pa.
-    void SplinePiece(const Prim& p, double ua, DM_VTEX pa, double ub, DM_VTEX pb, double tol,
+    void SplinePiece(const SplineCurve& p, double ua, DM_VTEX pa, double ub, DM_VTEX pb, double tol,
                      int depth, zel::MArray<DM_VTEX>& out) {
         double err = 0;
         DM_VTEX mid{};
@@ -770,115 +1248,257 @@ struct MDxfReader::Impl {
         SplinePiece(p, um, mid, ub, pb, tol, depth + 1, out);
     }
 
-    bool Chords(double tol) {
-        double total = 0;
-        for (const Prim& p : prims) {
-            if (p.kind != Prim::kConic) continue;
-            const double sweep = std::fabs(p.t1 - p.t0);
-            const double s = SpectralNorm(p.u, p.v);
-            const double step = tol >= s ? kPi / 2 : 2 * std::acos(1 - tol / s);
-            total += std::ceil(sweep / std::min(step, kPi / 2)) + 1;
+    // Chords of a conic within tol: at least two, at most a quarter turn each.
+    static int ConicChords(const Conic& k, double tol) {
+        const double s = SpectralNorm(k.u, k.v);
+        const double step = tol >= s ? kPi / 2 : 2 * std::acos(1 - tol / s);
+        const double n = std::ceil(std::fabs(k.t1 - k.t0) / std::min(step, kPi / 2));
+        return static_cast<int>(std::clamp(n, 2.0, 2 * kMaxPoints));
+    }
+
+    bool TooManyPoints(double tol) {
+        return Fail(0, "the chord tolerance " + Decimal(tol) + " asks for more than " +
+                           std::to_string(static_cast<long long>(kMaxPoints)) + " points");
+    }
+
+    // Chord vertices where straight curves end just inside a circular arc.
+    // Chords are inscribed, so a straight curve that ends within the chord
+    // tolerance inside an arc, short of it, could cross a chord that the arc
+    // itself never reaches; a chord vertex on the arc at the point nearest
+    // that end keeps every chord clear of it. Found through a grid of the
+    // straight curves' ends that each arc visits along its length.
+    std::vector<std::pair<size_t, double>> pins;  // conic, parameter (sorted)
+
+    void PinNearEnds(double tol, double diagonal) {
+        const size_t nconics = conics.size();
+        if (nconics == 0 || !(diagonal > 0)) return;
+        std::vector<uint32_t> ends;  // curve index times 2, plus 1 for its last point
+        for (size_t i = 0; i < ncurves; ++i) {
+            if (r.m_curves[static_cast<int>(i)].points.GetCount() != 2) continue;
+            ends.push_back(static_cast<uint32_t>(2 * i));
+            ends.push_back(static_cast<uint32_t>(2 * i + 1));
         }
-        if (total > kMaxPoints) {
-            char t[64];
-            std::snprintf(t, sizeof t, "%g", tol);
-            return Fail(0, std::string("the chord tolerance ") + t + " asks for more than " +
-                               std::to_string(static_cast<long long>(kMaxPoints)) + " points");
+        if (ends.empty()) return;
+        auto point = [&](uint32_t ref) {
+            return r.m_curves[static_cast<int>(ref / 2)].points[static_cast<int>(ref % 2)];
+        };
+        const double h = std::max(4 * tol, diagonal / std::sqrt(static_cast<double>(ends.size())));
+        auto cell = [&](double x, double y) {
+            const double ix = std::clamp(std::floor((x - minx) / h), 0.0, 2e9);
+            const double iy = std::clamp(std::floor((y - miny) / h), 0.0, 2e9);
+            return (static_cast<uint64_t>(ix) << 32) | static_cast<uint64_t>(iy);
+        };
+        // Samples along every circular arc at most h apart; nothing when
+        // that would be more work than the drawing is worth.
+        auto circular = [](const Conic& k) {
+            const double uu = k.u.x * k.u.x + k.u.y * k.u.y, vv = k.v.x * k.v.x + k.v.y * k.v.y;
+            return std::fabs(uu - vv) <= 1e-12 * uu &&
+                   std::fabs(k.u.x * k.v.x + k.u.y * k.v.y) <= 1e-12 * uu;
+        };
+        double samples = 0;
+        for (size_t i = 0; i < nconics; ++i) {
+            const Conic& k = conics[i];
+            if (circular(k)) samples += std::fabs(k.t1 - k.t0) * std::hypot(k.u.x, k.u.y) / h + 2;
         }
-        size_t points = 0;
-        r.m_curves.SetSize(static_cast<int>(prims.size()));
-        for (size_t i = 0; i < prims.size(); ++i) {
-            const Prim& p = prims[i];
-            DM_CURVE& c = r.m_curves[static_cast<int>(i)];
-            c.id = static_cast<uint32_t>(i + 1);
-            c.line = p.source.line;
-            c.points.RemoveAll();
-            if (p.kind == Prim::kLine) {
-                c.points.Add(p.p0);
-                c.points.Add(p.p1);
-            } else if (p.kind == Prim::kConic) {
-                const double sweep = p.t1 - p.t0, s = SpectralNorm(p.u, p.v);
-                const double step = tol >= s ? kPi / 2 : 2 * std::acos(1 - tol / s);
-                const int n = std::max(
-                    2, static_cast<int>(std::ceil(std::fabs(sweep) / std::min(step, kPi / 2))));
-                for (int k = 0; k <= n; ++k) c.points.Add(ConicAt(p, p.t0 + sweep * k / n));
-                if (p.exactEnds) {
-                    c.points[0] = p.p0;
-                    c.points[n] = p.p1;
-                } else if (std::fabs(std::fabs(sweep) - 2 * kPi) < 1e-12) {
-                    c.points[n] = c.points[0];  // a whole turn closes exactly
+        if (samples > 8.0 * static_cast<double>(ends.size() + nconics) + 1e6) return;
+        std::vector<std::pair<uint64_t, uint32_t>> grid;
+        grid.reserve(ends.size());
+        for (const uint32_t e : ends) {
+            const DM_VTEX p = point(e);
+            grid.push_back({cell(p.x, p.y), e});
+        }
+        std::vector<uint32_t>().swap(ends);
+        std::sort(grid.begin(), grid.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < nconics; ++i) {
+            const Conic& k = conics[i];
+            if (!circular(k)) continue;
+            const double radius = std::hypot(k.u.x, k.u.y);
+            // Angle of the point at t: the angle of u plus t, or minus t
+            // when the map mirrors.
+            const double sign = k.u.x * k.v.y - k.u.y * k.v.x > 0 ? 1 : -1;
+            const double base = std::atan2(k.u.y, k.u.x);
+            const double lo = std::min(k.t0, k.t1), hi = std::max(k.t0, k.t1);
+            auto visit = [&](uint64_t first, uint64_t last) {  // cells of one column
+                auto it =
+                    std::lower_bound(grid.begin(), grid.end(), first,
+                                     [](const auto& g, uint64_t key) { return g.first < key; });
+                for (; it != grid.end() && it->first <= last; ++it) {
+                    const DM_VTEX p = point(it->second);
+                    const double d = std::hypot(p.x - k.c.x, p.y - k.c.y);
+                    if (!(d >= radius - tol && d <= radius * (1 + 1e-12))) continue;
+                    double t = sign * (std::atan2(p.y - k.c.y, p.x - k.c.x) - base);
+                    t += 2 * kPi * std::ceil((lo - t) / (2 * kPi));
+                    if (t > lo + 1e-9 && t < hi - 1e-9) pins.push_back({i, t});
                 }
-            } else {
-                const int n = static_cast<int>(p.ctrl.size());
-                double prevU = p.knots[p.degree];
-                DM_VTEX prev = SplineAt(p, prevU);
-                c.points.Add(prev);
-                for (int k = p.degree + 1; k <= n; ++k) {
-                    const double u = p.knots[k];
-                    if (!(u > prevU)) continue;
-                    DM_VTEX at = SplineAt(p, u);
-                    SplinePiece(p, prevU, prev, u, at, tol, 0, c.points);
-                    prev = at;
-                    prevU = u;
-                    if (points + c.points.GetCount() > kMaxPoints) {
-                        char t[64];
-                        std::snprintf(t, sizeof t, "%g", tol);
-                        return Fail(
-                            0, std::string("the chord tolerance ") + t + " asks for more than " +
-                                   std::to_string(static_cast<long long>(kMaxPoints)) + " points");
-                    }
-                }
-                // A closed spline closes exactly.
-                const DM_VTEX first = c.points[0];
-                DM_VTEX& last = c.points[c.points.GetCount() - 1];
-                if (std::fabs(first.x - last.x) <= 1e-12 * (1 + std::fabs(first.x)) &&
-                    std::fabs(first.y - last.y) <= 1e-12 * (1 + std::fabs(first.y)))
-                    last = first;
-                if (c.points.GetCount() == 2 && p.degree > 1) {
-                    // Straight between its ends at this tolerance: keep its middle.
-                    const DM_VTEX end = c.points[1];
-                    c.points[1] = SplineAt(p, (p.knots[p.degree] + p.knots[n]) / 2);
-                    c.points.Add(end);
+            };
+            const float* box = k.box;
+            const uint64_t c0 = cell(box[0] - tol, box[1] - tol),
+                           c1 = cell(box[2] + tol, box[3] + tol);
+            if ((c1 >> 32) - (c0 >> 32) <= 3) {
+                // A small arc: the columns of cells its box covers.
+                for (uint64_t col = c0 >> 32; col <= c1 >> 32; ++col)
+                    visit(col << 32 | (c0 & 0xFFFFFFFFu), col << 32 | (c1 & 0xFFFFFFFFu));
+                continue;
+            }
+            // A large one: the cells around points along it.
+            const int n = static_cast<int>(std::ceil((hi - lo) * radius / h)) + 1;
+            for (int j = 0; j <= n; ++j) {
+                const DM_VTEX at = ConicAt(k, lo + (hi - lo) * j / n);
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const uint64_t a = cell(at.x + dx * h, at.y - h),
+                                   b = cell(at.x + dx * h, at.y + h);
+                    visit(a, b);
                 }
             }
-            points += static_cast<size_t>(c.points.GetCount());
-            r.m_sources.Add(p.source);
+        }
+        std::sort(pins.begin(), pins.end());
+        pins.erase(std::unique(pins.begin(), pins.end(),
+                               [](const auto& a, const auto& b) {
+                                   return a.first == b.first && b.second - a.second < 1e-12;
+                               }),
+                   pins.end());
+    }
+
+    // The parameters of a conic's chord points, from t0 to t1, each piece
+    // between pinned points divided evenly within tol.
+    static void ChordParams(const Conic& k, double tol, const std::pair<size_t, double>* pin,
+                            size_t npins, std::vector<double>& out) {
+        out.clear();
+        if (npins == 0) {
+            const int n = ConicChords(k, tol);
+            for (int i = 0; i <= n; ++i) out.push_back(k.t0 + (k.t1 - k.t0) * i / n);
+            return;
+        }
+        const double s = SpectralNorm(k.u, k.v);
+        const double step = std::min(tol >= s ? kPi / 2 : 2 * std::acos(1 - tol / s), kPi / 2);
+        std::vector<double> breaks{k.t0};
+        for (size_t i = 0; i < npins; ++i) breaks.push_back(pin[i].second);
+        breaks.push_back(k.t1);
+        if (k.t1 < k.t0) std::sort(breaks.begin() + 1, breaks.end() - 1, std::greater<>());
+        out.push_back(k.t0);
+        for (size_t b = 0; b + 1 < breaks.size(); ++b) {
+            const double a = breaks[b], z = breaks[b + 1];
+            const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(z - a) / step)));
+            for (int i = 1; i <= n; ++i) out.push_back(i == n ? z : a + (z - a) * i / n);
+        }
+    }
+
+    bool Chords(double tol) {
+        double total = 0;
+        std::vector<double> params;
+        size_t at = 0;  // first pin of the conic
+        auto pinsOf = [&](size_t i, size_t& count) {
+            while (at < pins.size() && pins[at].first < i) ++at;
+            count = 0;
+            while (at + count < pins.size() && pins[at + count].first == i) ++count;
+            return pins.data() + at;
+        };
+        for (size_t i = 0; i < conics.size(); ++i) {
+            size_t count = 0;
+            const auto* pin = pinsOf(i, count);
+            total += count == 0 ? ConicChords(conics[i], tol) + 1
+                                : (ChordParams(conics[i], tol, pin, count, params),
+                                   static_cast<double>(params.size()));
+        }
+        if (total > kMaxPoints) return TooManyPoints(tol);
+        const std::string what = "the chord tolerance " + Decimal(tol);
+        if (!Spend(total * kPointBytes, 0, what.c_str())) return false;
+        at = 0;
+        for (size_t i = 0; i < conics.size(); ++i) {
+            const Conic& k = conics[i];
+            size_t count = 0;
+            const auto* pin = pinsOf(i, count);
+            ChordParams(k, tol, pin, count, params);
+            zel::MArray<DM_VTEX>& pts = r.m_curves[k.curve].points;
+            const int n = static_cast<int>(params.size()) - 1;
+            const double sweep = k.t1 - k.t0;
+            pts.SetSize(n + 1);
+            for (int j = 0; j <= n; ++j) pts[j] = ConicAt(k, params[static_cast<size_t>(j)]);
+            if (k.exactEnds) {
+                pts[0] = k.p0;
+                pts[n] = k.p1;
+            } else if (std::fabs(std::fabs(sweep) - 2 * kPi) < 1e-12) {
+                pts[n] = pts[0];  // a whole turn closes exactly
+            }
+        }
+        std::vector<std::pair<size_t, double>>().swap(pins);
+        conics.Clear();
+        for (const SplineCurve& p : splines) {
+            zel::MArray<DM_VTEX>& pts = r.m_curves[p.curve].points;
+            const int n = static_cast<int>(p.ctrl.size());
+            double prevU = p.knots[p.degree];
+            DM_VTEX prev = SplineAt(p, prevU);
+            pts.Add(prev);
+            for (int k = p.degree + 1; k <= n; ++k) {
+                const double u = p.knots[k];
+                if (!(u > prevU)) continue;
+                const DM_VTEX at = SplineAt(p, u);
+                const int had = pts.GetCount();
+                SplinePiece(p, prevU, prev, u, at, tol, 0, pts);
+                prev = at;
+                prevU = u;
+                total += pts.GetCount() - had;
+                if (total > kMaxPoints) return TooManyPoints(tol);
+                if (!Spend((pts.GetCount() - had) * kPointBytes, 0, what.c_str())) return false;
+            }
+            // A closed spline closes exactly.
+            const DM_VTEX first = pts[0];
+            DM_VTEX& last = pts[pts.GetCount() - 1];
+            if (std::fabs(first.x - last.x) <= 1e-12 * (1 + std::fabs(first.x)) &&
+                std::fabs(first.y - last.y) <= 1e-12 * (1 + std::fabs(first.y)))
+                last = first;
+            if (pts.GetCount() == 2 && p.degree > 1) {
+                // Straight between its ends at this tolerance: keep its middle.
+                const DM_VTEX end = pts[1];
+                pts[1] = SplineAt(p, (p.knots[p.degree] + p.knots[n]) / 2);
+                pts.Add(end);
+            }
         }
         return true;
     }
 
-    double Extent() const {
-        double minx = INFINITY, miny = INFINITY, maxx = -INFINITY, maxy = -INFINITY;
-        auto grow = [&](double x, double y) {
-            minx = std::min(minx, x), maxx = std::max(maxx, x);
-            miny = std::min(miny, y), maxy = std::max(maxy, y);
-        };
-        for (const Prim& p : prims) {
-            if (p.kind == Prim::kLine) {
-                grow(p.p0.x, p.p0.y);
-                grow(p.p1.x, p.p1.y);
-            } else if (p.kind == Prim::kConic) {
-                const double hx = std::hypot(p.u.x, p.v.x), hy = std::hypot(p.u.y, p.v.y);
-                grow(p.c.x - hx, p.c.y - hy);
-                grow(p.c.x + hx, p.c.y + hy);
-            } else {
-                for (const DM_VTEX& q : p.ctrl) grow(q.x, q.y);
-            }
+    bool Run(std::string_view all) {
+        text = all;
+        if (r.m_memoryLimit > 0) {
+            budget = static_cast<double>(r.m_memoryLimit);
+        } else {
+            budget = std::clamp(static_cast<double>(text.size()) * kDxfMemoryPerFileByte,
+                                static_cast<double>(kDxfMemoryFloor),
+                                static_cast<double>(kDxfMemoryCeiling));
         }
-        return prims.empty() ? 0 : std::hypot(maxx - minx, maxy - miny);
-    }
-
-    bool Run(std::string_view text) {
-        if (!Tokenize(text) || !Read()) return false;
-        const Xform id = Identity();
-        for (const Entity& e : model)
-            if (!Expand(e, id, "0", "", 0)) return false;
+        if (text.size() > kMaxDxfFileBytes)
+            return Fail(
+                0, "the drawing is larger than " + std::to_string(kMaxDxfFileBytes >> 20) + " MB");
+        if (!Read()) return false;
+        // The result lists are sized once, for the curves the drawing may
+        // give at most, so that they never grow by copying.
+        double most = 0;
+        model.ForEach([&](const Entity& e) {
+            most += e.kind == kInsertKind ? InsertCost(e, 0).curves : e.parts;
+        });
+        // A drawing whose estimate does not fit its budget grows its lists as
+        // it goes, and is refused at the INSERT that does not fit.
+        const bool fits = most * kCurveBytes <= budget - used && most <= r.m_maxCurves;
+        r.m_curves.SetSize(fits ? static_cast<int>(most) : 0);
+        r.m_sources.SetSize(r.m_curves.GetCount());
+        static const Xform id = Identity();
+        for (size_t i = 0; i < model.size(); ++i)
+            if (!Expand(model[i], id, "0", "", 0)) return false;
+        model.Clear();
+        r.m_curves.SetSize(static_cast<int>(ncurves));
+        r.m_sources.SetSize(static_cast<int>(ncurves));
+        const double diagonal = ncurves == 0 ? 0 : std::hypot(maxx - minx, maxy - miny);
+        const bool sized = diagonal > 0 && std::isfinite(diagonal);
         double tol = r.m_tolerance;
         if (!(tol > 0)) {
-            const double d = Extent();
-            tol = d > 0 && std::isfinite(d) ? d * kRelativeTolerance : 1e-6;
+            tol = sized ? diagonal * kRelativeTolerance : 1e-6;
+        } else if (sized && tol < diagonal * kMinRelativeTolerance) {
+            r.m_askedTolerance = tol;
+            tol = diagonal * kMinRelativeTolerance;
         }
         r.m_usedTolerance = tol;
+        PinNearEnds(tol, diagonal);
         if (!Chords(tol)) return false;
         for (const auto& [what, n] : read) r.m_read.Add({zel::CString(what.c_str()), n});
         for (const auto& [what, n] : skipped) r.m_skipped.Add({zel::CString(what.c_str()), n});
@@ -898,6 +1518,8 @@ void MDxfReader::SetMaxInsertDepth(int depth) { m_maxDepth = std::max(0, depth);
 
 void MDxfReader::SetMaxCurves(int count) { m_maxCurves = std::max(0, count); }
 
+void MDxfReader::SetMemoryLimit(size_t bytes) { m_memoryLimit = bytes; }
+
 void MDxfReader::Clear() {
     m_curves.RemoveAll();
     m_sources.RemoveAll();
@@ -905,6 +1527,7 @@ void MDxfReader::Clear() {
     m_skipped.RemoveAll();
     m_insUnits = -1;
     m_usedTolerance = 0;
+    m_askedTolerance = 0;
     m_error.Empty();
     m_errorLine = 0;
 }

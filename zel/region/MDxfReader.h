@@ -12,24 +12,32 @@
 //
 // Chord tolerance: a curved entity is replaced by chords that stay within the
 // tolerance of it. By default the tolerance is 1e-4 of the diagonal of the
-// drawing's extent (over every entity read); SetChordTolerance gives an
-// absolute one in drawing units instead.
+// drawing's extent (over every entity read, as drawn: arcs by their own
+// extent); SetChordTolerance gives an absolute one in drawing units instead.
 //
 // Every curve keeps the entity it came from (DXF_SOURCE): type, handle,
 // polyline segment, layer, the INSERTs that placed it and the file line.
 // Entities of other types, paper-space entities, splines given only by fit
-// points and entities with no extent are skipped and counted, never fatal.
-// A malformed file (a group code that is not a number, a number that does not
-// read, a file that ends inside a section, impossible spline data) fails with
-// "line N: ..." and leaves no curves; binary DXF is refused.
+// points, entities with no extent, entities with a value that does not read
+// or spline data that do not fit, the frame polylines of MTEXT entities and
+// dropped polyline segments are skipped and counted by reason, never fatal;
+// so are groups between sections. Only a broken structure (a group code that
+// is not a number, a file that ends inside a section, a section or block out
+// of place) fails with "line N: ..." and leaves no curves; binary DXF is
+// refused. A SPLINE without knot values gets uniform ones, a negative radius
+// is taken by its size, an INSERT of 0 columns or rows is placed once, and
+// arcs and ellipses a whole turn up to 1e-9 rad of rounding are whole.
 //
 // Units: $INSUNITS is reported (GetInsUnits) and coordinates are left in the
 // drawing's units.
 //
 // Bounds: INSERTs nest at most 16 deep (SetMaxInsertDepth) and a block that
 // inserts itself is skipped; a drawing that expands to more than 2,000,000
-// curves or block placements (SetMaxCurves), or a tolerance that asks for
-// more than 20,000,000 points, fails.
+// curves or block placements (SetMaxCurves), a tolerance that asks for more
+// than 20,000,000 points, or a drawing that needs more memory than its
+// budget (SetMemoryLimit; counted before an INSERT is expanded and before
+// chords are cut), fails. A given chord tolerance finer than 1e-9 of the
+// drawing's diagonal is raised to it (GetRaisedChordTolerance).
 //
 // Thread use: one thread at a time per reader.
 #pragma once
@@ -47,6 +55,13 @@ namespace zel::lib {
 // The largest DXF file ReadFile reads (1 GiB): well beyond drawings of
 // millions of entities, short of exhausting memory.
 inline constexpr size_t kMaxDxfFileBytes = size_t{1} << 30;
+
+// Memory a read may use beyond the file's text (SetMemoryLimit): this many
+// bytes per byte of the file, at least the floor (room for about a million
+// curves from any file) and never more than the ceiling.
+inline constexpr size_t kDxfMemoryPerFileByte = 32;
+inline constexpr size_t kDxfMemoryFloor = size_t{256} << 20;
+inline constexpr size_t kDxfMemoryCeiling = size_t{4} << 30;
 
 // Where a curve read from a drawing came from.
 struct DXF_SOURCE {
@@ -80,6 +95,12 @@ public:
     // Most curves a drawing may expand to, and most blocks it may place
     // (default 2,000,000 each); more fails the read.
     void SetMaxCurves(int count);
+    // Bytes a read may hold beyond the text itself (curves, their sources
+    // and points, block entities, pending curved entities); 0 (the default)
+    // for kDxfMemoryPerFileByte times the text's size, at least
+    // kDxfMemoryFloor and at most kDxfMemoryCeiling. A drawing that would
+    // need more fails before it is expanded or cut into chords.
+    void SetMemoryLimit(size_t bytes);
 
     // 1 when the drawing was read; 0 with the error set and no curves.
     int ReadFile(const char* path);
@@ -97,6 +118,9 @@ public:
     int GetInsUnits() const { return m_insUnits; }
     // The chord tolerance used by the last read.
     double GetChordTolerance() const { return m_usedTolerance; }
+    // The tolerance given by SetChordTolerance when the last read raised it
+    // to the floor for the drawing's size (1e-9 of its diagonal), else 0.
+    double GetRaisedChordTolerance() const { return m_askedTolerance; }
     // "line N: ..." after a failed read, else empty; the line (0 when none).
     const zel::CString& GetError() const { return m_error; }
     int GetErrorLine() const { return m_errorLine; }
@@ -116,6 +140,7 @@ private:
     double m_tolerance = 0;
     int m_maxDepth = 16;
     int m_maxCurves = 2000000;
+    size_t m_memoryLimit = 0;
 
     zel::MArray<DM_CURVE> m_curves;
     zel::MArray<DXF_SOURCE> m_sources;
@@ -123,6 +148,7 @@ private:
     zel::MArray<DXF_COUNT> m_skipped;
     int m_insUnits = -1;
     double m_usedTolerance = 0;
+    double m_askedTolerance = 0;
     zel::CString m_error;
     int m_errorLine = 0;
 };

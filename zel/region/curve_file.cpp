@@ -1,13 +1,13 @@
 // Curve files: reading the text format of curve_file.h.
 #include "zel/region/curve_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "zel/platform/file.h"
@@ -18,8 +18,8 @@ namespace zel::lib {
 namespace {
 
 // Splits a line into its fields, up to a comment.
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> out;
+void Fields(std::string_view line, std::vector<std::string_view>& out) {
+    out.clear();
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -29,7 +29,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
         out.push_back(line.substr(i, j - i));
         i = j;
     }
-    return out;
 }
 
 bool ParseId(std::string_view f, uint32_t& id) {
@@ -59,48 +58,129 @@ bool ParseCoord(std::string_view f, double& x) {
 
 }  // namespace
 
+// Reads in two passes: the first checks ids and counts curves and points
+// (nothing but ids and lines kept), so that the budget is checked before
+// anything is allocated and the result is sized once; the second reads the
+// coordinates into it. Errors are reported for the first faulty line either
+// pass finds.
 int read_curve_text(std::string_view text, zel::MArray<DM_CURVE>& curves, zel::CString& error) {
     curves.RemoveAll();
     error.Empty();
-    std::unordered_map<uint32_t, int> seen;  // id -> line
-    int lineNo = 0;
-    size_t pos = 0;
-    auto fail = [&](const std::string& msg) {
+    struct Line {
+        std::string_view text;
+        int number;
+    };
+    auto lines = [&](auto&& f) {
+        size_t pos = 0;
+        int lineNo = 0;
+        while (pos < text.size()) {
+            const size_t nl = text.find('\n', pos);
+            std::string_view line =
+                text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+            pos = nl == std::string_view::npos ? text.size() : nl + 1;
+            ++lineNo;
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!f(Line{line, lineNo})) return;
+        }
+    };
+    auto fail = [&](int line, const std::string& msg) {
         curves.RemoveAll();
-        error.Format("line %d: %s", lineNo, msg.c_str());
+        error.Format("line %d: %s", line, msg.c_str());
         return 0;
     };
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string_view line =
-            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        pos = nl == std::string_view::npos ? text.size() : nl + 1;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find('\0') != std::string_view::npos) return fail("contains a zero byte");
-        std::vector<std::string_view> f = Fields(line);
-        if (f.empty()) continue;
-        DM_CURVE c{0, lineNo, {}};
-        if (!ParseId(f[0], c.id))
-            return fail("the id '" + QuoteField(f[0]) + "' is not a whole number from 1 to 4294967295");
-        auto [it, fresh] = seen.emplace(c.id, lineNo);
-        if (!fresh)
-            return fail("the id " + std::to_string(c.id) + " is already used on line " +
-                        std::to_string(it->second));
-        const size_t coords = f.size() - 1;
-        if (coords % 2 != 0)
-            return fail("odd number of coordinates (" + std::to_string(coords) + ")");
-        if (coords < 4) return fail("a curve needs two points (id, then x y x y ...)");
-        for (size_t k = 1; k < f.size(); k += 2) {
-            DM_VTEX p;
-            if (!ParseCoord(f[k], p.x))
-                return fail("'" + QuoteField(f[k]) + "' is not a finite decimal number");
-            if (!ParseCoord(f[k + 1], p.y))
-                return fail("'" + QuoteField(f[k + 1]) + "' is not a finite decimal number");
-            c.points.Add(p);
+
+    // Pass 1: ids, curves and points up to the first line whose fields are
+    // wrong.
+    std::vector<std::pair<uint32_t, int>> ids;  // id, line
+    int badLine = 0;
+    std::string badText;
+    double points = 0;
+    std::vector<std::string_view> f;
+    lines([&](const Line& l) {
+        if (l.text.find('\0') != std::string_view::npos) {
+            badLine = l.number, badText = "contains a zero byte";
+            return false;
         }
-        curves.Add(c);
+        Fields(l.text, f);
+        if (f.empty()) return true;
+        uint32_t id = 0;
+        if (!ParseId(f[0], id)) {
+            badLine = l.number;
+            badText =
+                "the id '" + QuoteField(f[0]) + "' is not a whole number from 1 to 4294967295";
+            return false;
+        }
+        const size_t coords = f.size() - 1;
+        if (coords % 2 != 0) {
+            badLine = l.number,
+            badText = "odd number of coordinates (" + std::to_string(coords) + ")";
+            return false;
+        }
+        if (coords < 4) {
+            badLine = l.number, badText = "a curve needs two points (id, then x y x y ...)";
+            return false;
+        }
+        ids.push_back({id, l.number});
+        points += static_cast<double>(coords / 2);
+        return true;
+    });
+    // The first id used twice, by the line of its second use.
+    std::vector<std::pair<uint32_t, int>> sorted(ids);
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i].first != sorted[i - 1].first) continue;
+        const size_t first = i - 1;
+        if (badLine == 0 || sorted[i].second < badLine) {
+            badLine = sorted[i].second;
+            badText = "the id " + std::to_string(sorted[i].first) + " is already used on line " +
+                      std::to_string(sorted[first].second);
+        }
+        while (i + 1 < sorted.size() && sorted[i + 1].first == sorted[first].first) ++i;
     }
+    std::vector<std::pair<uint32_t, int>>().swap(sorted);
+    size_t count = ids.size();
+    while (badLine > 0 && count > 0 && ids[count - 1].second >= badLine) --count;
+
+    const double need = static_cast<double>(count) * kCurveFileBytesPerCurve +
+                        points * static_cast<double>(sizeof(DM_VTEX));
+    const double budget = std::clamp(static_cast<double>(text.size()) * kCurveFileMemoryPerByte,
+                                     static_cast<double>(kCurveFileMemoryFloor),
+                                     static_cast<double>(kCurveFileMemoryCeiling));
+    if (need > budget) {
+        char t[128];
+        std::snprintf(t, sizeof t, "the curves need about %.0f MB, more than the %.0f MB allowed",
+                      need / 1e6, budget / 1e6);
+        error = t;
+        return 0;
+    }
+
+    // Pass 2: the coordinates, into a result sized once.
+    curves.SetSize(static_cast<int>(count));
+    size_t k = 0;
+    int coordLine = 0;
+    std::string coordText;
+    lines([&](const Line& l) {
+        if (k >= count) return false;
+        Fields(l.text, f);
+        if (f.empty()) return true;
+        DM_CURVE& c = curves[static_cast<int>(k++)];
+        c.id = ids[k - 1].first;
+        c.line = l.number;
+        c.points.SetSize(static_cast<int>((f.size() - 1) / 2));
+        for (size_t i = 1; i < f.size(); i += 2) {
+            DM_VTEX& p = c.points[static_cast<int>(i / 2)];
+            for (const auto& [field, v] : {std::pair{f[i], &p.x}, std::pair{f[i + 1], &p.y}}) {
+                if (!ParseCoord(field, *v)) {
+                    coordLine = l.number;
+                    coordText = "'" + QuoteField(field) + "' is not a finite decimal number";
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
+    if (coordLine > 0) return fail(coordLine, coordText);
+    if (badLine > 0) return fail(badLine, badText);
     return 1;
 }
 

@@ -10,7 +10,9 @@
 // file. Coordinates are finite decimal numbers ("-1.5", "2", "3e-2"); a curve
 // has at least two points. The first error stops the reading: the function
 // answers 0 and says "line N: ..." in the error text. A curve file may hold
-// at most kMaxCurveFileBytes bytes. Stateless; any thread.
+// at most kMaxCurveFileBytes bytes, and its curves may take at most the
+// memory budget below ("the curves need about N MB, more than the M MB
+// allowed"). Stateless; any thread.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,16 @@
 namespace zel::lib {
 
 inline constexpr size_t kMaxCurveFileBytes = size_t{256} << 20;
+
+// Memory a read may take for its curves: this many bytes per byte of text,
+// at least the floor, never more than the ceiling. A curve costs its record
+// and the allocation of its points (kCurveFileBytesPerCurve) plus 16 bytes a
+// point, at most about 8 bytes per byte of the text that writes it, so only
+// the ceiling refuses files; it is checked before anything is allocated.
+inline constexpr size_t kCurveFileMemoryPerByte = 16;
+inline constexpr size_t kCurveFileMemoryFloor = size_t{64} << 20;
+inline constexpr size_t kCurveFileMemoryCeiling = size_t{2} << 30;
+inline constexpr size_t kCurveFileBytesPerCurve = 32 + 16;
 
 // One curve of a curve file: its id, the line it came from and its points,
 // first to last.

@@ -31,9 +31,10 @@ public:
     virtual int Insert(int ix, int iy, int iz, uint64_t id) = 0;
     virtual int Insert(const double point[3], uint64_t id) = 0;
     virtual int Delete(const double point[3], uint64_t id) = 0;
-    virtual void GetBoxIndexByTriangle(const float a[3], const float b[3], const float c[3], int low[3],
-                                       int high[3]) const = 0;
-    virtual uint64_t FindNearest(const double point[3], double tol, const ICalcDist* dist) const = 0;
+    virtual void GetBoxIndexByTriangle(const float a[3], const float b[3], const float c[3],
+                                       int low[3], int high[3]) const = 0;
+    virtual uint64_t FindNearest(const double point[3], double tol,
+                                 const ICalcDist* dist) const = 0;
     virtual int FindWithinTol(const float point[3], double tol, zel::MList<uint64_t>& found,
                               const ICalcDist* dist) const = 0;
     virtual int FindWithinTol(const double point[3], double tol, zel::MList<uint64_t>& found,

@@ -29,6 +29,11 @@ public:
 
     int Insert(int ix, int iy, int iz, uint64_t id) override;
     int Insert(const double point[3], uint64_t id) override;
+    // Inserts n points, xyz holding x, y, z of each in turn, with ids[i] for
+    // the i-th: the same filing as n single inserts in that order (points
+    // outside the grid are refused), at the cost of one. Answers how many
+    // were inserted; 0 when n <= 0 or an array is null.
+    int InsertPoints(const double* xyz, const uint64_t* ids, int n);
     int Delete(const double point[3], uint64_t id) override;
     void GetBoxIndexByTriangle(const float a[3], const float b[3], const float c[3], int low[3],
                                int high[3]) const override;

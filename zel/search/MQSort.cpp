@@ -4,11 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
 
 #include "zel/search/compare_internal.h"
+#include "zel/search/sort_internal.h"
 
 namespace zel::lib {
 
@@ -23,30 +25,53 @@ using detail::Order;
 
 // Sorts [first, first + n) with a three-way comparator taking element
 // pointers; the comparator is a template argument so that it inlines.
+// Plain records go through SortLikeStd, whose result is std::sort's to the
+// element, so the order of equal elements is that of std::sort as well.
 template <int (*Cmp)(const void*, const void*), class T>
 void SortBy(T* first, int n) {
     if (n <= 0) return;
-    std::sort(first, first + n, [](const T& a, const T& b) { return Cmp(&a, &b) < 0; });
+    auto less = [](const T& a, const T& b) { return Cmp(&a, &b) < 0; };
+    if constexpr (std::is_trivially_copyable_v<T>)
+        detail::SortLikeStd(first, first + n, less);
+    else
+        std::sort(first, first + n, less);
+}
+
+// Sorts records by value. Without NaN the three-way orders of the index
+// sorts agree with a plain value < value on every pair, so the sort asks that
+// cheaper question: the sort then makes the same comparisons with the same
+// answers, and equal values end in the same order as with the comparator.
+template <int (*Cmp)(const void*, const void*), class Record>
+void SortRecords(Record* recs, int n, bool hasNaN) {
+    if (hasNaN)
+        SortBy<Cmp>(recs, n);
+    else
+        detail::SortLikeStd(recs, recs + n,
+                            [](const Record& a, const Record& b) { return a.value < b.value; });
 }
 
 template <class Record, int (*Cmp)(const void*, const void*), class Index, class Value>
 void SortWithIndex(Index* indices, Value* values, int n) {
     if (n <= 0) return;
-    // Short arrays of plain records, which callers sort many of (the curves
-    // around each vertex of a drawing), sort in a buffer on the stack.
+    static_assert(std::is_trivially_copyable_v<Record>);
+    // Short arrays, which callers sort many of (the curves around each vertex
+    // of a drawing), sort in a buffer on the stack; longer ones in a buffer
+    // left uninitialised, since every record is written before it is read.
     constexpr int kOnStack = 16;
-    Record small[std::is_trivially_copyable_v<Record> ? kOnStack : 1];
-    std::vector<Record> heap;
+    Record small[kOnStack];
+    std::unique_ptr<Record[]> heap;
     Record* recs = small;
-    if (!std::is_trivially_copyable_v<Record> || n > kOnStack) {
-        heap.resize(static_cast<size_t>(n));
-        recs = heap.data();
+    if (n > kOnStack) {
+        heap.reset(new Record[static_cast<size_t>(n)]);
+        recs = heap.get();
     }
+    bool hasNaN = false;
     for (int i = 0; i < n; ++i) {
         recs[i].index = indices[i];
         recs[i].value = values[i];
+        if constexpr (std::is_floating_point_v<Value>) hasNaN |= values[i] != values[i];
     }
-    SortBy<Cmp>(recs, n);
+    SortRecords<Cmp>(recs, n, hasNaN);
     for (int i = 0; i < n; ++i) {
         indices[i] = recs[i].index;
         values[i] = recs[i].value;

@@ -90,7 +90,9 @@ public:
         const double e = 0.001 * mp;
         for (int a = 0; a < 3; ++a) {
             double count = std::ceil((d[a] + e) / m_size);
-            int n = (std::isfinite(count) && count >= 1 && count < 1048576) ? static_cast<int>(count) : 1;
+            int n = (std::isfinite(count) && count >= 1 && count < 1048576)
+                        ? static_cast<int>(count)
+                        : 1;
             if (n % 2 == 0) ++n;
             m_n[a] = n;
             const double centre = (min[a] + max[a]) / 2;
@@ -128,7 +130,8 @@ public:
     uint32_t KeyOfBox(const int64_t idx[3]) const {
         if constexpr (kFine) {
             uint32_t c[3];
-            for (int a = 0; a < 3; ++a) c[a] = FineCell(static_cast<double>(idx[a]) * m_size / m_fine[a]);
+            for (int a = 0; a < 3; ++a)
+                c[a] = FineCell(static_cast<double>(idx[a]) * m_size / m_fine[a]);
             return PackKey(c[0], c[1], c[2]);
         } else {
             (void)idx;
@@ -142,22 +145,58 @@ public:
         return Push(static_cast<uint64_t>(BoxNumber(idx)) << 32 | key, id);
     }
 
-    // Inserts a point's id; 0 when the point lies outside the grid. Written
-    // out per axis: this is the whole cost of a bulk load.
-    int InsertPoint(const double p[3], uint64_t id) {
+    // Box number << 32 | key of a point; false when it lies outside the grid.
+    // Written out per axis: this is the whole cost of a bulk load.
+    bool Filing(const double p[3], uint64_t& boxKey) const {
         const double vx = (p[0] - m_origin[0]) / m_size;
         const double vy = (p[1] - m_origin[1]) / m_size;
         const double vz = (p[2] - m_origin[2]) / m_size;
         // trunc(v) lies in [0, n) exactly when -1 < v < n (NaN fails both).
-        if (!((vx > -1.0) & (vx < m_n[0]) & (vy > -1.0) & (vy < m_n[1]) & (vz > -1.0) & (vz < m_n[2]))) return 0;
-        const int64_t ix = static_cast<int64_t>(vx), iy = static_cast<int64_t>(vy), iz = static_cast<int64_t>(vz);
+        if (!((vx > -1.0) & (vx < m_n[0]) & (vy > -1.0) & (vy < m_n[1]) & (vz > -1.0) &
+              (vz < m_n[2])))
+            return false;
+        const int64_t ix = static_cast<int64_t>(vx), iy = static_cast<int64_t>(vy),
+                      iz = static_cast<int64_t>(vz);
         uint32_t key;
         if constexpr (kFine)
             key = FineKey(p);
         else
             key = PackKey(Step(vx, ix), Step(vy, iy), Step(vz, iz));
         const auto box = static_cast<uint64_t>((iz * m_n[1] + iy) * m_n[0] + ix);
-        return Push(box << 32 | key, id);
+        boxKey = box << 32 | key;
+        return true;
+    }
+
+    // Inserts a point's id; 0 when the point lies outside the grid.
+    int InsertPoint(const double p[3], uint64_t id) {
+        uint64_t boxKey;
+        return Filing(p, boxKey) ? Push(boxKey, id) : 0;
+    }
+
+    // Inserts n points (x, y, z each) with their ids, filed as InsertPoint
+    // files each; answers how many lay inside the grid. Room for all of them
+    // is made once, so the loop only files and stores.
+    int InsertPoints(const double* xyz, const uint64_t* ids, size_t n) {
+        const size_t size = m_recent.size();
+        const size_t room = kMaxEntries - m_slot.size();
+        bool reserved = n <= room && size <= room - n;
+        if (reserved && m_recent.capacity() - size < n) {
+            try {
+                m_recent.reserve(std::max(size + n, std::min(2 * size, room)));
+            } catch (const std::bad_alloc&) {
+                reserved = false;
+            }
+        }
+        if (!reserved) {  // one at a time, each refused once the index is full
+            int count = 0;
+            for (size_t i = 0; i < n; ++i) count += InsertPoint(xyz + 3 * i, ids[i]);
+            return count;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            uint64_t boxKey;
+            if (Filing(xyz + 3 * i, boxKey)) m_recent.push_back({boxKey, ids[i]});
+        }
+        return static_cast<int>(m_recent.size() - size);
     }
 
     // Removes the newest entry of the point's box with the id.
@@ -211,7 +250,8 @@ public:
         const double at = std::fabs(t);
         for (int a = 0; a < 3; ++a) {
             const double pa = static_cast<double>(p[a]);
-            const double vhi = (pa + t - m_origin[a]) / m_size, vlo = (pa - t - m_origin[a]) / m_size;
+            const double vhi = (pa + t - m_origin[a]) / m_size,
+                         vlo = (pa - t - m_origin[a]) / m_size;
             int64_t hi, lo;
             if (!TruncIndex(vhi, hi) || !TruncIndex(vlo, lo)) return;
             box[a].hi = hi >= m_n[a] ? m_n[a] - 1 : hi;
@@ -240,13 +280,15 @@ public:
                 }
     }
 
-    void BoxRangeOfTriangle(const float a[3], const float b[3], const float c[3], int low[3], int high[3]) const {
+    void BoxRangeOfTriangle(const float a[3], const float b[3], const float c[3], int low[3],
+                            int high[3]) const {
         const float* corners[3] = {a, b, c};
         for (int ax = 0; ax < 3; ++ax) {
             int64_t lo = m_n[ax] - 1, hi = 0;
             for (const float* corner : corners) {
                 int64_t i;
-                if (!TruncIndex((static_cast<double>(corner[ax]) - m_origin[ax]) / m_size, i)) continue;
+                if (!TruncIndex((static_cast<double>(corner[ax]) - m_origin[ax]) / m_size, i))
+                    continue;
                 if (i < lo) lo = i;
                 if (i > hi) hi = i;
             }
@@ -367,19 +409,23 @@ private:
         };
         // Recent entries not chained (only after a failed allocation), then chained.
         for (size_t i = m_recent.size(); i-- > m_linked;) {
-            if (RecentBox(i) == box && RecentLive(i) && wanted(RecentKey(i)) && !sink.Newer(m_recent[i].id))
+            if (RecentBox(i) == box && RecentLive(i) && wanted(RecentKey(i)) &&
+                !sink.Newer(m_recent[i].id))
                 return false;
         }
         if (!m_head.empty()) {
             for (int32_t i = m_head[box]; i >= 0; i = m_next[static_cast<size_t>(i)]) {
                 const auto k = static_cast<size_t>(i);
-                if (RecentLive(k) && wanted(RecentKey(k)) && !sink.Newer(m_recent[k].id)) return false;
+                if (RecentLive(k) && wanted(RecentKey(k)) && !sink.Newer(m_recent[k].id))
+                    return false;
             }
         }
         if (m_box.empty()) return true;
         const size_t s = m_box[box].begin, e = s + m_box[box].count;
         const Slot* slot = m_slot.data();
-        auto offer = [&](size_t i) { return (slot[i].rank & kDead) != 0 || sink.Older(slot[i].id, slot[i].rank); };
+        auto offer = [&](size_t i) {
+            return (slot[i].rank & kDead) != 0 || sink.Older(slot[i].id, slot[i].rank);
+        };
         if (e - s <= kScanLimit) {
             for (size_t i = s; i < e; ++i)
                 if (wanted(slot[i].key) && !offer(i)) return false;
@@ -387,14 +433,16 @@ private:
         }
         auto keyBelow = [](const Slot& e, uint32_t k) { return e.key < k; };
         if (!bf.none) {
-            size_t i = static_cast<size_t>(std::lower_bound(slot + s, slot + e, bf.lo[0] << 20, keyBelow) - slot);
+            size_t i = static_cast<size_t>(
+                std::lower_bound(slot + s, slot + e, bf.lo[0] << 20, keyBelow) - slot);
             const uint32_t end = (bf.lo[0] + bf.span[0] + 1) << 20;
             for (; i < e && slot[i].key < end; ++i)
                 if (bf.Match(slot[i].key) && !offer(i)) return false;
         }
         if constexpr (!kFine) {
             if (m_unknownSettled != 0) {
-                for (size_t i = static_cast<size_t>(std::lower_bound(slot + s, slot + e, kUnknown, keyBelow) - slot);
+                for (size_t i = static_cast<size_t>(
+                         std::lower_bound(slot + s, slot + e, kUnknown, keyBelow) - slot);
                      i < e; ++i)
                     if (!offer(i)) return false;
             }
@@ -416,7 +464,8 @@ private:
         const size_t room = kMaxEntries - m_slot.size();  // entries the index may still take
         const size_t size = m_recent.size();
         if (size >= room) return 0;
-        size_t want = size == 0 ? std::min<size_t>(static_cast<size_t>(m_total), size_t(1) << 24) : 2 * size;
+        size_t want =
+            size == 0 ? std::min<size_t>(static_cast<size_t>(m_total), size_t(1) << 24) : 2 * size;
         want = std::min(std::max<size_t>(want, 16), room);
         try {
             m_recent.reserve(want);
@@ -475,7 +524,8 @@ private:
             if (m_deadSettled == 0) {
                 heads[b].count = h.count;
             } else {
-                for (size_t i = h.begin; i < h.begin + h.count; ++i) heads[b].count += (m_slot[i].rank & kDead) == 0;
+                for (size_t i = h.begin; i < h.begin + h.count; ++i)
+                    heads[b].count += (m_slot[i].rank & kDead) == 0;
             }
             if (heads[b].count != 0) order.push_back(b);
         }
@@ -523,18 +573,22 @@ private:
             slot[heads[b].begin + rank] = {RecentKey(i), rank, m_recent[i].id};
         }
         // Each box sorted by (key, rank).
-        auto byKey = [](const Slot& x, const Slot& y) { return x.key < y.key || (x.key == y.key && x.rank < y.rank); };
+        auto byKey = [](const Slot& x, const Slot& y) {
+            return x.key < y.key || (x.key == y.key && x.rank < y.rank);
+        };
         for (auto& h : heads) {
             if (h.count == 0) {
                 h.begin = 0;
                 continue;
             }
             Slot* first = slot.data() + h.begin;
-            if (h.count > 1 && !std::is_sorted(first, first + h.count, byKey)) std::sort(first, first + h.count, byKey);
+            if (h.count > 1 && !std::is_sorted(first, first + h.count, byKey))
+                std::sort(first, first + h.count, byKey);
         }
         size_t unknown = 0;
         if constexpr (!kFine)
-            unknown = static_cast<size_t>(std::count_if(slot.begin(), slot.end(), [](const Slot& e) { return e.key == kUnknown; }));
+            unknown = static_cast<size_t>(std::count_if(
+                slot.begin(), slot.end(), [](const Slot& e) { return e.key == kUnknown; }));
         m_box.swap(heads);
         m_order.swap(order);
         m_slot.swap(slot);
@@ -634,9 +688,8 @@ struct WithinSink {
     }
     bool EndBox() {
         if (count == 0) return true;
-        auto newerFirst = [](const std::pair<uint32_t, uint64_t>& a, const std::pair<uint32_t, uint64_t>& b) {
-            return a.first > b.first;
-        };
+        auto newerFirst = [](const std::pair<uint32_t, uint64_t>& a,
+                             const std::pair<uint32_t, uint64_t>& b) { return a.first > b.first; };
         if (more.empty()) {
             std::sort(hits, hits + count, newerFirst);
             for (size_t i = 0; i < count; ++i) found.AddTail(hits[i].second);

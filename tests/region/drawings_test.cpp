@@ -1,0 +1,419 @@
+// Drawings as CAD programs write them, through the DXF reader, the curve
+// noder and the domain maker (the path of `zel domain make FILE --node`):
+// the small drawings of repro/ give their known domains at the default chord
+// tolerance and at half and double it, and every drawing of the shared
+// corpus gives the faces GEOS finds on the same flattened curves (GEOSNode,
+// then GEOSPolygonize), within a time limit per drawing. Both skip when the
+// drawings are not next to the source tree.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "support/geos_oracle.h"
+#include "zel/region/MCurveNoder.h"
+#include "zel/region/MDomainMaker.h"
+#include "zel/region/MDxfReader.h"
+#include "zel/region/curve_file.h"
+#include "zel/region/grid_cells.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zel::MArray;
+using zel::lib::DM_CURVE;
+using zel::lib::DM_SURF;
+using zel::lib::DM_SURF_SUB;
+using zel::lib::DM_VTEX;
+
+fs::path DrawingsDir() { return fs::path(ZEL_TEST_SOURCE_DIR) / ".." / "shared" / "drawings"; }
+
+int Nearest(const MArray<DM_VTEX>& pts, DM_VTEX p) {
+    int best = 0;
+    double bestD = INFINITY;
+    for (int i = 0; i < pts.GetCount(); ++i) {
+        const double d = std::hypot(pts[i].x - p.x, pts[i].y - p.y);
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Area of a loop of the maker: each of its curves walked from the loop's
+// vertex to the next, mid points included (a closed curve may be walked
+// through its ends).
+double LoopArea(const MArray<int>& vtex, const MArray<int>& curv, const MArray<int>& dirs,
+                const MArray<DM_VTEX>& coord, const std::map<int, const DM_CURVE*>& byId) {
+    double a = 0;
+    for (int i = 0; i < curv.GetCount() && i + 1 < vtex.GetCount(); ++i) {
+        const MArray<DM_VTEX>& pts = byId.at(curv[i])->points;
+        const int n = pts.GetCount();
+        const int ip = Nearest(pts, coord[vtex[i]]), iq = Nearest(pts, coord[vtex[i + 1]]);
+        const bool closed = pts[0].x == pts[n - 1].x && pts[0].y == pts[n - 1].y;
+        const bool forward = dirs.GetCount() == curv.GetCount() ? dirs[i] == 0 : ip < iq;
+        // The points walked: to iq, around through the ends when the curve
+        // is closed (m distinct points) and its loop needs it.
+        const int m = n - 1;
+        int steps = forward ? iq - ip : ip - iq;
+        if (closed) steps = steps <= 0 ? steps + m : steps;
+        std::vector<int> walk{ip};
+        for (int k = ip, s = 0; s < std::abs(steps); ++s) {
+            k += (forward == (steps > 0)) ? 1 : -1;
+            if (closed) k = (k % m + m) % m;
+            walk.push_back(k);
+        }
+        for (size_t k = 0; k + 1 < walk.size(); ++k) {
+            const DM_VTEX u = pts[walk[k]], v = pts[walk[k + 1]];
+            a += u.x * v.y - v.x * u.y;
+        }
+    }
+    return std::fabs(a) / 2;
+}
+
+// The faces a pipeline found: areas (holes taken out), ascending.
+struct Faces {
+    std::vector<double> areas;
+    double chord = 0;  // the chord tolerance the reader used
+    double diagonal = 0;
+};
+
+double Diagonal(const MArray<DM_CURVE>& curves) {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const DM_CURVE& c : curves) {
+        for (const DM_VTEX& p : c.points) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    return x1 >= x0 ? std::hypot(x1 - x0, y1 - y0) : 0;
+}
+
+// The domains of the noded curves, as `zel domain make --node` finds them.
+std::vector<double> MakerAreas(const MArray<DM_CURVE>& drawn, double snap) {
+    zel::lib::MCurveNoder noder;
+    noder.SetSnapTolerance(snap);
+    MArray<DM_CURVE> noded;
+    MArray<zel::lib::NODED_PIECE> pieces;
+    noder.Run(drawn, noded, pieces);
+    zel::lib::MDomainMaker maker;
+    MArray<DM_CURVE> copy = noded;
+    zel::lib::add_curves(maker, copy);
+    maker.MakeDomain();
+    MArray<DM_SURF> result;
+    MArray<DM_VTEX> coord;
+    maker.GetResultSurf(result);
+    maker.GetResultVtexCoord(coord);
+    std::map<int, const DM_CURVE*> byId;
+    for (const DM_CURVE& c : noded) byId[static_cast<int>(c.id)] = &c;
+    std::vector<double> areas;
+    for (const DM_SURF& s : result) {
+        double a = LoopArea(s.VtexArray, s.CurvArray, s.CurvDirArray, coord, byId);
+        for (const DM_SURF_SUB& h : s.SubArray)
+            a -= LoopArea(h.VtexArray, h.CurvArray, h.CurvDirArray, coord, byId);
+        areas.push_back(a);
+    }
+    std::sort(areas.begin(), areas.end());
+    return areas;
+}
+
+// GEOS's faces of the same flattened curves, their end points joined as the
+// maker joins them (closer than 1e-8 in x and in y: to the first such end),
+// so that a ring drawn with a last point 1e-14 off its first closes for GEOS
+// too.
+std::vector<double> GeosAreas(MArray<DM_CURVE> drawn) {
+    const double gap = 1e-8;
+    std::unordered_map<std::pair<int64_t, int64_t>, std::vector<DM_VTEX>, zel::lib::GridCellHash>
+        kept;
+    auto join = [&](DM_VTEX& p) {
+        const int64_t cx = zel::lib::GridCell(p.x, gap), cy = zel::lib::GridCell(p.y, gap);
+        for (int64_t i = cx - 1; i <= cx + 1; ++i) {
+            for (int64_t j = cy - 1; j <= cy + 1; ++j) {
+                auto it = kept.find({i, j});
+                if (it == kept.end()) continue;
+                for (const DM_VTEX& q : it->second) {
+                    if (std::fabs(q.x - p.x) < gap && std::fabs(q.y - p.y) < gap) {
+                        p = q;
+                        return;
+                    }
+                }
+            }
+        }
+        kept[{cx, cy}].push_back(p);
+    };
+    for (DM_CURVE& c : drawn) {
+        if (c.points.GetCount() < 2) continue;
+        join(c.points[0]);
+        join(c.points[c.points.GetCount() - 1]);
+    }
+    std::vector<zel_test::GeosSegment> segs;
+    for (const DM_CURVE& c : drawn)
+        for (int k = 0; k + 1 < c.points.GetCount(); ++k)
+            segs.push_back({c.points[k].x, c.points[k].y, c.points[k + 1].x, c.points[k + 1].y});
+    zel_test::GeosOracle geos;
+    return geos.FaceAreas(geos.Node(segs));
+}
+
+bool Read(const fs::path& file, double chord, MArray<DM_CURVE>& curves, double& used) {
+    zel::lib::MDxfReader reader;
+    reader.SetChordTolerance(chord);
+    if (!reader.ReadFile(file.c_str())) return false;
+    curves = reader.GetCurves();
+    used = reader.GetChordTolerance();
+    return true;
+}
+
+// Faces of no area: below 1e-12 of the drawing's squared diagonal (GEOS
+// keeps the slivers of rounding where several segments cross near one point).
+std::vector<double> WithArea(const std::vector<double>& areas, double diagonal) {
+    std::vector<double> out;
+    for (double a : areas)
+        if (a > 1e-12 * diagonal * diagonal) out.push_back(a);
+    return out;
+}
+
+// Drawings of repro/ give their faces at the default chord tolerance and at
+// half and double it. (endmid.dxf is not among them: its line ends on the
+// true circle at a point the chords pass 5e-4 inside of at these
+// tolerances, so which faces close depends on where the reader puts chord
+// points, not on noding.)
+TEST(RealDrawings, ReproDrawingsGiveTheirDomains) {
+    const fs::path dir = DrawingsDir() / "repro";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no drawings at " << dir;
+    const struct {
+        const char* file;
+        double snap;
+        int domains;
+    } cases[] = {
+        {"circ_line5.dxf", 0, 2},  // a circle cut by a line through one of its chord points
+        {"fig8_closed.dxf", 0, 2},  // a closed spline crossing itself at one of its points
+        {"g_r1.dxf", 0, 9},        // a square with a small circle on each corner
+        {"ov1.dxf", 0.0003, 3},    // snapping onto a sub-edge drawn twice, near collinear
+    };
+    for (const auto& c : cases) {
+        const fs::path file = dir / c.file;
+        if (!fs::exists(file)) continue;
+        MArray<DM_CURVE> curves;
+        double chord = 0;
+        ASSERT_TRUE(Read(file, 0, curves, chord)) << file;
+        for (double factor : {1.0, 0.5, 2.0}) {
+            SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(factor) + " x " +
+                         std::to_string(chord));
+            double used = 0;
+            ASSERT_TRUE(Read(file, chord * factor, curves, used));
+            const std::vector<double> ours = MakerAreas(curves, c.snap);
+            EXPECT_EQ(static_cast<int>(ours.size()), c.domains);
+        }
+    }
+}
+
+// What one drawing gave, computed in a child process so that a drawing that
+// runs too long can be stopped.
+struct Outcome {
+    enum Kind { kRead, kUnread, kTimeout, kCrash } kind = kCrash;
+    double chord = 0, diagonal = 0, seconds = 0;
+    std::vector<double> ours, theirs;
+};
+
+void WriteAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n <= 0) return;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+Outcome RunPipeline(const fs::path& file, int limitSeconds) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        MArray<DM_CURVE> curves;
+        double chord = 0;
+        int32_t header[2] = {0, 0};
+        if (!Read(file, 0, curves, chord)) {
+            WriteAll(fds[1], header, sizeof header);
+            _exit(0);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<double> ours = MakerAreas(curves, 0);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::vector<double> theirs = GeosAreas(curves);
+        const double values[3] = {chord, Diagonal(curves), seconds};
+        header[0] = static_cast<int32_t>(ours.size());
+        header[1] = static_cast<int32_t>(theirs.size()) + 1;
+        WriteAll(fds[1], header, sizeof header);
+        WriteAll(fds[1], values, sizeof values);
+        WriteAll(fds[1], ours.data(), ours.size() * sizeof(double));
+        WriteAll(fds[1], theirs.data(), theirs.size() * sizeof(double));
+        _exit(0);
+    }
+    close(fds[1]);
+    Outcome out;
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        pollfd p{fds[0], POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) == 0) {
+            kill(child, SIGKILL);
+            out.kind = Outcome::kTimeout;
+            break;
+        }
+        char buf[65536];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (out.kind == Outcome::kTimeout) return out;
+    int32_t header[2];
+    if (bytes.size() < sizeof header) return out;
+    std::memcpy(header, bytes.data(), sizeof header);
+    if (header[1] == 0) {
+        out.kind = Outcome::kUnread;
+        return out;
+    }
+    const size_t ours = static_cast<size_t>(header[0]), theirs = static_cast<size_t>(header[1] - 1);
+    double values[3];
+    if (bytes.size() != sizeof header + sizeof values + (ours + theirs) * sizeof(double)) return out;
+    const char* at = bytes.data() + sizeof header;
+    std::memcpy(values, at, sizeof values);
+    at += sizeof values;
+    out.ours.resize(ours);
+    out.theirs.resize(theirs);
+    std::memcpy(out.ours.data(), at, ours * sizeof(double));
+    std::memcpy(out.theirs.data(), at + ours * sizeof(double), theirs * sizeof(double));
+    out.kind = Outcome::kRead;
+    out.chord = values[0];
+    out.diagonal = values[1];
+    out.seconds = values[2];
+    return out;
+}
+
+// The faces agree: as many, and each area within what a chord tolerance
+// along its boundary allows (the same flattened curves on both sides, so
+// only rounding at crossings should differ).
+std::string Disagreement(const Outcome& o) {
+    const std::vector<double> ours = WithArea(o.ours, o.diagonal);
+    const std::vector<double> theirs = WithArea(o.theirs, o.diagonal);
+    if (ours.size() != theirs.size())
+        return std::to_string(ours.size()) + " faces, GEOS " + std::to_string(theirs.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+        const double tol = 4 * o.chord * std::sqrt(theirs[i]) + 1e-9 * o.diagonal * o.diagonal;
+        if (std::fabs(ours[i] - theirs[i]) > tol)
+            return "face " + std::to_string(i) + ": area " + std::to_string(ours[i]) + ", GEOS " +
+                   std::to_string(theirs[i]);
+    }
+    return "";
+}
+
+bool Optimised() {
+#ifdef NDEBUG
+    return true;
+#else
+    return false;
+#endif
+}
+
+// Every drawing of the corpus against GEOS. In builds without optimisation
+// the drawings over 200 KB are left out (the rest take about 5 s there, all
+// of them about 2 minutes); ZEL_ALL_DRAWINGS=1 takes them all,
+// ZEL_DRAWINGS_REPORT=1 prints each drawing's time and difference.
+TEST(RealDrawings, AgreeWithGeos) {
+    const fs::path dir = DrawingsDir();
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no drawings at " << dir;
+    // Drawings whose faces differ from GEOS's, each with the reason.
+    // "open:" marks a fault being mended; a drawing that agrees again is
+    // named in the output so its line can go.
+    const std::map<std::string, std::string> known = {
+        {"repro/wdoor_min.dxf",
+         "open: the maker joins a short line 7.6e-9 below a long one by its 1e-8 end rule and "
+         "merges a closed face into its neighbour (2 faces, GEOS 4)"},
+        {"ezdxf/integration_tests__data__recover01.dxf",
+         "open: the drawing behind wdoor_min.dxf; its closed 406.17 face is merged into its "
+         "neighbour the same way (269 faces, GEOS 270)"},
+        {"ezdxf/examples_dxf__wipeout_door.dxf",
+         "open: the maker finds 97 faces in the noded curves where GEOS polygonize of the same "
+         "noded curves finds 108"},
+        // Lines that end a rounding error short of another curve (5e-13 on
+        // a drawing 3,700 wide; ends placed through block transforms): the
+        // noder makes cut points within 1e-12 of the drawing's size one
+        // point, so the face closes; GEOS leaves the gap open and merges the
+        // face into its neighbour (with that merge off the faces agree).
+        {"ezdxf/examples_dxf__xclip.dxf", "ends a rounding error apart joined (75, GEOS 73)"},
+        {"ezdxf/exploration__BlockClippedBasicTransform.dxf",
+         "ends a rounding error apart joined (48, GEOS 47)"},
+        {"bjnortier-dxf/test__resources__issue52.dxf",
+         "ends a rounding error apart joined (28, GEOS 27)"},
+        {"bjnortier-dxf/test__resources__Ceco.NET-Architecture-Tm-53.dxf",
+         "open: 912 faces, GEOS 919; the noded curves polygonized by GEOS give 4 more faces than "
+         "GEOS's noding, the maker 7 fewer than GEOS; not yet traced"},
+        {"bjnortier-dxf/test__resources__floorplan.dxf",
+         "open: the maker's division goes super-linear on this plan (noding takes 0.1 s)"},
+        {"dxf-parser/samples__data__api-cw750-details.dxf",
+         "open: the maker's division goes super-linear on this plan (noding takes 0.5 s)"},
+    };
+    const bool all = Optimised() || std::getenv("ZEL_ALL_DRAWINGS") != nullptr;
+    const int limit = Optimised() ? 5 : 30;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        std::string ext = e.path().extension().string();
+        for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (!e.is_regular_file() || ext != ".dxf") continue;
+        if (!all && e.file_size() > 200000) continue;
+        files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    int compared = 0;
+    for (const fs::path& file : files) {
+        const std::string name = fs::relative(file, dir).string();
+        SCOPED_TRACE(name);
+        const Outcome o = RunPipeline(file, limit);
+        std::string why;
+        if (o.kind == Outcome::kUnread) continue;  // the reader's errors are its own tests'
+        if (o.kind == Outcome::kTimeout) why = "over " + std::to_string(limit) + " s";
+        if (o.kind == Outcome::kCrash) why = "no result";
+        if (o.kind == Outcome::kRead) {
+            ++compared;
+            why = Disagreement(o);
+        }
+        if (std::getenv("ZEL_DRAWINGS_REPORT"))
+            std::printf("%-70s %6.2f s %s\n", name.c_str(), o.seconds, why.c_str());
+        auto k = known.find(name);
+        if (k != known.end()) {
+            if (why.empty()) std::printf("%s agrees now: drop it from the known differences\n",
+                                         name.c_str());
+        } else {
+            EXPECT_EQ(why, "");
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+}  // namespace
