@@ -54,32 +54,14 @@ public:
         return out;
     }
 
-    // Polygonizes the segments (GEOSPolygonize: they must already be noded)
-    // and answers the area of every face, holes taken out, ascending.
-    std::vector<double> FaceAreas(const std::vector<GeosSegment>& segs) const {
-        std::vector<GEOSGeometry*> lines = Lines(segs);
-        std::vector<double> areas;
-        GEOSGeometry* polys =
-            GEOSPolygonize_r(m_ctx, lines.data(), static_cast<unsigned>(lines.size()));
-        for (GEOSGeometry* g : lines) GEOSGeom_destroy_r(m_ctx, g);
-        if (!polys) throw std::runtime_error("GEOSPolygonize_r failed");
-        for (int i = 0, n = GEOSGetNumGeometries_r(m_ctx, polys); i < n; ++i) {
-            double a = 0;
-            GEOSArea_r(m_ctx, GEOSGetGeometryN_r(m_ctx, polys, i), &a);
-            areas.push_back(a);
-        }
-        GEOSGeom_destroy_r(m_ctx, polys);
-        std::sort(areas.begin(), areas.end());
-        return areas;
-    }
-
     // Area and boundary length (holes included) of a polygonized face.
     struct Face {
         double area, length;
     };
 
-    // Polygonizes the segments like FaceAreas and answers every face's area
-    // and length, by ascending area.
+    // Polygonizes the segments (GEOSPolygonize: they must already be noded)
+    // and answers every face's area and length (holes included), by
+    // ascending area.
     std::vector<Face> Faces(const std::vector<GeosSegment>& segs) const {
         std::vector<GEOSGeometry*> lines = Lines(segs);
         std::vector<Face> faces;
@@ -97,6 +79,14 @@ public:
         std::sort(faces.begin(), faces.end(),
                   [](const Face& a, const Face& b) { return a.area < b.area; });
         return faces;
+    }
+
+    // Polygonizes the segments (GEOSPolygonize: they must already be noded)
+    // and answers the area of every face, holes taken out, ascending.
+    std::vector<double> FaceAreas(const std::vector<GeosSegment>& segs) const {
+        std::vector<double> areas;
+        for (const Face& f : Faces(segs)) areas.push_back(f.area);
+        return areas;
     }
 
     // A polygon from rings of (x, y) points (first not repeated; the first

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "support/read_file.h"
-
 #include "support/run_tool.h"
 
 TEST(Demo, RunsEverySectionOnTheShippedSamples) {
@@ -32,7 +31,8 @@ TEST(Demo, RunsEverySectionOnTheShippedSamples) {
     EXPECT_NE(r.output.find("plate.dxf, layer OUTLINE"), std::string::npos);
     EXPECT_NE(r.output.find("  17 curves, 7 domains\n"), std::string::npos);
     EXPECT_NE(r.output.find("    hole 6: CIRCLE#35@39-\n    area "), std::string::npos);
-    for (const char* svg : {"/domains.svg", "/plate.svg", "/triangulation.svg"})
+    EXPECT_NE(r.output.find("below 28 deg: 0 of "), std::string::npos) << r.output;
+    for (const char* svg : {"/domains.svg", "/plate.svg", "/plate-mesh.svg", "/triangulation.svg"})
         EXPECT_GT(std::filesystem::file_size(out + svg), 1000u) << svg;
     EXPECT_TRUE(std::filesystem::exists(out + "/demo-settings.cfg"));
 
@@ -49,7 +49,8 @@ TEST(Demo, RunsEverySectionOnTheShippedSamples) {
     std::vector<std::string> badges;
     const std::regex text(
         R"re(<text x="([-0-9.]+)" y="([-0-9.]+)"[^>]*font-size="([0-9.]+)"([^>]*)>([^<]*)</text>)re");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
+         ++it) {
         const double x = std::stod((*it)[1]), y = std::stod((*it)[2]), size = std::stod((*it)[3]);
         const std::string attrs = (*it)[4], t = (*it)[5];
         const bool middle = attrs.find("text-anchor=\"middle\"") != std::string::npos;
@@ -57,14 +58,16 @@ TEST(Demo, RunsEverySectionOnTheShippedSamples) {
         const Box b{middle ? x - w / 2 : x, y - 0.7 * size, middle ? x + w / 2 : x + w, y};
         EXPECT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= width && b.y1 <= height) << t;
         for (const Box& o : boxes)
-            EXPECT_FALSE(b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1) << t << " overlaps";
+            EXPECT_FALSE(b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1)
+                << t << " overlaps";
         boxes.push_back(b);
         if (attrs.find("bold") != std::string::npos) badges.push_back(t);
     }
     EXPECT_EQ(badges, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
     EXPECT_NE(svg.find(">20 mm</text>"), std::string::npos);
     size_t hatched = 0;
-    for (size_t at = svg.find("url(#hatch)"); at != std::string::npos; at = svg.find("url(#hatch)", at + 1))
+    for (size_t at = svg.find("url(#hatch)"); at != std::string::npos;
+         at = svg.find("url(#hatch)", at + 1))
         ++hatched;
     EXPECT_EQ(hatched, 6u);  // the six holes, each a domain of its own
 }

@@ -27,8 +27,8 @@
 #include "zel/platform/timer.h"
 #include "zel/process/MProcessCommunicator.h"
 #include "zel/process/MProcessMgr.h"
-#include "zel/region/MRgn.h"
 #include "zel/profile/MProfileMgr.h"
+#include "zel/region/MRgn.h"
 #include "zel/region/polygon_text.h"
 #include "zel/unit/MUnitCtrl.h"
 
@@ -43,7 +43,8 @@ const char kUsage[] =
     "Walks through the library on the shipped samples, section by section:\n"
     "one message key in English and Korean, a force and a stress converted\n"
     "between two unit systems with their labels, the domains of a drawing (a\n"
-    "curve file and a DXF plate) printed and drawn to SVG, a polygon cut into triangles and drawn to SVG,\n"
+    "curve file and a DXF plate) printed and drawn to SVG, the plate meshed into\n"
+    "6-node triangles and drawn, a polygon cut into triangles and drawn to SVG,\n"
     "a console program run through the process manager with its progress\n"
     "texts and exit code, a settings file written and read back, and\n"
     "profiled sections with their report.\n"
@@ -69,11 +70,11 @@ bool Domains(const fs::path& samples, const fs::path& out) {
         std::fprintf(stderr, "zel demo: %s: %s\n", file.c_str(), error.c_str());
         return false;
     }
-    std::printf("%s: a plate with a round hole, a web and a curved rib\n",
-                file.filename().c_str());
+    std::printf("%s: a plate with a round hole, a web and a curved rib\n", file.filename().c_str());
     zel::tool::PrintDomains(stdout, d, "  ");
-    std::printf("(curve ids of each loop; + walked from the curve's first point to its last,\n"
-                " - the other way; outer loops counter-clockwise, holes clockwise)\n");
+    std::printf(
+        "(curve ids of each loop; + walked from the curve's first point to its last,\n"
+        " - the other way; outer loops counter-clockwise, holes clockwise)\n");
     const fs::path svg = out / "domains.svg";
     if (!zel::tool::WriteDomainSvg(svg, d)) {
         std::fprintf(stderr, "zel demo: cannot write %s\n", svg.c_str());
@@ -90,9 +91,10 @@ bool Domains(const fs::path& samples, const fs::path& out) {
         std::fprintf(stderr, "zel demo: %s: %s\n", dxf.c_str(), error.c_str());
         return false;
     }
-    std::printf("\n%s, layer OUTLINE: a plate with four bolt holes (one block inserted\n"
-                "four times), a bore and a slot, curves named by entity type and handle\n",
-                dxf.filename().c_str());
+    std::printf(
+        "\n%s, layer OUTLINE: a plate with four bolt holes (one block inserted\n"
+        "four times), a bore and a slot, curves named by entity type and handle\n",
+        dxf.filename().c_str());
     zel::tool::PrintDomains(stdout, plate, "  ");
     const fs::path plateSvg = out / "plate.svg";
     if (!zel::tool::WriteDomainSvg(plateSvg, plate)) {
@@ -100,7 +102,28 @@ bool Domains(const fs::path& samples, const fs::path& out) {
         return false;
     }
     std::printf("drawn to %s\n", plateSvg.c_str());
-    return !d.domains.empty() && plate.domains.size() == 7;
+
+    // The plate meshed: 6-node triangles of at least 28 degrees, their
+    // mid-side nodes on the arcs, every side on a drawn curve tagged with it.
+    zel::tool::MeshSettings settings;
+    settings.minAngle = 28;
+    settings.order = 2;
+    zel::lib::MMesh mesh;
+    zel::tool::MeshOutcome outcome;
+    if (!zel::tool::MeshDomains(plate, settings, mesh, outcome, error)) {
+        std::fprintf(stderr, "zel demo: %s: %s\n", dxf.c_str(), error.c_str());
+        return false;
+    }
+    std::printf("\nthe plate meshed (minimum angle 28 degrees, 6-node triangles):\n");
+    zel::tool::PrintMeshOutcome(stdout, plate, settings, mesh, outcome, "  ");
+    const fs::path meshSvg = out / "plate-mesh.svg";
+    if (!zel::tool::WriteMeshSvg(meshSvg, plate, mesh,
+                                 {zel::tool::MeshLegend(settings, outcome)})) {
+        std::fprintf(stderr, "zel demo: cannot write %s\n", meshSvg.c_str());
+        return false;
+    }
+    std::printf("drawn to %s\n", meshSvg.c_str());
+    return !d.domains.empty() && plate.domains.size() == 7 && outcome.report.triangles > 0;
 }
 
 // ---- a polygon cut into triangles ----
@@ -138,8 +161,7 @@ bool Triangulation(const fs::path& samples, const fs::path& out) {
                     tris[i].b.y, tris[i].c.x, tris[i].c.y);
     const MRgn::tagPOINT probes[] = {{0.5, 3}, {1.5, 3}, {1.5, 0.5}};
     for (const auto& p : probes)
-        std::printf("  point (%g, %g) is %s\n", p.x, p.y,
-                    rgn.PtInRegion(p) ? "inside" : "outside");
+        std::printf("  point (%g, %g) is %s\n", p.x, p.y, rgn.PtInRegion(p) ? "inside" : "outside");
     const fs::path svg = out / "triangulation.svg";
     if (!zel::tool::WriteTriangulationSvg(svg, pts, rgn)) {
         std::fprintf(stderr, "zel demo: cannot write %s\n", svg.c_str());
@@ -171,14 +193,22 @@ bool ConsoleProgram() {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {
-        std::fprintf(stderr, "zel demo: cannot find the zel executable: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "zel demo: cannot find the zel executable: %s\n",
+                     std::strerror(errno));
         return false;
     }
     self[n] = '\0';
-    const std::vector<std::string> args = {
-        "process", "emit", "line",  "solver started", "raw",   "step 1 of 3\\r", "sleep", "50",
-        "raw",     "step 2 of 3\\r", "sleep", "50",   "raw",   "step 3 of 3\\r", "line",  "",
-        "err",     "warning: mesh is coarse",   "line", "solver finished", "exit",  "3"};
+    const std::vector<std::string> args = {"process", "emit",
+                                           "line",    "solver started",
+                                           "raw",     "step 1 of 3\\r",
+                                           "sleep",   "50",
+                                           "raw",     "step 2 of 3\\r",
+                                           "sleep",   "50",
+                                           "raw",     "step 3 of 3\\r",
+                                           "line",    "",
+                                           "err",     "warning: mesh is coarse",
+                                           "line",    "solver finished",
+                                           "exit",    "3"};
     const std::string argText = zel::platform::JoinCommandLine(args);
     std::printf("running: zel %s\n", argText.c_str());
     DemoCommunicator comm;
@@ -198,8 +228,9 @@ bool ConsoleProgram() {
         while (!comm.ended) zel::platform::PumpMessages(50);
         return false;
     }
-    std::printf("progress texts after the first come as \"!Same:\" updates of the line;\n"
-                "\"!Exit:3\" is the program's exit code\n");
+    std::printf(
+        "progress texts after the first come as \"!Same:\" updates of the line;\n"
+        "\"!Exit:3\" is the program's exit code\n");
     return true;
 }
 
@@ -250,7 +281,8 @@ bool Settings(const fs::path& out) {
     }
     const fs::path file = out / name.GetString();
     std::string text;
-    if (!zel::platform::ReadFileBytes(file.c_str(), text, zel::lib::MOptionRWImplFile::kMaxFileBytes)) {
+    if (!zel::platform::ReadFileBytes(file.c_str(), text,
+                                      zel::lib::MOptionRWImplFile::kMaxFileBytes)) {
         std::fprintf(stderr, "zel demo: cannot read %s back\n", file.c_str());
         return false;
     }
@@ -279,7 +311,8 @@ bool Settings(const fs::path& out) {
 bool Catalogue(const fs::path& samples) {
     const char* key = "ZEL_FILE_OPEN_ERROR";
     zel::CString programPath((samples.string() + "/").c_str());
-    std::vector<zel::CString> modules(std::begin(zel::lib::kMessageModules), std::end(zel::lib::kMessageModules));
+    std::vector<zel::CString> modules(std::begin(zel::lib::kMessageModules),
+                                      std::end(zel::lib::kMessageModules));
     bool ok = true;
     const struct {
         int language;
@@ -318,8 +351,8 @@ bool Units() {
         c.SetUnitSystemType(to, 0);
         c.GetUnitSystem(q.code, toLabel);
         const double converted = c.ConvertUnitDataPrevious(q.code, q.value);
-        std::printf("%-7s %g %s (system %d) = %.6g %s (system %d)\n", q.what, q.value, fromLabel.GetString(), from,
-                    converted, toLabel.GetString(), to);
+        std::printf("%-7s %g %s (system %d) = %.6g %s (system %d)\n", q.what, q.value,
+                    fromLabel.GetString(), from, converted, toLabel.GetString(), to);
         if (fromLabel.IsEmpty() || toLabel.IsEmpty() || !(converted > 0)) return false;
     }
     return true;

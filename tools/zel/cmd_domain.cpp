@@ -17,6 +17,7 @@ namespace {
 const char kUsage[] =
     "usage: zel domain make FILE [--node] [--snap TOL] [--layer NAME]... [--chord TOL]\n"
     "                            [--curves | --json] [--svg OUT]\n"
+    "       zel domain mesh FILE ... (see zel domain mesh --help)\n"
     "\n"
     "Reads the curves of a planar drawing from FILE, builds its closed domains and\n"
     "prints a table, one row a domain: its number, area (holes subtracted),\n"
@@ -58,50 +59,30 @@ const char kUsage[] =
     "Exit codes: 0 done (also when parts of the drawing do not close), 1 the file\n"
     "cannot be read or is malformed, or OUT cannot be written, 2 bad arguments.\n";
 
-// A tolerance argument: a finite decimal number, positive (or zero when
-// allowed).
-bool ParseTolerance(const std::string& text, bool zeroAllowed, double& out) {
-    return zel::tool::ParseNumber(text, out) && (out > 0 || (zeroAllowed && out == 0));
-}
-
 int Run(const std::vector<std::string>& args) {
-    if (args.empty()) return zel::tool::UsageError("domain", "missing verb (make)");
+    if (args.empty()) return zel::tool::UsageError("domain", "missing verb (make, mesh)");
+    if (args[0] == "mesh") return zel::tool::RunDomainMesh(args);
     if (args[0] != "make")
-        return zel::tool::UsageError("domain", "unknown verb '" + args[0] + "' (make)");
+        return zel::tool::UsageError("domain", "unknown verb '" + args[0] + "' (make, mesh)");
     if (args.size() > 1 && zel::tool::WantsHelp({args[1]})) return std::printf("%s", kUsage), 0;
     std::string file, svg;
-    bool haveSvg = false, haveSnap = false, haveChord = false, curves = false, json = false;
+    bool haveSvg = false, curves = false, json = false;
     zel::tool::DrawingOptions options;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takesValue = a == "--svg" || a == "--snap" || a == "--layer" || a == "--chord";
-        if (takesValue && i + 1 >= args.size())
-            return zel::tool::UsageError("domain", a + " needs a value");
+        std::string why;
+        const int taken = zel::tool::ParseDrawingOption(args, i, options, why);
+        if (taken < 0) return zel::tool::UsageError("domain", why);
+        if (taken > 0) continue;
         if (a == "--svg") {
+            if (i + 1 >= args.size()) return zel::tool::UsageError("domain", a + " needs a value");
             if (haveSvg) return zel::tool::UsageError("domain", "--svg given twice");
             svg = args[++i];
             haveSvg = true;
-        } else if (a == "--node") {
-            options.node = true;
         } else if (a == "--curves") {
             curves = true;
         } else if (a == "--json") {
             json = true;
-        } else if (a == "--snap") {
-            if (haveSnap) return zel::tool::UsageError("domain", "--snap given twice");
-            if (!ParseTolerance(args[++i], true, options.snap))
-                return zel::tool::UsageError(
-                    "domain", "--snap needs a tolerance >= 0, not '" + args[i] + "'");
-            haveSnap = true;
-        } else if (a == "--chord") {
-            if (haveChord) return zel::tool::UsageError("domain", "--chord given twice");
-            if (!ParseTolerance(args[++i], false, options.chord))
-                return zel::tool::UsageError(
-                    "domain", "--chord needs a tolerance > 0, not '" + args[i] + "'");
-            haveChord = true;
-        } else if (a == "--layer") {
-            if (args[++i].empty()) return zel::tool::UsageError("domain", "--layer needs a name");
-            options.layers.push_back(args[i]);
         } else if (a.size() > 1 && a[0] == '-') {
             return zel::tool::UsageError("domain", "unknown option '" + a + "'");
         } else if (file.empty()) {
@@ -112,9 +93,8 @@ int Run(const std::vector<std::string>& args) {
     }
     if (file.empty())
         return zel::tool::UsageError("domain", "missing drawing (curve file or .dxf)");
-    if (!zel::tool::IsDxfFile(file) && (haveChord || !options.layers.empty()))
-        return zel::tool::UsageError("domain", std::string(haveChord ? "--chord" : "--layer") +
-                                                   " applies to DXF drawings (.dxf) only");
+    const std::string unsuited = zel::tool::CheckDrawingOptions(file, options);
+    if (!unsuited.empty()) return zel::tool::UsageError("domain", unsuited);
 
     if (curves && json) return zel::tool::UsageError("domain", "give either --curves or --json");
 
@@ -145,6 +125,6 @@ int Run(const std::vector<std::string>& args) {
 }
 
 zel::tool::Command::Registrar reg{
-    {"domain", "closed domains of a drawing (curve file or DXF)", kUsage, Run}};
+    {"domain", "closed domains of a drawing (curve file or DXF), and their meshes", kUsage, Run}};
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "args.h"
 #include "zel/region/MCurveNoder.h"
 #include "zel/region/MDomainGeometry.h"
 #include "zel/region/MDomainMaker.h"
@@ -107,6 +108,49 @@ bool IsDxfFile(const std::string& file) {
     return Lower(file.substr(file.size() - 4)) == ".dxf";
 }
 
+int ParseDrawingOption(const std::vector<std::string>& args, size_t& i, DrawingOptions& options,
+                       std::string& error) {
+    const std::string& a = args[i];
+    if (a == "--node") {
+        options.node = true;
+        return 1;
+    }
+    if (a != "--snap" && a != "--layer" && a != "--chord") return 0;
+    if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return -1;
+    }
+    const std::string& v = args[++i];
+    if (a == "--layer") {
+        if (v.empty()) {
+            error = "--layer needs a name";
+            return -1;
+        }
+        options.layers.push_back(v);
+        return 1;
+    }
+    const bool snap = a == "--snap";
+    bool& given = snap ? options.snapGiven : options.chordGiven;
+    double& value = snap ? options.snap : options.chord;
+    if (given) {
+        error = a + " given twice";
+        return -1;
+    }
+    if (!ParseNumber(v, value) || !(value > 0 || (snap && value == 0))) {
+        error =
+            a + (snap ? " needs a tolerance >= 0" : " needs a tolerance > 0") + ", not '" + v + "'";
+        return -1;
+    }
+    given = true;
+    return 1;
+}
+
+std::string CheckDrawingOptions(const std::string& file, const DrawingOptions& options) {
+    if (IsDxfFile(file) || (!options.chordGiven && options.layers.empty())) return "";
+    return std::string(options.chordGiven ? "--chord" : "--layer") +
+           " applies to DXF drawings (.dxf) only";
+}
+
 bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
                          DrawingDomains& out, std::string& error) {
     out = DrawingDomains{};
@@ -115,6 +159,8 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     };
     step("reading " + file);
     MArray<DM_CURVE> drawn;
+    MArray<lib::DXF_SOURCE> sources;      // of a DXF drawing, by position in drawn
+    MArray<lib::NODED_PIECE> pieces;      // when noded or snapped
     std::vector<std::string> drawnNames;  // by position in drawn
     if (IsDxfFile(file)) {
         lib::MDxfReader reader;
@@ -127,12 +173,13 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         if (!options.layers.empty()) {
             std::string missing = MissingLayers(reader.GetSources(), options.layers);
             if (!missing.empty()) {
-                error = "no curve on layer " + missing + "; the drawing's layers with curves: " +
-                        LayersOf(file, options.chord);
+                error = "no curve on layer " + missing +
+                        "; the drawing's layers with curves: " + LayersOf(file, options.chord);
                 return false;
             }
         }
         drawn = reader.GetCurves();
+        sources = reader.GetSources();
         for (const lib::DXF_SOURCE& s : reader.GetSources())
             drawnNames.push_back(lib::MDxfReader::CurveName(s).GetString());
         out.units = lib::MDxfReader::UnitName(reader.GetInsUnits());
@@ -158,7 +205,6 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         lib::MCurveNoder noder;
         noder.SetNode(options.node);
         noder.SetSnapTolerance(options.snap);
-        MArray<lib::NODED_PIECE> pieces;
         noder.Run(drawn, out.curves, pieces);
         for (int i = 0; i < out.curves.GetCount(); ++i) {
             const lib::NODED_PIECE& p = pieces[i];
@@ -180,8 +226,9 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     lib::MDomainMaker maker;
     lib::add_curves(maker, out.curves);
     maker.MakeDomain();
-    lib::MDomainGeometry geometry;
+    lib::MDomainGeometry& geometry = out.geometry;
     geometry.Build(maker, out.curves);
+    lib::mesh_curve_tags(out.curves, pieces, drawn, sources, out.tags);
 
     std::set<uint32_t> used;
     for (const lib::DM_DOMAIN_SHAPE& shape : geometry.GetDomains()) {
@@ -258,17 +305,20 @@ void PrintDomains(FILE* f, const DrawingDomains& d, const char* indent) {
     }
 }
 
-bool WriteDomainSvg(const std::string& path, const DrawingDomains& d) {
-    // A domain whose outer loop is a hole of another domain fills that hole:
-    // it is hatched, so the hole reads as a hole with something inside.
+namespace {
+
+// The domains as filled faces with their numbers; a domain whose outer loop
+// is a hole of another domain fills that hole: it is hatched, so the hole
+// reads as a hole with something inside.
+std::vector<SvgShape> DomainFaces(const DrawingDomains& d, std::vector<SvgLabel>& labels,
+                                  bool& anyInHole) {
     std::set<std::set<uint32_t>> holeLoops;
     for (const std::vector<DomainLoop>& domain : d.domains)
         for (size_t h = 1; h < domain.size(); ++h)
             holeLoops.insert(std::set<uint32_t>(domain[h].ids.begin(), domain[h].ids.end()));
     std::vector<SvgShape> shapes;
-    std::vector<SvgLabel> labels;
     MColorGenerator colours(12345);
-    bool anyInHole = false;
+    anyInHole = false;
     for (size_t i = 0; i < d.domains.size(); ++i) {
         const std::vector<DomainLoop>& domain = d.domains[i];
         const uint32_t c = colours.GetNextColor();  // 0x00BBGGRR
@@ -286,8 +336,54 @@ bool WriteDomainSvg(const std::string& path, const DrawingDomains& d) {
         face.hatched = inHole;
         face.stroke = "none";
         shapes.push_back(std::move(face));
-        labels.push_back({InteriorPoint(domain[0].ring, shapes.back().holes), std::to_string(i + 1), true});
+        labels.push_back(
+            {InteriorPoint(domain[0].ring, shapes.back().holes), std::to_string(i + 1), true});
     }
+    return shapes;
+}
+
+}  // namespace
+
+bool WriteMeshSvg(const std::string& path, const DrawingDomains& d, const lib::MMesh& mesh,
+                  const std::vector<std::string>& legend) {
+    std::vector<SvgLabel> labels;
+    bool anyInHole = false;
+    std::vector<SvgShape> shapes = DomainFaces(d, labels, anyInHole);
+    const MArray<DM_VTEX>& n = mesh.GetNodes();
+    auto at = [&](int k) { return SvgPoint{n[k].x, n[k].y}; };
+    const bool quadratic = mesh.GetOrder() == 2;
+    for (const lib::MESH_TRIANGLE& t : mesh.GetTriangles()) {
+        SvgShape tri;
+        for (int s = 0; s < 3; ++s) {
+            tri.points.push_back(at(t.node[s]));
+            if (quadratic && t.node[3 + s] >= 0) tri.points.push_back(at(t.node[3 + s]));
+        }
+        tri.stroke = "#1b2a3a";
+        tri.strokeWidth = 0.35;
+        shapes.push_back(std::move(tri));
+    }
+    for (const lib::MESH_EDGE& e : mesh.GetEdges()) {
+        SvgShape side;
+        side.closed = false;
+        side.points.push_back(at(e.node[0]));
+        if (quadratic && e.node[2] >= 0) side.points.push_back(at(e.node[2]));
+        side.points.push_back(at(e.node[1]));
+        side.stroke = "black";
+        side.strokeWidth = 1.2;
+        shapes.push_back(std::move(side));
+    }
+    SvgFrame frame;
+    frame.scaleBar = true;
+    frame.unit = d.units;
+    frame.legend = legend;
+    frame.legend.push_back("circled: domains numbered as listed; bold: sides on the drawn curves");
+    return WriteSvg(path, shapes, labels, frame);
+}
+
+bool WriteDomainSvg(const std::string& path, const DrawingDomains& d) {
+    std::vector<SvgLabel> labels;
+    bool anyInHole = false;
+    std::vector<SvgShape> shapes = DomainFaces(d, labels, anyInHole);
     for (const DM_CURVE& c : d.curves) {
         const bool in = !std::binary_search(d.unused.begin(), d.unused.end(), c.id);
         SvgShape curve;

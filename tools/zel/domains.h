@@ -10,6 +10,9 @@
 
 #include "svg.h"
 #include "zel/frame/MArray.h"
+#include "zel/mesh/MMesh.h"
+#include "zel/mesh/mesh_input.h"
+#include "zel/region/MDomainGeometry.h"
 #include "zel/region/curve_file.h"
 
 namespace zel::tool {
@@ -20,10 +23,21 @@ struct DrawingOptions {
     double snap = 0;                  // join end points closer than this (0: none)
     std::vector<std::string> layers;  // DXF: only these layers (empty: all)
     double chord = 0;                 // DXF: chord tolerance (0: relative to the drawing)
+    bool snapGiven = false, chordGiven = false;
     // Told what is being done ("reading plan.dxf", ...) as the work goes on;
     // may be empty.
     std::function<void(const std::string&)> step;
 };
+
+// Reads the drawing option at args[i] (--node, --snap TOL, --layer NAME,
+// --chord TOL), moving i past its value: 1 when it was one, 0 when args[i] is
+// something else, -1 with error set when its value is missing or wrong or
+// it was given twice.
+int ParseDrawingOption(const std::vector<std::string>& args, size_t& i, DrawingOptions& options,
+                       std::string& error);
+// "" when the options suit the file, else why not (--chord and --layer
+// apply to DXF drawings only).
+std::string CheckDrawingOptions(const std::string& file, const DrawingOptions& options);
 
 // True when the file is read as a DXF drawing (its name ends in .dxf, in any
 // case), else it is a curve file.
@@ -59,6 +73,9 @@ struct DrawingDomains {
     std::vector<OpenEnd> openEnds;
     std::vector<std::string> notes;  // what reading and preparing did, one line each
     std::string units;               // unit of the coordinates ("mm"), or empty
+    lib::MDomainGeometry geometry;   // the domains' rings, in the order above
+    lib::MESH_CURVE_TAGS tags =
+        lib::MESH_CURVE_TAGS();  // ring edge tags for the mesher (arcs with their circle)
 };
 
 // Reads the curve file or DXF drawing, prepares it and builds its domains.
@@ -73,6 +90,37 @@ std::string LoopText(const DomainLoop& loop);
 // curves in no domain and the open ends, one line each, every line starting
 // with indent.
 void PrintDomains(FILE* f, const DrawingDomains& d, const char* indent = "");
+
+// The domains filled, the mesh's triangles over them (6-node sides through
+// their mid nodes) and the boundary sides bold, with a legend line per
+// entry of legend. False when path cannot be written.
+bool WriteMeshSvg(const std::string& path, const DrawingDomains& d, const lib::MMesh& mesh,
+                  const std::vector<std::string>& legend);
+
+// zel domain mesh (cmd_mesh.cpp): args as given to zel domain, "mesh" first.
+int RunDomainMesh(const std::vector<std::string>& args);
+
+// How the domains of a drawing are meshed (cmd_mesh.cpp).
+struct MeshSettings {
+    double minAngle = 20;  // degrees
+    double maxArea = 0;    // 0: no bound
+    double maxEdge = 0;    // 0: no bound
+    int order = 1;
+};
+// What meshing did: the mesher's report and the time it took.
+struct MeshOutcome {
+    lib::MESH_REPORT report{};
+    double seconds = 0;
+};
+// Meshes all domains of d at once. False with error set when the drawing has
+// no domain or the mesher refuses it.
+bool MeshDomains(const DrawingDomains& d, const MeshSettings& settings, lib::MMesh& mesh,
+                 MeshOutcome& outcome, std::string& error);
+// The counts, angles, misses and time, one line each, starting with indent.
+void PrintMeshOutcome(FILE* f, const DrawingDomains& d, const MeshSettings& settings,
+                      const lib::MMesh& mesh, const MeshOutcome& outcome, const char* indent = "");
+// The legend line of a mesh picture.
+std::string MeshLegend(const MeshSettings& settings, const MeshOutcome& outcome);
 
 // Faces filled (holes cut out), curves drawn over them and labelled with
 // their names; curves in no domain dashed. False when path cannot be written.
