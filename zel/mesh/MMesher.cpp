@@ -96,9 +96,11 @@ void MergeNearPoints(const std::vector<DM_VTEX>& pts, double tol, std::vector<in
 }
 
 double SmallestAngle(const double* a, const double* b, const double* c) {
-    double la = std::hypot(b[0] - c[0], b[1] - c[1]);
-    double lb = std::hypot(c[0] - a[0], c[1] - a[1]);
-    double lc = std::hypot(a[0] - b[0], a[1] - b[1]);
+    auto len = [](const double* p, const double* q) {
+        double dx = p[0] - q[0], dy = p[1] - q[1];
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    double la = len(b, c), lb = len(c, a), lc = len(a, b);
     // The smallest angle is opposite the shortest side (law of cosines on it).
     double s = std::min({la, lb, lc});
     double x, y;
