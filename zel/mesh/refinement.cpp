@@ -140,9 +140,13 @@ bool MeshRefiner::Encroaches(int h, const double p[2]) const {
     return (a[0] - p[0]) * (b[0] - p[0]) + (a[1] - p[1]) * (b[1] - p[1]) < 0;
 }
 
+bool MeshRefiner::Splittable(int h) const {
+    return Dist2(m_tr.P(m_tr.V[h]), m_tr.P(m_tr.V[T::Next(h)])) > 4 * m_floor * m_floor;
+}
+
 bool MeshRefiner::SegmentNeedsSplit(int h) const {
+    if (!Splittable(h)) return false;
     double len2 = Dist2(m_tr.P(m_tr.V[h]), m_tr.P(m_tr.V[T::Next(h)]));
-    if (len2 <= m_floor * m_floor) return false;
     for (int side : {h, m_tr.A[h]}) {
         if (side < 0) continue;
         int t = side / 3;
@@ -186,8 +190,8 @@ void MeshRefiner::SplitSegment(int h) {
     int u = m_tr.V[h], w = m_tr.V[T::Next(h)];
     const double* pu = m_tr.P(u);
     const double* pw = m_tr.P(w);
+    if (!Splittable(h)) return;
     double len = std::sqrt(Dist2(pu, pw));
-    if (len <= m_floor) return;
     double f = 0.5;
     bool inU = m_tr.kind[u] == MV_INPUT, inW = m_tr.kind[w] == MV_INPUT;
     if (inU != inW) {
@@ -283,7 +287,7 @@ void MeshRefiner::SplitTriangle(int t) {
         }
         if (exit < 0) exit = fallback;
         if (m_tr.C[exit] >= 0) {
-            if (m_tr.tag[cur] >= 0 || m_tr.tag[t] >= 0) {
+            if (Splittable(exit)) {
                 QueueSegment(exit, true);
                 QueueTriangle(t);
             }
@@ -294,8 +298,10 @@ void MeshRefiner::SplitTriangle(int t) {
     }
     if (loc.h < 0) return;
     if (loc.type == 1 && m_tr.C[loc.h] >= 0) {
-        QueueSegment(loc.h, true);
-        QueueTriangle(t);
+        if (Splittable(loc.h)) {
+            QueueSegment(loc.h, true);
+            QueueTriangle(t);
+        }
         return;
     }
 
@@ -314,7 +320,12 @@ void MeshRefiner::SplitTriangle(int t) {
         for (int i = 0; i < 3; ++i) {
             int h = 3 * s + i;
             if (m_tr.C[h] >= 0) {
-                if (Encroaches(h, target)) m_hits.push_back(h);
+                if (Encroaches(h, target)) {
+                    // A segment too short to split cannot make room: the
+                    // triangle stays as it is.
+                    if (!Splittable(h)) return;
+                    m_hits.push_back(h);
+                }
                 continue;
             }
             int o = m_tr.A[h];

@@ -54,6 +54,7 @@ private:
     bool SizeBad(int t) const;
     bool SkipSmallAngle(int t) const;
     bool Encroaches(int h, const double p[2]) const;
+    bool Splittable(int h) const;
     bool SegmentNeedsSplit(int h) const;
     void QueueTriangle(int t);
     void QueueSegment(int h, bool forced);
