@@ -52,17 +52,18 @@ void Run(benchmark::State& state, const MeshBenchDomain& d, double angle, double
     state.counters["budget_hit"] = r.budgetReached;
 }
 
-// Plate: the area bound gives about state.range(0) triangles.
+// Plate: the area bound gives about state.range(0) triangles (a triangle
+// comes out at about two thirds of the bound).
 void BM_MeshPlate(benchmark::State& state) {
     static const MeshBenchDomain plate = zel_bench::Plate();
     double area = zel_bench::DomainArea(plate);
-    Run(state, plate, 20, 3 * area / static_cast<double>(state.range(0)));
+    Run(state, plate, 20, 1.5 * area / static_cast<double>(state.range(0)));
 }
 
 void BM_MeshPlate30(benchmark::State& state) {
     static const MeshBenchDomain plate = zel_bench::Plate();
     double area = zel_bench::DomainArea(plate);
-    Run(state, plate, 30, 3 * area / static_cast<double>(state.range(0)));
+    Run(state, plate, 30, 1.5 * area / static_cast<double>(state.range(0)));
 }
 
 // Coastline of state.range(0) sides; the area bound gives about 8 triangles a side.

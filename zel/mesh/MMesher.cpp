@@ -393,6 +393,26 @@ int MMesher::Run(MMesh& mesh) {
         set.domainMaxArea.push_back(d.maxArea);
         set.domainMaxEdge.push_back(d.maxEdge);
     }
+    {
+        // Room for the triangles an area or edge bound asks for, so the
+        // arrays do not move while refinement fills them.
+        double expect = 0;
+        for (int t = 0; t < tr.TriangleCount(); ++t) {
+            int d = tr.tag[t];
+            if (d < 0) continue;
+            double ma = m_domains[d].maxArea > 0 ? m_domains[d].maxArea : m_maxArea;
+            double me = m_domains[d].maxEdge > 0 ? m_domains[d].maxEdge : m_maxEdge;
+            double bound = std::max(ma, 0.3 * me * me);
+            if (ma > 0 && me > 0) bound = std::min(ma, 0.3 * me * me);
+            if (bound <= 0) continue;
+            const double* a = tr.P(tr.V[3 * t]);
+            const double* b = tr.P(tr.V[3 * t + 1]);
+            const double* c = tr.P(tr.V[3 * t + 2]);
+            expect += 0.9 * std::fabs(orient_2d(a, b, c)) / bound;  // twice the area
+        }
+        expect = std::min(expect, 2.0 * m_budget);
+        tr.Reserve(static_cast<size_t>(expect));
+    }
     detail::MeshRefiner refiner(tr, set);
     m_report.budgetReached = refiner.Run();
     nt = tr.TriangleCount();

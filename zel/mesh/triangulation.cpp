@@ -53,6 +53,18 @@ void MeshTriangulation::Begin(double xmin, double ymin, double xmax, double ymax
     for (int i = 0; i < 3; ++i) vh[i] = i;
 }
 
+void MeshTriangulation::Reserve(size_t triangles) {
+    size_t h = V.size() + 3 * triangles, v = kind.size() + triangles / 2;
+    V.reserve(h);
+    A.reserve(h);
+    C.reserve(h);
+    tag.reserve(tag.size() + triangles);
+    XY.reserve(2 * v);
+    kind.reserve(v);
+    vend.reserve(2 * v);
+    vh.reserve(v);
+}
+
 int MeshTriangulation::AddVertex(double x, double y, MeshVertexKind k) {
     XY.push_back(x);
     XY.push_back(y);

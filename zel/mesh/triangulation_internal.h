@@ -56,6 +56,8 @@ public:
     // Starts over with the enclosing triangle of the box (xmin, ymin) -
     // (xmax, ymax), which must be finite with a positive extent.
     void Begin(double xmin, double ymin, double xmax, double ymax);
+    // Makes room for about this many more triangles (and half as many vertices).
+    void Reserve(size_t triangles);
     // Adds a vertex position (not yet inserted); returns its index.
     int AddVertex(double x, double y, MeshVertexKind k);
     // Inserts the vertices from first on, in a space-filling-curve order.
