@@ -92,7 +92,8 @@ inline DM_VTEX Centroid(const MMesh& m, int t) {
 // not a boundary edge locally Delaunay (exact in-circle test). Then the
 // domain labels: each triangle's centroid lies in its domain, outside its
 // holes, and the triangle areas of a domain sum to its area.
-inline void CheckMesh(const MMesh& m, const std::vector<TestDomain>& doms, const char* what) {
+inline void CheckMesh(const MMesh& m, const std::vector<TestDomain>& doms, const char* what,
+                      bool domainsToo = true) {
     SCOPED_TRACE(what);
     const auto& nodes = m.GetNodes();
     const auto& tris = m.GetTriangles();
@@ -124,6 +125,7 @@ inline void CheckMesh(const MMesh& m, const std::vector<TestDomain>& doms, const
             ++notDelaunay;
     }
     EXPECT_EQ(notDelaunay, 0) << "sides not locally Delaunay";
+    if (!domainsToo) return;
 
     std::vector<double> area(doms.size(), 0.0);
     int misplaced = 0;

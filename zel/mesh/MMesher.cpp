@@ -324,6 +324,7 @@ int MMesher::Run(MMesh& mesh) {
         }
     }
     m_report.splitCrossings = tr.splitCrossings;
+    if (tr.splitCrossings > 0) tr.RestoreDelaunay();
 
     // Domain of every triangle: the triangles reachable from one another
     // without crossing a constraint lie in the same domains, so one test per

@@ -140,12 +140,46 @@ bool MeshRefiner::Encroaches(int h, const double p[2]) const {
     return (a[0] - p[0]) * (b[0] - p[0]) + (a[1] - p[1]) * (b[1] - p[1]) < 0;
 }
 
-bool MeshRefiner::Splittable(int h) const {
+bool MeshRefiner::LongEnough(int h) const {
     return Dist2(m_tr.P(m_tr.V[h]), m_tr.P(m_tr.V[T::Next(h)])) > 4 * m_floor * m_floor;
 }
 
+bool MeshRefiner::SplitPoint(int h, double p[2]) const {
+    if (!LongEnough(h)) return false;
+    int u = m_tr.V[h], w = m_tr.V[T::Next(h)];
+    const double* pu = m_tr.P(u);
+    const double* pw = m_tr.P(w);
+    double len = std::sqrt(Dist2(pu, pw));
+    double f = 0.5;
+    bool inU = m_tr.kind[u] == MV_INPUT, inW = m_tr.kind[w] == MV_INPUT;
+    if (inU != inW) {
+        // Concentric shells around the input vertex: the power of two nearest
+        // half the length.
+        double d = std::exp2(std::round(std::log2(0.5 * len)));
+        f = inU ? d / len : 1 - d / len;
+    }
+    p[0] = pu[0] + f * (pw[0] - pu[0]);
+    p[1] = pu[1] + f * (pw[1] - pu[1]);
+    // The point is off the side by rounding; where a corner lies as close to
+    // the side's line, it could land beyond it. It must split both triangles
+    // into proper ones.
+    for (int side : {h, m_tr.A[h]}) {
+        if (side < 0) return false;
+        const double* a = m_tr.P(m_tr.V[side]);
+        const double* b = m_tr.P(m_tr.V[T::Next(side)]);
+        const double* r = m_tr.P(m_tr.V[T::Prev(side)]);
+        if (orient_2d(a, p, r) <= 0 || orient_2d(p, b, r) <= 0) return false;
+    }
+    return true;
+}
+
+bool MeshRefiner::Splittable(int h) const {
+    double p[2];
+    return SplitPoint(h, p);
+}
+
 bool MeshRefiner::SegmentNeedsSplit(int h) const {
-    if (!Splittable(h)) return false;
+    if (!LongEnough(h)) return false;
     double len2 = Dist2(m_tr.P(m_tr.V[h]), m_tr.P(m_tr.V[T::Next(h)]));
     for (int side : {h, m_tr.A[h]}) {
         if (side < 0) continue;
@@ -188,20 +222,8 @@ void MeshRefiner::AfterInsert(int v) {
 
 void MeshRefiner::SplitSegment(int h) {
     int u = m_tr.V[h], w = m_tr.V[T::Next(h)];
-    const double* pu = m_tr.P(u);
-    const double* pw = m_tr.P(w);
-    if (!Splittable(h)) return;
-    double len = std::sqrt(Dist2(pu, pw));
-    double f = 0.5;
-    bool inU = m_tr.kind[u] == MV_INPUT, inW = m_tr.kind[w] == MV_INPUT;
-    if (inU != inW) {
-        // Concentric shells around the input vertex: the power of two nearest
-        // half the length.
-        double d = std::exp2(std::round(std::log2(0.5 * len)));
-        f = inU ? d / len : 1 - d / len;
-    }
-    double p[2] = {pu[0] + f * (pw[0] - pu[0]), pu[1] + f * (pw[1] - pu[1])};
-    if ((p[0] == pu[0] && p[1] == pu[1]) || (p[0] == pw[0] && p[1] == pw[1])) return;
+    double p[2];
+    if (!SplitPoint(h, p)) return;
     // The input vertices ending this run of the segment: u and w, or for a
     // split point the end of its run on its own side.
     auto runEnd = [this](int x, int other) {
@@ -352,6 +374,10 @@ void MeshRefiner::SplitTriangle(int t) {
 }
 
 int MeshRefiner::Run() {
+    bool sized = m_set.maxArea > 0 || m_set.maxEdge > 0;
+    for (double b : m_set.domainMaxArea) sized = sized || b > 0;
+    for (double b : m_set.domainMaxEdge) sized = sized || b > 0;
+    if (m_sin2 <= 0 && !sized) return 0;  // nothing asked for
     for (int h = 0; h < static_cast<int>(m_tr.C.size()); ++h) {
         int o = m_tr.A[h];
         if (m_tr.C[h] >= 0 && (o < 0 || h < o) && SegmentNeedsSplit(h)) QueueSegment(h, false);

@@ -54,6 +54,8 @@ private:
     bool SizeBad(int t) const;
     bool SkipSmallAngle(int t) const;
     bool Encroaches(int h, const double p[2]) const;
+    bool LongEnough(int h) const;
+    bool SplitPoint(int h, double p[2]) const;
     bool Splittable(int h) const;
     bool SegmentNeedsSplit(int h) const;
     void QueueTriangle(int t);

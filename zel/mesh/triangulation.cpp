@@ -276,6 +276,21 @@ void MeshTriangulation::Legalize(std::vector<int>& stack) {
     }
 }
 
+void MeshTriangulation::RestoreDelaunay() {
+    std::vector<int> stack;
+    for (int h = 0; h < static_cast<int>(V.size()); ++h)
+        if (A[h] > h) stack.push_back(h);
+    while (!stack.empty()) {
+        int h = stack.back();
+        stack.pop_back();
+        int o = A[h];
+        if (o < 0 || C[h] >= 0) continue;
+        if (in_circle_2d(P(V[h]), P(V[Next(h)]), P(V[Prev(h)]), P(V[Prev(o)])) <= 0) continue;
+        Flip(h);
+        for (int s : {Next(h), Prev(h), Next(o), Prev(o)}) stack.push_back(s);
+    }
+}
+
 int MeshTriangulation::FindEdge(int a, int b) const {
     int h0 = vh[a];
     if (h0 < 0) return -1;
@@ -299,16 +314,15 @@ int MeshTriangulation::FindEdge(int a, int b) const {
 
 int MeshTriangulation::CrossingVertex(int a, int b, int h) {
     int p = V[h], q = V[Next(h)];
-    const double* pa = P(a);
-    const double* pb = P(b);
+    // Where a -> b crosses p - q, as a share of p - q: p and q lie strictly on
+    // opposite sides of a -> b, so the share is within [0, 1] and the point
+    // stays on the crossed side however flat the crossing is.
+    double op = orient_2d(P(a), P(b), P(p));
+    double oq = orient_2d(P(a), P(b), P(q));
+    double t = std::clamp(op / (op - oq), 0.0, 1.0);
     const double* pp = P(p);
     const double* pq = P(q);
-    double dx = pb[0] - pa[0], dy = pb[1] - pa[1];
-    double fx = pq[0] - pp[0], fy = pq[1] - pp[1];
-    double den = dx * fy - dy * fx;
-    double t = den != 0 ? ((pp[0] - pa[0]) * fy - (pp[1] - pa[1]) * fx) / den : 0.5;
-    t = std::clamp(t, 0.0, 1.0);
-    double ip[2] = {pa[0] + t * dx, pa[1] + t * dy};
+    double ip[2] = {pp[0] + t * (pq[0] - pp[0]), pp[1] + t * (pq[1] - pp[1])};
     C[h] = -1;
     if (A[h] >= 0) C[A[h]] = -1;
     Location loc = Locate(ip, h);

@@ -84,6 +84,10 @@ public:
     // (iteration bound hit).
     int InsertConstraint(int a, int b, int con);
 
+    // Flips every free side that is not locally Delaunay until none is left
+    // (after crossings were split, sides freed by the split may need it).
+    void RestoreDelaunay();
+
     // The half-edge from a to b, or -1.
     int FindEdge(int a, int b) const;
     // Flips the side of half-edge h (its quadrilateral must be convex); the
