@@ -172,7 +172,7 @@ TEST(MesherInput, RefusesWhatCannotBeMeshed) {
 TEST(MesherTriangulation, DegenerateGridInputKeepsAValidMesh) {
     std::mt19937 rng(99);
     std::uniform_int_distribution<int> g(0, 8);
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 500; ++round) {
         TestDomain d;
         if (round % 5 == 4)
             d.outer = {{0, 0}, {8, 8}, {8, 0}, {0, 8}};  // a bow tie

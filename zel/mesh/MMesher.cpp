@@ -245,6 +245,7 @@ int MMesher::Run(MMesh& mesh) {
     MergeNearPoints(pts, kMergeShare * extent, rep);
     MeshTriangulation tr;
     tr.Begin(xmin, ymin, xmax, ymax);
+    tr.mergeDistance = kMergeShare * extent;
     std::vector<int> vert(pts.size(), -1);
     for (size_t i = 0; i < pts.size(); ++i) {
         if (rep[i] == static_cast<int>(i)) {
@@ -416,6 +417,10 @@ int MMesher::Run(MMesh& mesh) {
     }
     detail::MeshRefiner refiner(tr, set);
     m_report.budgetReached = refiner.Run();
+    // Split points sit on their segment to rounding; next to the tiny
+    // features that crossings and merged points can leave, that may leave a
+    // side short of locally Delaunay: one more pass settles it.
+    if (m_report.splitCrossings > 0 || m_report.mergedPoints > 0) tr.RestoreDelaunay();
     nt = tr.TriangleCount();
 
     // The mesh: nodes in vertex order, used ones only.

@@ -129,7 +129,9 @@ bool MeshRefiner::SkipSmallAngle(int t) const {
         double du = std::hypot(ux, uy), dw = std::hypot(wx, wy);
         if (std::fabs(du - dw) > 1e-6 * std::max(du, dw)) continue;
         double ang = std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy);
-        if (ang > 1e-9 && ang < M_PI / 3) return true;
+        // Two split points of one segment are joined by a piece of it, not
+        // across an angle.
+        if (ang < M_PI / 3 && m_tr.C[hs] < 0) return true;
     }
     return false;
 }

@@ -323,10 +323,20 @@ int MeshTriangulation::CrossingVertex(int a, int b, int h) {
     const double* pp = P(p);
     const double* pq = P(q);
     double ip[2] = {pp[0] + t * (pq[0] - pp[0]), pp[1] + t * (pq[1] - pp[1])};
+    // A crossing as close to a vertex as input points are merged at is that
+    // vertex: the constraints are led through it.
+    double len = std::sqrt((pq[0] - pp[0]) * (pq[0] - pp[0]) + (pq[1] - pp[1]) * (pq[1] - pp[1]));
+    if (t * len <= mergeDistance) return p;
+    if ((1 - t) * len <= mergeDistance) return q;
     C[h] = -1;
     if (A[h] >= 0) C[A[h]] = -1;
     Location loc = Locate(ip, h);
     if (loc.type == 2) return V[loc.h];
+    for (int i = 0; i < 3; ++i) {
+        int c = V[3 * (loc.h / 3) + i];
+        double dx = P(c)[0] - ip[0], dy = P(c)[1] - ip[1];
+        if (c >= 3 && std::sqrt(dx * dx + dy * dy) <= mergeDistance) return c;
+    }
     int x = AddVertex(ip[0], ip[1], MV_INPUT);
     InsertAt(x, loc);
     return x;

@@ -46,6 +46,7 @@ public:
     std::vector<int> tag;              // per triangle: its domain, -1 outside (kept by splits)
     std::vector<MeshConstraint> cons;  // the input constraints
     int splitCrossings = 0;
+    double mergeDistance = 0;          // input points this close are one point
 
     static int Next(int h) { return h % 3 == 2 ? h - 2 : h + 1; }
     static int Prev(int h) { return h % 3 == 0 ? h + 2 : h - 1; }
