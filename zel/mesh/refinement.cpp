@@ -63,11 +63,11 @@ bool MeshRefiner::AngleBad(int t) const {
     const double* a = m_tr.P(m_tr.V[3 * t]);
     const double* b = m_tr.P(m_tr.V[3 * t + 1]);
     const double* c = m_tr.P(m_tr.V[3 * t + 2]);
-    double l[3] = {Dist2(a, b), Dist2(b, c), Dist2(c, a)};
-    std::sort(l, l + 3);
+    double la = Dist2(a, b), lb = Dist2(b, c), lc = Dist2(c, a);
     double cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
     // sin^2 of the smallest angle = (2 area)^2 / (product of the two longer sides)^2
-    return cross * cross < m_sin2 * l[1] * l[2];
+    double lmin = std::min({la, lb, lc});
+    return cross * cross * lmin < m_sin2 * la * lb * lc;
 }
 
 bool MeshRefiner::SizeBad(int t) const {
