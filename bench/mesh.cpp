@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/mesh_domains.h"
+#include "bench/run_seconds.h"
 #include "zel/mesh/MMesher.h"
 
 namespace {
@@ -17,11 +18,7 @@ namespace {
 using zel::lib::MMesh;
 using zel::lib::MMesher;
 using zel_bench::MeshBenchDomain;
-
-std::map<std::string, double>& Seconds() {
-    static std::map<std::string, double> s;
-    return s;
-}
+using zel_bench::Seconds;
 
 const MeshBenchDomain& CachedCoast(int segments) {
     static std::map<int, MeshBenchDomain> cache;
@@ -83,16 +80,6 @@ void BM_MeshCoast30(benchmark::State& state) {
     Run(state, coast, 30, 0);
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                Seconds()[r.benchmark_name()] = r.GetAdjustedCPUTime() * 1e-3;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 BENCHMARK(BM_MeshPlate)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond);
@@ -102,11 +89,7 @@ BENCHMARK(BM_TriangulateCoast)->Arg(6250)->Arg(25000)->Arg(100000)->Unit(benchma
 BENCHMARK(BM_MeshCoast30)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Collector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!zel_bench::RunCollecting(argc, argv)) return 1;
     std::printf("\ntime(4N) / time(N), thread CPU time:\n");
     for (const auto& [name, secs] : Seconds()) {
         auto slash = name.rfind('/');
