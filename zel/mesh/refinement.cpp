@@ -335,9 +335,18 @@ void MeshRefiner::SplitTriangle(int t) {
     m_cavity.clear();
     m_stack.clear();
     m_hits.clear();
+    if (m_mark.size() < static_cast<size_t>(m_tr.TriangleCount()))
+        m_mark.resize(static_cast<size_t>(m_tr.TriangleCount()) * 2, 0);
+    if (++m_stamp == 0) {  // wrapped: start the marks over
+        std::fill(m_mark.begin(), m_mark.end(), 0);
+        m_stamp = 1;
+    }
     m_stack.push_back(loc.h / 3);
     if (loc.type == 1) m_stack.push_back(m_tr.A[loc.h] / 3);
-    for (int s : m_stack) m_cavity.push_back(s);
+    for (int s : m_stack) {
+        m_cavity.push_back(s);
+        m_mark[s] = m_stamp;
+    }
     while (!m_stack.empty()) {
         int s = m_stack.back();
         m_stack.pop_back();
@@ -355,10 +364,11 @@ void MeshRefiner::SplitTriangle(int t) {
             int o = m_tr.A[h];
             if (o < 0) continue;
             int n = o / 3;
-            if (std::find(m_cavity.begin(), m_cavity.end(), n) != m_cavity.end()) continue;
+            if (m_mark[n] == m_stamp) continue;
             const double* p0 = m_tr.P(m_tr.V[3 * n]);
             const double* p1 = m_tr.P(m_tr.V[3 * n + 1]);
             const double* p2 = m_tr.P(m_tr.V[3 * n + 2]);
+            m_mark[n] = m_stamp;
             if (in_circle_2d(p0, p1, p2, target) > 0) {
                 m_cavity.push_back(n);
                 m_stack.push_back(n);

@@ -75,6 +75,8 @@ private:
     size_t m_triHead = 0;
     std::vector<SegEntry> m_segs;
     std::vector<int> m_cavity, m_stack, m_hits;
+    std::vector<uint32_t> m_mark;  // per triangle: m_stamp when visited by the current search
+    uint32_t m_stamp = 0;
     mutable std::vector<int8_t> m_smallCorner;  // per vertex, -1 not yet known
 };
 
