@@ -97,9 +97,11 @@ int main(int argc, char** argv) {
         long n = std::stol(name.substr(slash + 1));
         auto it = Seconds().find(name.substr(0, slash + 1) + std::to_string(4 * n));
         if (it != Seconds().end())
-            std::printf("%-36s %8.3f\n", (name.substr(0, slash) + " " + std::to_string(n) + " -> " +
-                                          std::to_string(4 * n)).c_str(),
-                        it->second / secs);
+            std::printf(
+                "%-36s %8.3f\n",
+                (name.substr(0, slash) + " " + std::to_string(n) + " -> " + std::to_string(4 * n))
+                    .c_str(),
+                it->second / secs);
     }
     return 0;
 }

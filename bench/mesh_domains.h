@@ -92,7 +92,8 @@ inline MeshBenchDomain Coastline(int segments, int islands, uint32_t seed = 1) {
         double r = 0;
         for (int k = 0; k < octaves; ++k) {
             double f = std::pow(2.0, k);
-            r += std::pow(2.0, -0.7 * k) * (std::sin(f * t + phase[k][0]) + std::cos((f + 1) * t + phase[k][1])) / 2;
+            r += std::pow(2.0, -0.7 * k) *
+                 (std::sin(f * t + phase[k][0]) + std::cos((f + 1) * t + phase[k][1])) / 2;
         }
         r = 1000 * (1 + 0.3 * r / norm);  // between 700 and 1300
         d.outer.points.push_back({r * std::cos(t), r * std::sin(t)});

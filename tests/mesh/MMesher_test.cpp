@@ -1,6 +1,8 @@
 // Constrained triangulation of domains: random domains with holes, collinear
 // runs, nearly coincident points and crossing segments at several scales,
 // checked by recomputing every property from the mesh alone.
+#include "zel/mesh/MMesher.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "mesh/mesh_check.h"
-#include "zel/mesh/MMesher.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ TEST(MesherTriangulation, RandomDomainsAtManyScales) {
         double s;
         DM_VTEX off;
     };
-    const Scale scales[] = {{1, {0, 0}}, {1e-6, {0, 0}}, {1e6, {0, 0}}, {1, {1e6, -3e6}},
-                            {1e-6, {1e-3, 2e-3}}};
+    const Scale scales[] = {
+        {1, {0, 0}}, {1e-6, {0, 0}}, {1e6, {0, 0}}, {1, {1e6, -3e6}}, {1e-6, {1e-3, 2e-3}}};
     std::mt19937 rng(20261213);
     for (const Scale& sc : scales) {
         for (int round = 0; round < 40; ++round) {

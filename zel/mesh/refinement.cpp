@@ -236,7 +236,8 @@ void MeshRefiner::SplitSegment(int h) {
             const double* pe = m_tr.P(e);
             const double* px = m_tr.P(x);
             const double* po = m_tr.P(other);
-            if ((pe[0] - px[0]) * (px[0] - po[0]) + (pe[1] - px[1]) * (px[1] - po[1]) >= 0) return e;
+            if ((pe[0] - px[0]) * (px[0] - po[0]) + (pe[1] - px[1]) * (px[1] - po[1]) >= 0)
+                return e;
         }
         return x;
     };

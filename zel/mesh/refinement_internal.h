@@ -68,9 +68,9 @@ private:
 
     MeshTriangulation& m_tr;
     const MeshRefineSettings& m_set;
-    double m_sin2 = 0;         // squared sine of the angle bound
-    double m_tanHalf = 0;      // tangent of half the angle bound
-    double m_floor = 0;        // sides shorter than this are not split further
+    double m_sin2 = 0;     // squared sine of the angle bound
+    double m_tanHalf = 0;  // tangent of half the angle bound
+    double m_floor = 0;    // sides shorter than this are not split further
     std::vector<TriEntry> m_tris;
     size_t m_triHead = 0;
     std::vector<SegEntry> m_segs;

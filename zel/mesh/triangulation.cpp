@@ -445,9 +445,8 @@ int MeshTriangulation::InsertConstraint(int a, int b, int con) {
                 break;
             }
             double ou = orient_2d(ps, pe, P(u));
-            if (ou == 0 && (P(u)[0] - ps[0]) * (pe[0] - ps[0]) +
-                                   (P(u)[1] - ps[1]) * (pe[1] - ps[1]) >
-                               0) {
+            if (ou == 0 &&
+                (P(u)[0] - ps[0]) * (pe[0] - ps[0]) + (P(u)[1] - ps[1]) * (pe[1] - ps[1]) > 0) {
                 // u lies on the segment between its ends.
                 Mark(h, w.con);
                 work.push_back({u, e, w.con});

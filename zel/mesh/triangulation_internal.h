@@ -46,7 +46,7 @@ public:
     std::vector<int> tag;              // per triangle: its domain, -1 outside (kept by splits)
     std::vector<MeshConstraint> cons;  // the input constraints
     int splitCrossings = 0;
-    double mergeDistance = 0;          // input points this close are one point
+    double mergeDistance = 0;  // input points this close are one point
 
     static int Next(int h) { return h % 3 == 2 ? h - 2 : h + 1; }
     static int Prev(int h) { return h % 3 == 0 ? h + 2 : h - 1; }
@@ -97,9 +97,7 @@ public:
     // Lawson flips from the given sides until they are locally Delaunay.
     void Legalize(std::vector<int>& stack);
 
-    bool IsFarTriangle(int t) const {
-        return V[3 * t] < 3 || V[3 * t + 1] < 3 || V[3 * t + 2] < 3;
-    }
+    bool IsFarTriangle(int t) const { return V[3 * t] < 3 || V[3 * t + 1] < 3 || V[3 * t + 2] < 3; }
 
 private:
     void SplitTriangle(int h, int v);
