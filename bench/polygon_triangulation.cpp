@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "../tests/support/plain_ear_clipping.h"
+#include "bench/run_seconds.h"
 #include "zel/region/MRgn.h"
 
 namespace {
 
 using zel::lib::MRgn;
+using zel_bench::Seconds;
 using P = MRgn::tagPOINT;
 using Tri = MRgn::tagTRIANGLE;
 
@@ -65,11 +67,6 @@ const std::vector<P>& Polygon(Shape shape, int n) {
     return v;
 }
 
-std::map<std::string, double>& Seconds() {
-    static std::map<std::string, double> s;
-    return s;
-}
-
 bool Identical(const std::vector<Tri>& a, const std::vector<Tri>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -110,17 +107,6 @@ void Plain(benchmark::State& state, Shape shape) {
     state.counters["triangles"] = static_cast<double>(plain.size());
 }
 
-// Collects the mean time per run of each benchmark for the speed-up table.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                Seconds()[r.benchmark_name()] = r.GetAdjustedCPUTime() * 1e-3;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 // The plain loop is roughly quadratic: it runs up to 10,000 vertices.
@@ -144,11 +130,7 @@ BENCHMARK_CAPTURE(Shipped, comb, kComb)
 BENCHMARK_CAPTURE(Plain, comb, kComb)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Collector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!zel_bench::RunCollecting(argc, argv)) return 1;
 
     std::printf("\nspeed-up of the shipped triangulation over the plain loop (same triangles):\n");
     std::printf("%-8s %8s %14s %14s %9s\n", "shape", "vertices", "shipped ms", "plain ms",

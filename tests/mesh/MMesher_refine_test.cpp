@@ -29,7 +29,8 @@ double SmallestAngle(const MMesh& m, int t) {
         const DM_VTEX& b = n[v[(i + 1) % 3]];
         const DM_VTEX& c = n[v[(i + 2) % 3]];
         double ux = b.x - a.x, uy = b.y - a.y, wx = c.x - a.x, wy = c.y - a.y;
-        best = std::min(best, std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy) * 180 / M_PI);
+        best = std::min(best,
+                        std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy) * 180 / M_PI);
     }
     return best;
 }
@@ -37,7 +38,8 @@ double SmallestAngle(const MMesh& m, int t) {
 std::vector<DM_VTEX> Polygon(DM_VTEX c, double r, int n, double phase = 0) {
     std::vector<DM_VTEX> p;
     for (int i = 0; i < n; ++i)
-        p.push_back({c.x + r * std::cos(phase + 2 * M_PI * i / n), c.y + r * std::sin(phase + 2 * M_PI * i / n)});
+        p.push_back({c.x + r * std::cos(phase + 2 * M_PI * i / n),
+                     c.y + r * std::sin(phase + 2 * M_PI * i / n)});
     return p;
 }
 
@@ -54,8 +56,8 @@ TEST(MesherRefinement, MeetsTheAngleBoundEverywhereWithoutSmallInputAngles) {
         const TestDomain* dom;
         double angle, maxArea;
     };
-    const Case cases[] = {{&plate, 20, 0}, {&plate, 30, 0.01}, {&plate, 33, 0},
-                          {&ell, 20, 0.001}, {&ell, 30, 0},     {&ell, 34, 0}};
+    const Case cases[] = {{&plate, 20, 0},   {&plate, 30, 0.01}, {&plate, 33, 0},
+                          {&ell, 20, 0.001}, {&ell, 30, 0},      {&ell, 34, 0}};
     for (const Case& c : cases) {
         MMesher m;
         m.SetMinAngle(c.angle);
@@ -101,7 +103,8 @@ TEST(MesherRefinement, RandomDomainsEndAndExplainEveryMiss) {
             std::string what = "angle " + std::to_string(angle) + " round " + std::to_string(round);
             zel_test::CheckMesh(mesh, {c.dom}, what.c_str());
             zel_test::CheckRingsCovered(mesh, {c.dom}, 1e-9 * scale);
-            for (const auto& s : c.segs) zel_test::CheckSegmentCovered(mesh, 0, s.a, s.b, 1e-9 * scale);
+            for (const auto& s : c.segs)
+                zel_test::CheckSegmentCovered(mesh, 0, s.a, s.b, 1e-9 * scale);
             const auto& r = m.GetReport();
             EXPECT_EQ(r.budgetReached, 0) << what;
             int below = 0;

@@ -1,6 +1,8 @@
 // Constrained triangulation of domains: random domains with holes, collinear
 // runs, nearly coincident points and crossing segments at several scales,
 // checked by recomputing every property from the mesh alone.
+#include "zel/mesh/MMesher.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "mesh/mesh_check.h"
-#include "zel/mesh/MMesher.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ TEST(MesherTriangulation, RandomDomainsAtManyScales) {
         double s;
         DM_VTEX off;
     };
-    const Scale scales[] = {{1, {0, 0}}, {1e-6, {0, 0}}, {1e6, {0, 0}}, {1, {1e6, -3e6}},
-                            {1e-6, {1e-3, 2e-3}}};
+    const Scale scales[] = {
+        {1, {0, 0}}, {1e-6, {0, 0}}, {1e6, {0, 0}}, {1, {1e6, -3e6}}, {1e-6, {1e-3, 2e-3}}};
     std::mt19937 rng(20261213);
     for (const Scale& sc : scales) {
         for (int round = 0; round < 40; ++round) {
@@ -164,3 +165,46 @@ TEST(MesherInput, RefusesWhatCannotBeMeshed) {
 }
 
 }  // namespace
+
+// Input on a coarse integer grid: exact collinear runs, co-circular points,
+// segments through vertices and along each other, holes overlapping and
+// touching each other and the outer ring, rings crossing themselves. The
+// mesher must succeed with a valid triangulation that keeps every segment.
+TEST(MesherTriangulation, DegenerateGridInputKeepsAValidMesh) {
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> g(0, 8);
+    for (int round = 0; round < 500; ++round) {
+        TestDomain d;
+        if (round % 5 == 4)
+            d.outer = {{0, 0}, {8, 8}, {8, 0}, {0, 8}};  // a bow tie
+        else
+            d.outer = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+        int nh = g(rng) % 4;
+        for (int i = 0; i < nh; ++i) {
+            double x = g(rng) % 7, y = g(rng) % 7, w = 1 + g(rng) % 2;
+            d.holes.push_back({{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}});
+        }
+        MMesher m;
+        m.SetMinAngle(round % 2 ? 0 : 25);
+        ASSERT_EQ(zel_test::AddTo(m, d), 0);
+        std::vector<Segment> segs;
+        for (int i = g(rng); i > 0; --i) {
+            Segment s{{double(g(rng)), double(g(rng))}, {double(g(rng)), double(g(rng))}};
+            segs.push_back(s);
+            ASSERT_EQ(m.AddSegment(0, s.a, s.b, 3), 1);
+        }
+        for (int i = g(rng); i > 0; --i) ASSERT_EQ(m.AddPoint(0, {g(rng) * 0.5, g(rng) * 0.5}), 1);
+        MMesh mesh;
+        ASSERT_EQ(m.Run(mesh), 1) << m.GetError().GetString();
+        std::string what = "round " + std::to_string(round);
+        zel_test::CheckMesh(mesh, {d}, what.c_str(), false);
+        EXPECT_GT(mesh.GetTriangles().GetCount(), 0) << what;
+        if (nh == 0 && round % 5 != 4) {
+            // Only a plain square: then the whole square is meshed and every
+            // segment is kept.
+            zel_test::CheckMesh(mesh, {d}, what.c_str());
+            for (const Segment& s : segs) zel_test::CheckSegmentCovered(mesh, 0, s.a, s.b, 1e-9);
+        }
+        if (HasFailure()) return;
+    }
+}

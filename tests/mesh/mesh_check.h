@@ -28,7 +28,8 @@ struct TestDomain {
     std::vector<uint32_t> outerCurves;  // empty or one per outer point
 };
 
-inline MESH_RING MakeRing(const std::vector<DM_VTEX>& pts, const std::vector<uint32_t>& curves = {}) {
+inline MESH_RING MakeRing(const std::vector<DM_VTEX>& pts,
+                          const std::vector<uint32_t>& curves = {}) {
     MESH_RING r;
     for (const DM_VTEX& p : pts) r.points.Add(p);
     for (uint32_t c : curves) r.edges.Add(MESH_RING_EDGE{c, 0, 0, 0});
@@ -92,7 +93,8 @@ inline DM_VTEX Centroid(const MMesh& m, int t) {
 // not a boundary edge locally Delaunay (exact in-circle test). Then the
 // domain labels: each triangle's centroid lies in its domain, outside its
 // holes, and the triangle areas of a domain sum to its area.
-inline void CheckMesh(const MMesh& m, const std::vector<TestDomain>& doms, const char* what) {
+inline void CheckMesh(const MMesh& m, const std::vector<TestDomain>& doms, const char* what,
+                      bool domainsToo = true) {
     SCOPED_TRACE(what);
     const auto& nodes = m.GetNodes();
     const auto& tris = m.GetTriangles();
@@ -124,6 +126,7 @@ inline void CheckMesh(const MMesh& m, const std::vector<TestDomain>& doms, const
             ++notDelaunay;
     }
     EXPECT_EQ(notDelaunay, 0) << "sides not locally Delaunay";
+    if (!domainsToo) return;
 
     std::vector<double> area(doms.size(), 0.0);
     int misplaced = 0;
@@ -187,8 +190,8 @@ inline void CheckSegmentCovered(const MMesh& m, int d, DM_VTEX a, DM_VTEX b, dou
             }
         }
         ASSERT_GE(best, 0) << "segment (" << a.x << "," << a.y << ")-(" << b.x << "," << b.y
-                           << ") broken at (" << nodes[cur].x << "," << nodes[cur].y << ") in domain "
-                           << d;
+                           << ") broken at (" << nodes[cur].x << "," << nodes[cur].y
+                           << ") in domain " << d;
         covered += std::hypot(nodes[best].x - nodes[cur].x, nodes[best].y - nodes[cur].y);
         cur = best;
     }
@@ -257,8 +260,10 @@ inline RandomCase MakeRandomCase(std::mt19937& rng) {
             DM_VTEX p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
             // Sides are axis-parallel, so these points are exactly on them
             // unless pulled inward.
-            if (side % 2 == 0) p.x = a.x + std::round(t * 1024) / 1024 * (b.x - a.x);
-            else p.y = a.y + std::round(t * 1024) / 1024 * (b.y - a.y);
+            if (side % 2 == 0)
+                p.x = a.x + std::round(t * 1024) / 1024 * (b.x - a.x);
+            else
+                p.y = a.y + std::round(t * 1024) / 1024 * (b.y - a.y);
             if (u(rng) < 0.25) {
                 double pull = 0.1 * u(rng);
                 p.x -= pull * (p.x > 0.999 ? 1 : p.x < -0.999 ? -1 : 0);
@@ -296,6 +301,5 @@ inline RandomCase MakeRandomCase(std::mt19937& rng) {
     for (int i = 0; i < np; ++i) c.points.push_back({0.6 + 0.25 * u(rng), -0.85 + 1.7 * u(rng)});
     return c;
 }
-
 
 }  // namespace zel_test

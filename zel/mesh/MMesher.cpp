@@ -96,9 +96,11 @@ void MergeNearPoints(const std::vector<DM_VTEX>& pts, double tol, std::vector<in
 }
 
 double SmallestAngle(const double* a, const double* b, const double* c) {
-    double la = std::hypot(b[0] - c[0], b[1] - c[1]);
-    double lb = std::hypot(c[0] - a[0], c[1] - a[1]);
-    double lc = std::hypot(a[0] - b[0], a[1] - b[1]);
+    auto len = [](const double* p, const double* q) {
+        double dx = p[0] - q[0], dy = p[1] - q[1];
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    double la = len(b, c), lb = len(c, a), lc = len(a, b);
     // The smallest angle is opposite the shortest side (law of cosines on it).
     double s = std::min({la, lb, lc});
     double x, y;
@@ -243,6 +245,7 @@ int MMesher::Run(MMesh& mesh) {
     MergeNearPoints(pts, kMergeShare * extent, rep);
     MeshTriangulation tr;
     tr.Begin(xmin, ymin, xmax, ymax);
+    tr.mergeDistance = kMergeShare * extent;
     std::vector<int> vert(pts.size(), -1);
     for (size_t i = 0; i < pts.size(); ++i) {
         if (rep[i] == static_cast<int>(i)) {
@@ -322,6 +325,7 @@ int MMesher::Run(MMesh& mesh) {
         }
     }
     m_report.splitCrossings = tr.splitCrossings;
+    if (tr.splitCrossings > 0) tr.RestoreDelaunay();
 
     // Domain of every triangle: the triangles reachable from one another
     // without crossing a constraint lie in the same domains, so one test per
@@ -391,8 +395,32 @@ int MMesher::Run(MMesh& mesh) {
         set.domainMaxArea.push_back(d.maxArea);
         set.domainMaxEdge.push_back(d.maxEdge);
     }
+    {
+        // Room for the triangles an area or edge bound asks for, so the
+        // arrays do not move while refinement fills them.
+        double expect = 0;
+        for (int t = 0; t < tr.TriangleCount(); ++t) {
+            int d = tr.tag[t];
+            if (d < 0) continue;
+            double ma = m_domains[d].maxArea > 0 ? m_domains[d].maxArea : m_maxArea;
+            double me = m_domains[d].maxEdge > 0 ? m_domains[d].maxEdge : m_maxEdge;
+            double bound = std::max(ma, 0.3 * me * me);
+            if (ma > 0 && me > 0) bound = std::min(ma, 0.3 * me * me);
+            if (bound <= 0) continue;
+            const double* a = tr.P(tr.V[3 * t]);
+            const double* b = tr.P(tr.V[3 * t + 1]);
+            const double* c = tr.P(tr.V[3 * t + 2]);
+            expect += 0.9 * std::fabs(orient_2d(a, b, c)) / bound;  // twice the area
+        }
+        expect = std::min(expect, 2.0 * m_budget);
+        tr.Reserve(static_cast<size_t>(expect));
+    }
     detail::MeshRefiner refiner(tr, set);
     m_report.budgetReached = refiner.Run();
+    // Split points sit on their segment to rounding; next to the tiny
+    // features that crossings and merged points can leave, that may leave a
+    // side short of locally Delaunay: one more pass settles it.
+    if (m_report.splitCrossings > 0 || m_report.mergedPoints > 0) tr.RestoreDelaunay();
     nt = tr.TriangleCount();
 
     // The mesh: nodes in vertex order, used ones only.

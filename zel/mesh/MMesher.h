@@ -53,7 +53,10 @@ struct MESH_REPORT {
     int belowBound;              // triangles whose smallest angle is below the bound
     int belowNearSmallInput;     // ... of them, next to a small input angle (cannot be met)
     int budgetReached;           // 1 when the vertex budget stopped refinement
-    int mergedPoints;            // input points merged as (nearly) coincident
+    int mergedPoints;            // input points merged as (nearly) coincident: moved onto
+                                 // another point within the merge distance (exact
+                                 // repeats, such as a corner shared by neighbouring
+                                 // domains, are the same point and not counted)
     int splitCrossings;          // crossing constraints split at their crossing
 };
 
@@ -67,7 +70,9 @@ public:
     // coordinate that is not finite).
     int AddDomain(const MESH_RING& outer, const zel::MArray<MESH_RING>& holes);
     // A point or a segment inside a domain that the mesh must contain; 1 when
-    // taken, 0 with the error set. Parts outside every domain are dropped.
+    // taken, 0 with the error set (no such domain, a coordinate not finite).
+    // Where it lies decides the triangles it touches; parts outside every
+    // domain are dropped.
     int AddPoint(int domain, DM_VTEX p);
     int AddSegment(int domain, DM_VTEX a, DM_VTEX b, uint32_t curve);
     void SetMinAngle(double degrees);  // default 20; 0 for no refinement by angle

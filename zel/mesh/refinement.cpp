@@ -63,11 +63,11 @@ bool MeshRefiner::AngleBad(int t) const {
     const double* a = m_tr.P(m_tr.V[3 * t]);
     const double* b = m_tr.P(m_tr.V[3 * t + 1]);
     const double* c = m_tr.P(m_tr.V[3 * t + 2]);
-    double l[3] = {Dist2(a, b), Dist2(b, c), Dist2(c, a)};
-    std::sort(l, l + 3);
+    double la = Dist2(a, b), lb = Dist2(b, c), lc = Dist2(c, a);
     double cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
     // sin^2 of the smallest angle = (2 area)^2 / (product of the two longer sides)^2
-    return cross * cross < m_sin2 * l[1] * l[2];
+    double lmin = std::min({la, lb, lc});
+    return cross * cross * lmin < m_sin2 * la * lb * lc;
 }
 
 bool MeshRefiner::SizeBad(int t) const {
@@ -129,7 +129,9 @@ bool MeshRefiner::SkipSmallAngle(int t) const {
         double du = std::hypot(ux, uy), dw = std::hypot(wx, wy);
         if (std::fabs(du - dw) > 1e-6 * std::max(du, dw)) continue;
         double ang = std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy);
-        if (ang > 1e-9 && ang < M_PI / 3) return true;
+        // Two split points of one segment are joined by a piece of it, not
+        // across an angle.
+        if (ang < M_PI / 3 && m_tr.C[hs] < 0) return true;
     }
     return false;
 }
@@ -140,9 +142,47 @@ bool MeshRefiner::Encroaches(int h, const double p[2]) const {
     return (a[0] - p[0]) * (b[0] - p[0]) + (a[1] - p[1]) * (b[1] - p[1]) < 0;
 }
 
+bool MeshRefiner::LongEnough(int h) const {
+    return Dist2(m_tr.P(m_tr.V[h]), m_tr.P(m_tr.V[T::Next(h)])) > 4 * m_floor * m_floor;
+}
+
+bool MeshRefiner::SplitPoint(int h, double p[2]) const {
+    if (!LongEnough(h)) return false;
+    int u = m_tr.V[h], w = m_tr.V[T::Next(h)];
+    const double* pu = m_tr.P(u);
+    const double* pw = m_tr.P(w);
+    double len = std::sqrt(Dist2(pu, pw));
+    double f = 0.5;
+    bool inU = m_tr.kind[u] == MV_INPUT, inW = m_tr.kind[w] == MV_INPUT;
+    if (inU != inW) {
+        // Concentric shells around the input vertex: the power of two nearest
+        // half the length.
+        double d = std::exp2(std::round(std::log2(0.5 * len)));
+        f = inU ? d / len : 1 - d / len;
+    }
+    p[0] = pu[0] + f * (pw[0] - pu[0]);
+    p[1] = pu[1] + f * (pw[1] - pu[1]);
+    // The point is off the side by rounding; where a corner lies as close to
+    // the side's line, it could land beyond it. It must split both triangles
+    // into proper ones.
+    for (int side : {h, m_tr.A[h]}) {
+        if (side < 0) return false;
+        const double* a = m_tr.P(m_tr.V[side]);
+        const double* b = m_tr.P(m_tr.V[T::Next(side)]);
+        const double* r = m_tr.P(m_tr.V[T::Prev(side)]);
+        if (orient_2d(a, p, r) <= 0 || orient_2d(p, b, r) <= 0) return false;
+    }
+    return true;
+}
+
+bool MeshRefiner::Splittable(int h) const {
+    double p[2];
+    return SplitPoint(h, p);
+}
+
 bool MeshRefiner::SegmentNeedsSplit(int h) const {
+    if (!LongEnough(h)) return false;
     double len2 = Dist2(m_tr.P(m_tr.V[h]), m_tr.P(m_tr.V[T::Next(h)]));
-    if (len2 <= m_floor * m_floor) return false;
     for (int side : {h, m_tr.A[h]}) {
         if (side < 0) continue;
         int t = side / 3;
@@ -184,20 +224,8 @@ void MeshRefiner::AfterInsert(int v) {
 
 void MeshRefiner::SplitSegment(int h) {
     int u = m_tr.V[h], w = m_tr.V[T::Next(h)];
-    const double* pu = m_tr.P(u);
-    const double* pw = m_tr.P(w);
-    double len = std::sqrt(Dist2(pu, pw));
-    if (len <= m_floor) return;
-    double f = 0.5;
-    bool inU = m_tr.kind[u] == MV_INPUT, inW = m_tr.kind[w] == MV_INPUT;
-    if (inU != inW) {
-        // Concentric shells around the input vertex: the power of two nearest
-        // half the length.
-        double d = std::exp2(std::round(std::log2(0.5 * len)));
-        f = inU ? d / len : 1 - d / len;
-    }
-    double p[2] = {pu[0] + f * (pw[0] - pu[0]), pu[1] + f * (pw[1] - pu[1])};
-    if ((p[0] == pu[0] && p[1] == pu[1]) || (p[0] == pw[0] && p[1] == pw[1])) return;
+    double p[2];
+    if (!SplitPoint(h, p)) return;
     // The input vertices ending this run of the segment: u and w, or for a
     // split point the end of its run on its own side.
     auto runEnd = [this](int x, int other) {
@@ -208,7 +236,8 @@ void MeshRefiner::SplitSegment(int h) {
             const double* pe = m_tr.P(e);
             const double* px = m_tr.P(x);
             const double* po = m_tr.P(other);
-            if ((pe[0] - px[0]) * (px[0] - po[0]) + (pe[1] - px[1]) * (px[1] - po[1]) >= 0) return e;
+            if ((pe[0] - px[0]) * (px[0] - po[0]) + (pe[1] - px[1]) * (px[1] - po[1]) >= 0)
+                return e;
         }
         return x;
     };
@@ -283,7 +312,7 @@ void MeshRefiner::SplitTriangle(int t) {
         }
         if (exit < 0) exit = fallback;
         if (m_tr.C[exit] >= 0) {
-            if (m_tr.tag[cur] >= 0 || m_tr.tag[t] >= 0) {
+            if (Splittable(exit)) {
                 QueueSegment(exit, true);
                 QueueTriangle(t);
             }
@@ -294,8 +323,10 @@ void MeshRefiner::SplitTriangle(int t) {
     }
     if (loc.h < 0) return;
     if (loc.type == 1 && m_tr.C[loc.h] >= 0) {
-        QueueSegment(loc.h, true);
-        QueueTriangle(t);
+        if (Splittable(loc.h)) {
+            QueueSegment(loc.h, true);
+            QueueTriangle(t);
+        }
         return;
     }
 
@@ -305,25 +336,40 @@ void MeshRefiner::SplitTriangle(int t) {
     m_cavity.clear();
     m_stack.clear();
     m_hits.clear();
+    if (m_mark.size() < static_cast<size_t>(m_tr.TriangleCount()))
+        m_mark.resize(static_cast<size_t>(m_tr.TriangleCount()) * 2, 0);
+    if (++m_stamp == 0) {  // wrapped: start the marks over
+        std::fill(m_mark.begin(), m_mark.end(), 0);
+        m_stamp = 1;
+    }
     m_stack.push_back(loc.h / 3);
     if (loc.type == 1) m_stack.push_back(m_tr.A[loc.h] / 3);
-    for (int s : m_stack) m_cavity.push_back(s);
+    for (int s : m_stack) {
+        m_cavity.push_back(s);
+        m_mark[s] = m_stamp;
+    }
     while (!m_stack.empty()) {
         int s = m_stack.back();
         m_stack.pop_back();
         for (int i = 0; i < 3; ++i) {
             int h = 3 * s + i;
             if (m_tr.C[h] >= 0) {
-                if (Encroaches(h, target)) m_hits.push_back(h);
+                if (Encroaches(h, target)) {
+                    // A segment too short to split cannot make room: the
+                    // triangle stays as it is.
+                    if (!Splittable(h)) return;
+                    m_hits.push_back(h);
+                }
                 continue;
             }
             int o = m_tr.A[h];
             if (o < 0) continue;
             int n = o / 3;
-            if (std::find(m_cavity.begin(), m_cavity.end(), n) != m_cavity.end()) continue;
+            if (m_mark[n] == m_stamp) continue;
             const double* p0 = m_tr.P(m_tr.V[3 * n]);
             const double* p1 = m_tr.P(m_tr.V[3 * n + 1]);
             const double* p2 = m_tr.P(m_tr.V[3 * n + 2]);
+            m_mark[n] = m_stamp;
             if (in_circle_2d(p0, p1, p2, target) > 0) {
                 m_cavity.push_back(n);
                 m_stack.push_back(n);
@@ -341,6 +387,10 @@ void MeshRefiner::SplitTriangle(int t) {
 }
 
 int MeshRefiner::Run() {
+    bool sized = m_set.maxArea > 0 || m_set.maxEdge > 0;
+    for (double b : m_set.domainMaxArea) sized = sized || b > 0;
+    for (double b : m_set.domainMaxEdge) sized = sized || b > 0;
+    if (m_sin2 <= 0 && !sized) return 0;  // nothing asked for
     for (int h = 0; h < static_cast<int>(m_tr.C.size()); ++h) {
         int o = m_tr.A[h];
         if (m_tr.C[h] >= 0 && (o < 0 || h < o) && SegmentNeedsSplit(h)) QueueSegment(h, false);

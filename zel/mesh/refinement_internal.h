@@ -54,6 +54,9 @@ private:
     bool SizeBad(int t) const;
     bool SkipSmallAngle(int t) const;
     bool Encroaches(int h, const double p[2]) const;
+    bool LongEnough(int h) const;
+    bool SplitPoint(int h, double p[2]) const;
+    bool Splittable(int h) const;
     bool SegmentNeedsSplit(int h) const;
     void QueueTriangle(int t);
     void QueueSegment(int h, bool forced);
@@ -65,13 +68,15 @@ private:
 
     MeshTriangulation& m_tr;
     const MeshRefineSettings& m_set;
-    double m_sin2 = 0;         // squared sine of the angle bound
-    double m_tanHalf = 0;      // tangent of half the angle bound
-    double m_floor = 0;        // sides shorter than this are not split further
+    double m_sin2 = 0;     // squared sine of the angle bound
+    double m_tanHalf = 0;  // tangent of half the angle bound
+    double m_floor = 0;    // sides shorter than this are not split further
     std::vector<TriEntry> m_tris;
     size_t m_triHead = 0;
     std::vector<SegEntry> m_segs;
     std::vector<int> m_cavity, m_stack, m_hits;
+    std::vector<uint32_t> m_mark;  // per triangle: m_stamp when visited by the current search
+    uint32_t m_stamp = 0;
     mutable std::vector<int8_t> m_smallCorner;  // per vertex, -1 not yet known
 };
 

@@ -53,6 +53,18 @@ void MeshTriangulation::Begin(double xmin, double ymin, double xmax, double ymax
     for (int i = 0; i < 3; ++i) vh[i] = i;
 }
 
+void MeshTriangulation::Reserve(size_t triangles) {
+    size_t h = V.size() + 3 * triangles, v = kind.size() + triangles / 2;
+    V.reserve(h);
+    A.reserve(h);
+    C.reserve(h);
+    tag.reserve(tag.size() + triangles);
+    XY.reserve(2 * v);
+    kind.reserve(v);
+    vend.reserve(2 * v);
+    vh.reserve(v);
+}
+
 int MeshTriangulation::AddVertex(double x, double y, MeshVertexKind k) {
     XY.push_back(x);
     XY.push_back(y);
@@ -264,6 +276,21 @@ void MeshTriangulation::Legalize(std::vector<int>& stack) {
     }
 }
 
+void MeshTriangulation::RestoreDelaunay() {
+    std::vector<int> stack;
+    for (int h = 0; h < static_cast<int>(V.size()); ++h)
+        if (A[h] > h) stack.push_back(h);
+    while (!stack.empty()) {
+        int h = stack.back();
+        stack.pop_back();
+        int o = A[h];
+        if (o < 0 || C[h] >= 0) continue;
+        if (in_circle_2d(P(V[h]), P(V[Next(h)]), P(V[Prev(h)]), P(V[Prev(o)])) <= 0) continue;
+        Flip(h);
+        for (int s : {Next(h), Prev(h), Next(o), Prev(o)}) stack.push_back(s);
+    }
+}
+
 int MeshTriangulation::FindEdge(int a, int b) const {
     int h0 = vh[a];
     if (h0 < 0) return -1;
@@ -287,20 +314,29 @@ int MeshTriangulation::FindEdge(int a, int b) const {
 
 int MeshTriangulation::CrossingVertex(int a, int b, int h) {
     int p = V[h], q = V[Next(h)];
-    const double* pa = P(a);
-    const double* pb = P(b);
+    // Where a -> b crosses p - q, as a share of p - q: p and q lie strictly on
+    // opposite sides of a -> b, so the share is within [0, 1] and the point
+    // stays on the crossed side however flat the crossing is.
+    double op = orient_2d(P(a), P(b), P(p));
+    double oq = orient_2d(P(a), P(b), P(q));
+    double t = std::clamp(op / (op - oq), 0.0, 1.0);
     const double* pp = P(p);
     const double* pq = P(q);
-    double dx = pb[0] - pa[0], dy = pb[1] - pa[1];
-    double fx = pq[0] - pp[0], fy = pq[1] - pp[1];
-    double den = dx * fy - dy * fx;
-    double t = den != 0 ? ((pp[0] - pa[0]) * fy - (pp[1] - pa[1]) * fx) / den : 0.5;
-    t = std::clamp(t, 0.0, 1.0);
-    double ip[2] = {pa[0] + t * dx, pa[1] + t * dy};
+    double ip[2] = {pp[0] + t * (pq[0] - pp[0]), pp[1] + t * (pq[1] - pp[1])};
+    // A crossing as close to a vertex as input points are merged at is that
+    // vertex: the constraints are led through it.
+    double len = std::sqrt((pq[0] - pp[0]) * (pq[0] - pp[0]) + (pq[1] - pp[1]) * (pq[1] - pp[1]));
+    if (t * len <= mergeDistance) return p;
+    if ((1 - t) * len <= mergeDistance) return q;
     C[h] = -1;
     if (A[h] >= 0) C[A[h]] = -1;
     Location loc = Locate(ip, h);
     if (loc.type == 2) return V[loc.h];
+    for (int i = 0; i < 3; ++i) {
+        int c = V[3 * (loc.h / 3) + i];
+        double dx = P(c)[0] - ip[0], dy = P(c)[1] - ip[1];
+        if (c >= 3 && std::sqrt(dx * dx + dy * dy) <= mergeDistance) return c;
+    }
     int x = AddVertex(ip[0], ip[1], MV_INPUT);
     InsertAt(x, loc);
     return x;
@@ -409,9 +445,8 @@ int MeshTriangulation::InsertConstraint(int a, int b, int con) {
                 break;
             }
             double ou = orient_2d(ps, pe, P(u));
-            if (ou == 0 && (P(u)[0] - ps[0]) * (pe[0] - ps[0]) +
-                                   (P(u)[1] - ps[1]) * (pe[1] - ps[1]) >
-                               0) {
+            if (ou == 0 &&
+                (P(u)[0] - ps[0]) * (pe[0] - ps[0]) + (P(u)[1] - ps[1]) * (pe[1] - ps[1]) > 0) {
                 // u lies on the segment between its ends.
                 Mark(h, w.con);
                 work.push_back({u, e, w.con});

@@ -46,6 +46,7 @@ public:
     std::vector<int> tag;              // per triangle: its domain, -1 outside (kept by splits)
     std::vector<MeshConstraint> cons;  // the input constraints
     int splitCrossings = 0;
+    double mergeDistance = 0;  // input points this close are one point
 
     static int Next(int h) { return h % 3 == 2 ? h - 2 : h + 1; }
     static int Prev(int h) { return h % 3 == 0 ? h + 2 : h - 1; }
@@ -56,6 +57,8 @@ public:
     // Starts over with the enclosing triangle of the box (xmin, ymin) -
     // (xmax, ymax), which must be finite with a positive extent.
     void Begin(double xmin, double ymin, double xmax, double ymax);
+    // Makes room for about this many more triangles (and half as many vertices).
+    void Reserve(size_t triangles);
     // Adds a vertex position (not yet inserted); returns its index.
     int AddVertex(double x, double y, MeshVertexKind k);
     // Inserts the vertices from first on, in a space-filling-curve order.
@@ -82,6 +85,10 @@ public:
     // (iteration bound hit).
     int InsertConstraint(int a, int b, int con);
 
+    // Flips every free side that is not locally Delaunay until none is left
+    // (after crossings were split, sides freed by the split may need it).
+    void RestoreDelaunay();
+
     // The half-edge from a to b, or -1.
     int FindEdge(int a, int b) const;
     // Flips the side of half-edge h (its quadrilateral must be convex); the
@@ -90,9 +97,7 @@ public:
     // Lawson flips from the given sides until they are locally Delaunay.
     void Legalize(std::vector<int>& stack);
 
-    bool IsFarTriangle(int t) const {
-        return V[3 * t] < 3 || V[3 * t + 1] < 3 || V[3 * t + 2] < 3;
-    }
+    bool IsFarTriangle(int t) const { return V[3 * t] < 3 || V[3 * t + 1] < 3 || V[3 * t + 2] < 3; }
 
 private:
     void SplitTriangle(int h, int v);
