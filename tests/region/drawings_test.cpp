@@ -371,8 +371,9 @@ TEST(RealDrawings, AgreeWithGeos) {
         {"bjnortier-dxf/test__resources__issue52.dxf",
          "ends a rounding error apart joined (28, GEOS 27)"},
         {"bjnortier-dxf/test__resources__Ceco.NET-Architecture-Tm-53.dxf",
-         "open: 912 faces, GEOS 919; the noded curves polygonized by GEOS give 4 more faces than "
-         "GEOS's noding, the maker 7 fewer than GEOS; not yet traced"},
+         "open: 912 faces, GEOS 919; joining ends a rounding error apart accounts for 4 faces "
+         "(without it GEOS polygonizes our noding and its own alike), the rest is the maker's "
+         "and not yet traced"},
         {"bjnortier-dxf/test__resources__floorplan.dxf",
          "open: the maker's division goes super-linear on this plan (noding takes 0.1 s)"},
         {"dxf-parser/samples__data__api-cw750-details.dxf",
