@@ -231,6 +231,22 @@ TEST(CurveNoder, MakesDrawingsCloseOnlyWhenAsked) {
          true,
          1e-4,
          2},
+        // A wall ending 1e-5 off a corner of the square (an inner point of
+        // its curve): the corner moves onto the wall's end.
+        {"wall to a corner, snap 1e-4",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, {{0, 0}, {4 + g, 4 - g}}},
+         true,
+         1e-4,
+         2},
+        // A side drawn twice, the copy 1e-5 off and split by a wall ending on
+        // it: the copy takes the same points and goes as a duplicate.
+        {"side drawn twice, snap 1e-4",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}},
+          {{4 + g, 1}, {4 - g, 3}},
+          {{0, 2}, {4 - g / 2, 2}}},
+         true,
+         1e-4,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -202,10 +202,10 @@ TEST(RealDrawings, ReproDrawingsGiveTheirDomains) {
         double snap;
         int domains;
     } cases[] = {
-        {"circ_line5.dxf", 0, 2},  // a circle cut by a line through one of its chord points
+        {"circ_line5.dxf", 0, 2},   // a circle cut by a line through one of its chord points
         {"fig8_closed.dxf", 0, 2},  // a closed spline crossing itself at one of its points
-        {"g_r1.dxf", 0, 9},        // a square with a small circle on each corner
-        {"ov1.dxf", 0.0003, 3},    // snapping onto a sub-edge drawn twice, near collinear
+        {"g_r1.dxf", 0, 9},         // a square with a small circle on each corner
+        {"ov1.dxf", 0.0003, 3},     // snapping onto a sub-edge drawn twice, near collinear
     };
     for (const auto& c : cases) {
         const fs::path file = dir / c.file;
@@ -301,14 +301,16 @@ Outcome RunPipeline(const fs::path& file, int limitSeconds) {
     }
     const size_t ours = static_cast<size_t>(header[0]), theirs = static_cast<size_t>(header[1] - 1);
     double values[3];
-    if (bytes.size() != sizeof header + sizeof values + (ours + theirs) * sizeof(double)) return out;
+    if (bytes.size() != sizeof header + sizeof values + (ours + theirs) * sizeof(double))
+        return out;
     const char* at = bytes.data() + sizeof header;
     std::memcpy(values, at, sizeof values);
     at += sizeof values;
     out.ours.resize(ours);
     out.theirs.resize(theirs);
-    std::memcpy(out.ours.data(), at, ours * sizeof(double));
-    std::memcpy(out.theirs.data(), at + ours * sizeof(double), theirs * sizeof(double));
+    if (ours > 0) std::memcpy(out.ours.data(), at, ours * sizeof(double));
+    if (theirs > 0)
+        std::memcpy(out.theirs.data(), at + ours * sizeof(double), theirs * sizeof(double));
     out.kind = Outcome::kRead;
     out.chord = values[0];
     out.diagonal = values[1];
@@ -372,8 +374,9 @@ TEST(RealDrawings, AgreeWithGeos) {
         {"bjnortier-dxf/test__resources__issue52.dxf",
          "ends a rounding error apart joined (28, GEOS 27)"},
         {"bjnortier-dxf/test__resources__Ceco.NET-Architecture-Tm-53.dxf",
-         "open: 912 faces, GEOS 919; the noded curves polygonized by GEOS give 4 more faces than "
-         "GEOS's noding, the maker 7 fewer than GEOS; not yet traced"},
+         "open: 912 faces, GEOS 919; joining ends a rounding error apart accounts for 4 faces "
+         "(without it GEOS polygonizes our noding and its own alike), the rest is the maker's "
+         "and not yet traced"},
         {"bjnortier-dxf/test__resources__floorplan.dxf",
          "open: the maker's division goes super-linear on this plan (noding takes 0.1 s)"},
         {"dxf-parser/samples__data__api-cw750-details.dxf",
@@ -407,8 +410,8 @@ TEST(RealDrawings, AgreeWithGeos) {
             std::printf("%-70s %6.2f s %s\n", name.c_str(), o.seconds, why.c_str());
         auto k = known.find(name);
         if (k != known.end()) {
-            if (why.empty()) std::printf("%s agrees now: drop it from the known differences\n",
-                                         name.c_str());
+            if (why.empty())
+                std::printf("%s agrees now: drop it from the known differences\n", name.c_str());
         } else {
             EXPECT_EQ(why, "");
         }

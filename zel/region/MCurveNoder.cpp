@@ -200,54 +200,86 @@ private:
     }
 
     // Phase 1b: a curve whose inside passes closer than the tolerance to a
-    // kept point (and not that close to its own ends there) is bent through
-    // that point, which becomes a cut of the curve. Every such curve takes
-    // the point, not only the nearest, so curves drawn twice a little apart
-    // take the same points and their pieces become duplicates; the point
-    // itself stays where it is, exactly, so whatever ends there meets them.
+    // kept point (and not that close to its own points there) is bent
+    // through that point, which becomes a cut of the curve; an inner point of
+    // a curve closer than the tolerance to kept points of other curves moves
+    // onto the nearest and is cut there. Every such curve takes the point,
+    // not only the nearest, so curves drawn twice a little apart take the
+    // same points and their pieces become duplicates; the kept point itself
+    // stays where it is, exactly, so whatever ends there meets them.
     void SnapOntoSegments() {
         std::vector<Item> items = SegmentItems();
         for (int r = 0; r < static_cast<int>(m_reps.size()); ++r)
             items.push_back({m_reps[r].x - m_snap, m_reps[r].x + m_snap, m_reps[r].y - m_snap,
                              m_reps[r].y + m_snap, -1, r});
-        std::vector<std::vector<std::vector<std::pair<double, DM_VTEX>>>> into(m_pts.size());
+        // Per curve (filled only for curves that change): kept points to
+        // bend each segment through, with their parameter along it, and the
+        // nearest kept point of each inner point (distance, point).
+        struct Change {
+            std::vector<std::vector<std::pair<double, DM_VTEX>>> into;
+            std::vector<std::pair<double, int>> onto;
+        };
+        std::vector<Change> change(m_pts.size());
+        auto of = [&](int c) -> Change& {
+            Change& ch = change[c];
+            if (ch.into.empty()) {
+                ch.into.resize(Segments(c));
+                ch.onto.assign(m_pts[c].size(), {INFINITY, -1});
+            }
+            return ch;
+        };
         OverlappingPairs(items, [&](const Item& a, const Item& b) {
             if ((a.curve < 0) == (b.curve < 0)) return;
             const Item& point = a.curve < 0 ? a : b;
             const Item& seg = a.curve < 0 ? b : a;
+            const Polyline& pts = m_pts[seg.curve];
             const DM_VTEX p = m_reps[point.k];
-            const DM_VTEX s0 = m_pts[seg.curve][seg.k], s1 = m_pts[seg.curve][seg.k + 1];
-            if (std::hypot(p.x - s0.x, p.y - s0.y) < m_snap ||
-                std::hypot(p.x - s1.x, p.y - s1.y) < m_snap)
+            const DM_VTEX s0 = pts[seg.k], s1 = pts[seg.k + 1];
+            const double d0 = std::hypot(p.x - s0.x, p.y - s0.y);
+            const double d1 = std::hypot(p.x - s1.x, p.y - s1.y);
+            if (d0 < m_snap || d1 < m_snap) {
+                if (Same(p, pts.front()) || Same(p, pts.back())) return;
+                for (const auto& [at, d] : {std::pair{seg.k, d0}, std::pair{seg.k + 1, d1}}) {
+                    if (d >= m_snap || at == 0 || at == static_cast<int>(pts.size()) - 1) continue;
+                    auto& best = of(seg.curve).onto[at];
+                    if (d < best.first || (d == best.first && point.k < best.second))
+                        best = {d, point.k};
+                }
                 return;
+            }
             const double t = Along(p, s0, s1);
             if (!(t > 0 && t < 1)) return;
             const DM_VTEX q{s0.x + t * (s1.x - s0.x), s0.y + t * (s1.y - s0.y)};
             if (std::hypot(p.x - q.x, p.y - q.y) >= m_snap) return;
-            auto& v = into[seg.curve];
-            if (v.empty()) v.resize(Segments(seg.curve));
-            v[seg.k].push_back({t, p});
+            of(seg.curve).into[seg.k].push_back({t, p});
         });
         for (int c = 0; c < Curves(); ++c) {
-            if (into[c].empty()) continue;
+            Change& ch = change[c];
+            if (ch.into.empty()) continue;
             const Polyline old = std::move(m_pts[c]);
             Polyline& p = m_pts[c];
             p.assign(1, old[0]);
             std::vector<int> bends;
+            auto bend = [&](DM_VTEX q) {
+                if (Same(q, p.back())) return;
+                bends.push_back(static_cast<int>(p.size()));
+                p.push_back(q);
+            };
             for (int k = 0; k + 1 < static_cast<int>(old.size()); ++k) {
-                auto& v = into[c][k];
+                auto& v = ch.into[k];
                 std::sort(v.begin(), v.end(), [](const auto& x, const auto& y) {
                     return x.first < y.first || (x.first == y.first && Less(x.second, y.second));
                 });
-                for (const auto& [t, q] : v) {
-                    if (Same(q, p.back())) continue;
-                    bends.push_back(static_cast<int>(p.size()));
-                    p.push_back(q);
-                }
-                p.push_back(old[k + 1]);
+                for (const auto& [t, q] : v) bend(q);
+                const int moved = ch.onto[k + 1].second;
+                if (moved >= 0)
+                    bend(m_reps[moved]);
+                else
+                    p.push_back(old[k + 1]);
             }
             m_cuts[c].assign(p.size() - 1, {});
-            for (int j : bends) m_cuts[c][j - 1].push_back(p[j]);
+            for (int j : bends)
+                if (j + 1 < static_cast<int>(p.size())) m_cuts[c][j - 1].push_back(p[j]);
         }
     }
 

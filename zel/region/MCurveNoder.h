@@ -11,7 +11,9 @@
 //    the tolerance. Then every curve whose inside passes closer than the
 //    tolerance to a kept point is bent through that point and split there;
 //    the point does not move, and curves drawn twice a little apart take the
-//    same points, so their pieces become duplicates.
+//    same points, so their pieces become duplicates. An inner point of a
+//    curve closer than the tolerance to kept points of other curves moves
+//    onto the nearest and the curve is split there.
 // 2. Noding (when on, the default): curves that cross or touch the inside of
 //    another curve (T-junctions, overlapping collinear pieces), or of
 //    themselves, are split at those points, so that they meet at end points.
