@@ -37,6 +37,17 @@ using IntSet = zel::MHashMap<int, int>;
 // A curve leaving a boundary vertex this close to the direction of either
 // boundary chord (cosine) is never used to split a domain.
 constexpr double kParallelCos = 0.999999;
+// A point this close to a chord lies on it (as in the point-in-loop test).
+constexpr double kOnChord = 1e-10;
+
+// Distance from p to the segment a-b.
+double SegmentDistance(const DM_VTEX& a, const DM_VTEX& b, const DM_VTEX& p) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
 
 bool InSet(const IntSet* s, int k) { return s && s->Contains(k); }
 
@@ -715,15 +726,27 @@ int MDomainMaker::Rings::InnerCurvAt(MDomainMaker& m, int a, int b, int c1, int 
         MMathFunc::mathNormalize(m.VtexCoordArray[to].x - m.VtexCoordArray[from].x,
                                  m.VtexCoordArray[to].y - m.VtexCoordArray[from].y, ux, uy);
     };
-    // Curves leaving b along either boundary chord never split.
+    // Curves that run along either boundary chord from b never split: nearly
+    // parallel to it, with the far end of one on the other. A curve that
+    // only starts in nearly the same direction and leaves the chord (ends
+    // merged within the vertex window, not drawn one upon the other) still
+    // splits: skipping it made the face it closes part of its neighbour.
     double ax, ay, cx, cy;
+    const int cEnd = m.FarEnd(c2, b);
     unitTowards(b, a, ax, ay);
-    unitTowards(b, m.FarEnd(c2, b), cx, cy);
+    unitTowards(b, cEnd, cx, cy);
+    auto alongChord = [&](int uEnd, double dx, double dy, int chordEnd) {
+        double ux, uy;
+        unitTowards(b, uEnd, ux, uy);
+        if (ux * dx + uy * dy < kParallelCos) return false;
+        const zel::MArray<DM_VTEX>& p = m.VtexCoordArray;
+        return uEnd == chordEnd || SegmentDistance(p[b], p[chordEnd], p[uEnd]) <= kOnChord ||
+               SegmentDistance(p[b], p[uEnd], p[chordEnd]) <= kOnChord;
+    };
     for (int u : m.VtexCurvArray[b]) {
         if (u == c1 || u == c2 || U.Contains(u)) continue;
-        double ux, uy;
-        unitTowards(b, m.FarEnd(u, b), ux, uy);
-        if (ux * ax + uy * ay >= kParallelCos || ux * cx + uy * cy >= kParallelCos) U.SetAt(u, 1);
+        const int uEnd = m.FarEnd(u, b);
+        if (alongChord(uEnd, ax, ay, a) || alongChord(uEnd, cx, cy, cEnd)) U.SetAt(u, 1);
     }
     // Sharpest left turn at b: into the domain.
     int w = -1;
