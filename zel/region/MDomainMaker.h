@@ -137,6 +137,7 @@ private:
     // domains it finds and converts them to the host's ids.
     void FindDomains(const std::vector<int>& order, int firstSurf,
                      const std::vector<int>& holeCounts);
+    struct Scan;
     void ConvertResults(int firstSurf, const std::vector<int>& holeCounts);
 
     // The fast scan runs on vertices numbered along a space-filling curve and

@@ -15,6 +15,8 @@
 // good; the clean-up passes follow the vertices whose curve count changed
 // instead of rescanning every vertex (the curves they remove do not depend on
 // the order). m_bPlainScan selects the plain form.
+#include <memory>
+
 #include "zel/region/MDomainMaker_internal.h"
 
 namespace zel::lib {
@@ -64,206 +66,247 @@ void MDomainMaker::MakeDomain() {
     RestoreNumbering(nb);
 }
 
-void MDomainMaker::FindDomains(const std::vector<int>& order, int firstSurf,
-                               const std::vector<int>& holeCounts) {
-    const int nc = CurvIdArray.GetCount();
+// The scan over the cleaned graph: its state and its steps. The start
+// positions still to try sit in a min-heap (each held once); a position whose
+// walk failed waits on the curves that walk took.
+struct MDomainMaker::Scan {
+    Scan(MDomainMaker& maker, const std::vector<int>& order, int firstSurf);
 
-    // Curves that belong to a domain already, or can no longer belong to one.
-    std::vector<char> used(static_cast<size_t>(nc), 0);
-    auto isUsed = [&used](int c) { return used[static_cast<size_t>(c)] != 0; };
+    // Whether curve c belongs to a domain already, or can no longer belong to one.
+    bool IsUsed(int c) const { return used[static_cast<size_t>(c)] != 0; }
+    // Whether a curve of v is not used yet.
+    bool HasFree(int v) const;
+    void Enqueue(int p);
+    // Marks c used; in the fast scan, counts it off its vertices and wakes
+    // the positions that wait on it.
+    void UseCurv(int c);
+    // A single free curve at a vertex can no longer close a loop: it is used.
+    void Propagate();
+    // Walks from v around the outside of the piece of the curves not used
+    // yet: the start curve is the free chord that points most steeply
+    // downward, then sharpest right turns. From the leftmost vertex of the
+    // piece that walk follows its outer boundary counter-clockwise.
+    int WalkFrom(int v, DM_SURF& cycle, std::vector<int>* taken);
+    // Registers an outer loop as a hole of the earlier domain it lies in,
+    // divides it into faces and uses their curves.
+    void TakeLoop(DM_SURF& outer);
+    // Restarts from the leftmost vertex after every outer loop.
+    void RunPlain();
+    // Tries the positions in the heap, smallest first.
+    void RunFast();
 
-    // Bounding boxes of the outer loops of the results, for the hole test.
+    MDomainMaker& m;
+    const std::vector<int>& order;
+    std::vector<char> used;
     BoxGrid boxes;
-    boxes.Init(VtexCoordArray, m_bPlainScan);
-    auto boxOf = [&](const DM_SURF& s) {
-        return BoxOfVtex(s.VtexArray.GetData(), s.VtexArray.GetCount(), VtexCoordArray);
-    };
-    for (int d = 0; d < firstSurf; ++d) boxes.Add(boxOf(ResultSurfArray[d]));
-
     // Per vertex, the number of its curves not yet used; a curve lies in the
     // lists of both its vertices once it survived the clean-up.
-    std::vector<int> freeCount(static_cast<size_t>(VtexCurvArray.GetCount()), 0);
-    std::vector<char> listed(static_cast<size_t>(nc), 0);
+    std::vector<int> freeCount;
+    std::vector<char> listed;
+    long long faces = 0;  // about how many faces the drawing has
+    // Per curve, the start positions whose walk failed after taking it: a
+    // chain through `watches` (position, next entry) from watchHead.
+    std::vector<int> watchHead;
+    std::vector<std::pair<int, int>> watches;
+    std::vector<int> lonely;  // vertices with one free curve
+    std::priority_queue<int, std::vector<int>, std::greater<int>> pending;
+    std::vector<char> queued;
+    std::unique_ptr<Rings> rings;
+};
+
+static Box BoxOfLoop(const DM_SURF& s, const zel::MArray<DM_VTEX>& coord) {
+    return BoxOfVtex(s.VtexArray.GetData(), s.VtexArray.GetCount(), coord);
+}
+
+MDomainMaker::Scan::Scan(MDomainMaker& maker, const std::vector<int>& startOrder, int firstSurf)
+    : m(maker), order(startOrder) {
+    const int nc = m.CurvIdArray.GetCount();
+    const int nv = m.VtexCurvArray.GetCount();
+    used.assign(static_cast<size_t>(nc), 0);
+    // Bounding boxes of the outer loops of the results, for the hole test.
+    boxes.Init(m.VtexCoordArray, m.m_bPlainScan);
+    for (int d = 0; d < firstSurf; ++d)
+        boxes.Add(BoxOfLoop(m.ResultSurfArray[d], m.VtexCoordArray));
+    freeCount.assign(static_cast<size_t>(nv), 0);
+    listed.assign(static_cast<size_t>(nc), 0);
     long long ends = 0;
-    for (int v = 0; v < VtexCurvArray.GetCount(); ++v) {
-        freeCount[v] = VtexCurvArray[v].GetCount();
+    for (int v = 0; v < nv; ++v) {
+        freeCount[v] = m.VtexCurvArray[v].GetCount();
         ends += freeCount[v];
-        for (int c : VtexCurvArray[v]) listed[c] = 1;
+        for (int c : m.VtexCurvArray[v]) listed[c] = 1;
     }
     // A connected planar graph of E curves and V vertices has E - V + 1
     // faces: room for them at once instead of growing the results (and
     // moving every domain) as they come.
-    const long long faces = ends / 2 - static_cast<long long>(order.size()) + 1;
-    if (faces > 1 && faces < INT_MAX - ResultSurfArray.GetCount()) {
-        const int n = ResultSurfArray.GetCount();
-        ResultSurfArray.SetSize(n + static_cast<int>(faces));
-        ResultSurfArray.SetSize(n);  // shrinking keeps the storage
+    faces = ends / 2 - static_cast<long long>(order.size()) + 1;
+    if (faces > 1 && faces < INT_MAX - m.ResultSurfArray.GetCount()) {
+        const int n = m.ResultSurfArray.GetCount();
+        m.ResultSurfArray.SetSize(n + static_cast<int>(faces));
+        m.ResultSurfArray.SetSize(n);  // shrinking keeps the storage
     }
-    // Per curve, the start positions whose walk failed after taking it: a
-    // chain through `watches` (position, next entry) from watchHead.
-    std::vector<int> watchHead(static_cast<size_t>(nc), -1);
-    std::vector<std::pair<int, int>> watches;
-    std::vector<int> lonely;  // vertices with one free curve
-    // Start positions to try, smallest first, each held once.
-    std::priority_queue<int, std::vector<int>, std::greater<int>> pending;
-    std::vector<char> queued(order.size(), 0);
-    auto enqueue = [&](int p) {
-        if (queued[p]) return;
-        queued[p] = 1;
-        pending.push(p);
-    };
-    for (size_t p = 0; p < order.size(); ++p) enqueue(static_cast<int>(p));
+    watchHead.assign(static_cast<size_t>(nc), -1);
+    queued.assign(order.size(), 0);
+    for (size_t p = 0; p < order.size(); ++p) Enqueue(static_cast<int>(p));
+    rings = std::make_unique<Rings>(m, faces);
+}
 
-    auto useCurv = [&](int c) {
-        if (isUsed(c)) return;
-        used[static_cast<size_t>(c)] = 1;
-        if (m_bPlainScan) return;
-        if (listed[c])
-            for (int e : {CurvEndArray[c].first, CurvEndArray[c].second})
-                if (--freeCount[e] == 1) lonely.push_back(e);
-        for (int w = watchHead[c]; w >= 0; w = watches[w].second)
-            if (freeCount[order[watches[w].first]] > 0) enqueue(watches[w].first);
-        watchHead[c] = -1;
-    };
+void MDomainMaker::Scan::Enqueue(int p) {
+    if (queued[p]) return;
+    queued[p] = 1;
+    pending.push(p);
+}
 
-    // A single free curve at a vertex can no longer close a loop: it is used.
-    auto propagate = [&]() {
-        if (m_bPlainScan) {
-            for (bool changed = true; changed;) {
-                changed = false;
-                for (int v = 0; v < VtexCurvArray.GetCount(); ++v) {
-                    if (IsolatedVtexSet.Contains(v)) continue;
-                    int count = 0, last = -1;
-                    for (int c : VtexCurvArray[v])
-                        if (!isUsed(c)) {
-                            ++count;
-                            last = c;
-                        }
-                    if (count == 1) {
-                        useCurv(last);
-                        changed = true;
+void MDomainMaker::Scan::UseCurv(int c) {
+    if (IsUsed(c)) return;
+    used[static_cast<size_t>(c)] = 1;
+    if (m.m_bPlainScan) return;
+    if (listed[c])
+        for (int e : {m.CurvEndArray[c].first, m.CurvEndArray[c].second})
+            if (--freeCount[e] == 1) lonely.push_back(e);
+    for (int w = watchHead[c]; w >= 0; w = watches[w].second)
+        if (freeCount[order[watches[w].first]] > 0) Enqueue(watches[w].first);
+    watchHead[c] = -1;
+}
+
+void MDomainMaker::Scan::Propagate() {
+    if (m.m_bPlainScan) {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int v = 0; v < m.VtexCurvArray.GetCount(); ++v) {
+                if (m.IsolatedVtexSet.Contains(v)) continue;
+                int count = 0, last = -1;
+                for (int c : m.VtexCurvArray[v])
+                    if (!IsUsed(c)) {
+                        ++count;
+                        last = c;
                     }
+                if (count == 1) {
+                    UseCurv(last);
+                    changed = true;
                 }
             }
-            return;
         }
-        while (!lonely.empty()) {
-            const int v = lonely.back();
-            lonely.pop_back();
-            if (freeCount[v] != 1) continue;
-            for (int c : VtexCurvArray[v])
-                if (!isUsed(c)) {
-                    useCurv(c);
-                    break;
-                }
-        }
-    };
-
-    // Whether a curve of v is not used yet.
-    auto hasFree = [&](int v) {
-        if (!m_bPlainScan) return freeCount[v] > 0;
-        for (int c : VtexCurvArray[v])
-            if (!isUsed(c)) return true;
-        return false;
-    };
-
-    // Walks from v around the outside of the piece of the curves not used yet:
-    // the start curve is the free chord that points most steeply downward,
-    // then sharpest right turns. From the leftmost vertex of the piece that
-    // walk follows its outer boundary counter-clockwise.
-    auto walkFrom = [&](int v, DM_SURF& cycle, std::vector<int>* taken) {
-        const zel::MArray<int>& list = VtexCurvArray[v];
-        const DM_VTEX& pv = VtexCoordArray[v];
-        int best = -1;
-        double bestSlope = 0;
-        for (int c : list) {
-            if (isUsed(c)) continue;
-            if (taken) taken->push_back(c);  // the choice depends on which are free
-            const DM_VTEX& pu = VtexCoordArray[FarEnd(c, v)];
-            const double dist = MMathFunc::mathLength(pv.x, pv.y, pu.x, pu.y);
-            const double slope = dist == 0 ? pu.y - pv.y : (pu.y - pv.y) / dist;
-            if (best < 0 || slope < bestSlope) {
-                best = c;
-                bestSlope = slope;
+        return;
+    }
+    while (!lonely.empty()) {
+        const int v = lonely.back();
+        lonely.pop_back();
+        if (freeCount[v] != 1) continue;
+        for (int c : m.VtexCurvArray[v])
+            if (!IsUsed(c)) {
+                UseCurv(c);
+                break;
             }
-        }
-        if (best < 0) return 0;
-        DM_SURF path;
-        int status = 0;
-        return Rings::WalkWith(
-            *this, Rings::NextStamp(*this), best, CurvEndArray[best].first != v ? 1 : 0, true,
-            [](int) { return false; }, path, cycle, status, isUsed, taken);
-    };
+    }
+}
 
-    // Divides the outer loops: on linked rings in the fast scan, by arrays
-    // in the plain one.
-    Rings rings(*this, faces);
-    auto takeLoop = [&](DM_SURF& outer) {
-        // A loop that lies inside an earlier domain is a hole of it; one that
-        // only touches its boundary is not. A domain holding the loop holds
-        // every vertex of it, so the domains whose box holds one vertex are
-        // the candidates.
-        const int k = outer.VtexArray.GetCount();
-        const DM_VTEX& probe = VtexCoordArray[outer.VtexArray[k / 2]];
-        boxes.Find(probe.x, probe.y, [&](int d) {
-            if (LoopSideOfDomain(outer.VtexArray, ResultSurfArray[d], VtexCoordArray) != Side::kIn)
-                return false;
-            DM_SURF_SUB hole;
-            hole.VtexArray = outer.VtexArray;
-            hole.CurvArray = outer.CurvArray;
-            hole.CurvDirArray = outer.CurvDirArray;
-            ReverseArrays(hole);
-            ResultSurfArray[d].SubArray.Add(hole);
-            return true;
-        });
+bool MDomainMaker::Scan::HasFree(int v) const {
+    if (!m.m_bPlainScan) return freeCount[v] > 0;
+    for (int c : m.VtexCurvArray[v])
+        if (!IsUsed(c)) return true;
+    return false;
+}
 
-        const int first = ResultSurfArray.GetCount();
-        rings.Divide(outer, ResultSurfArray);
-        for (int d = first; d < ResultSurfArray.GetCount(); ++d) {
-            const DM_SURF& f = ResultSurfArray[d];
-            for (int c : f.CurvArray) useCurv(c);
-            for (const DM_SURF_SUB& h : f.SubArray)
-                for (int c : h.CurvArray) useCurv(c);
-            boxes.Add(boxOf(f));
-        }
-        propagate();
-    };
-
-    if (m_bPlainScan) {
-        for (bool found = true; found;) {
-            found = false;
-            for (int v : order) {
-                if (!hasFree(v)) continue;
-                DM_SURF cycle;
-                if (!walkFrom(v, cycle, nullptr)) continue;
-                takeLoop(cycle);
-                found = true;
-                break;  // restart from the leftmost vertex
-            }
-        }
-    } else {
-        std::vector<int> taken;
-        while (!pending.empty()) {
-            const int p = pending.top();
-            pending.pop();
-            queued[p] = 0;
-            const int v = order[p];
-            if (!hasFree(v)) continue;
-            DM_SURF cycle;
-            taken.clear();
-            if (!walkFrom(v, cycle, &taken)) {
-                // Fails the same way until one of the curves it took is used.
-                for (int c : taken) {
-                    watches.emplace_back(p, watchHead[c]);
-                    watchHead[c] = static_cast<int>(watches.size()) - 1;
-                }
-                continue;
-            }
-            takeLoop(cycle);
-            if (hasFree(v)) enqueue(p);  // the restart tries v again
+int MDomainMaker::Scan::WalkFrom(int v, DM_SURF& cycle, std::vector<int>* taken) {
+    const zel::MArray<int>& list = m.VtexCurvArray[v];
+    const DM_VTEX& pv = m.VtexCoordArray[v];
+    int best = -1;
+    double bestSlope = 0;
+    for (int c : list) {
+        if (IsUsed(c)) continue;
+        if (taken) taken->push_back(c);  // the choice depends on which are free
+        const DM_VTEX& pu = m.VtexCoordArray[m.FarEnd(c, v)];
+        const double dist = MMathFunc::mathLength(pv.x, pv.y, pu.x, pu.y);
+        const double slope = dist == 0 ? pu.y - pv.y : (pu.y - pv.y) / dist;
+        if (best < 0 || slope < bestSlope) {
+            best = c;
+            bestSlope = slope;
         }
     }
+    if (best < 0) return 0;
+    DM_SURF path;
+    int status = 0;
+    return Rings::WalkWith(
+        m, Rings::NextStamp(m), best, m.CurvEndArray[best].first != v ? 1 : 0, true,
+        [](int) { return false; }, path, cycle, status, [this](int c) { return IsUsed(c); }, taken);
+}
 
+void MDomainMaker::Scan::TakeLoop(DM_SURF& outer) {
+    // A loop that lies inside an earlier domain is a hole of it; one that
+    // only touches its boundary is not. A domain holding the loop holds
+    // every vertex of it, so the domains whose box holds one vertex are
+    // the candidates.
+    const int k = outer.VtexArray.GetCount();
+    const DM_VTEX& probe = m.VtexCoordArray[outer.VtexArray[k / 2]];
+    boxes.Find(probe.x, probe.y, [&](int d) {
+        if (LoopSideOfDomain(outer.VtexArray, m.ResultSurfArray[d], m.VtexCoordArray) != Side::kIn)
+            return false;
+        DM_SURF_SUB hole;
+        hole.VtexArray = outer.VtexArray;
+        hole.CurvArray = outer.CurvArray;
+        hole.CurvDirArray = outer.CurvDirArray;
+        ReverseArrays(hole);
+        m.ResultSurfArray[d].SubArray.Add(hole);
+        return true;
+    });
+
+    // Divided on linked rings in the fast scan, by arrays in the plain one.
+    const int first = m.ResultSurfArray.GetCount();
+    rings->Divide(outer, m.ResultSurfArray);
+    for (int d = first; d < m.ResultSurfArray.GetCount(); ++d) {
+        const DM_SURF& f = m.ResultSurfArray[d];
+        for (int c : f.CurvArray) UseCurv(c);
+        for (const DM_SURF_SUB& h : f.SubArray)
+            for (int c : h.CurvArray) UseCurv(c);
+        boxes.Add(BoxOfLoop(f, m.VtexCoordArray));
+    }
+    Propagate();
+}
+
+void MDomainMaker::Scan::RunPlain() {
+    for (bool found = true; found;) {
+        found = false;
+        for (int v : order) {
+            if (!HasFree(v)) continue;
+            DM_SURF cycle;
+            if (!WalkFrom(v, cycle, nullptr)) continue;
+            TakeLoop(cycle);
+            found = true;
+            break;  // restart from the leftmost vertex
+        }
+    }
+}
+
+void MDomainMaker::Scan::RunFast() {
+    std::vector<int> taken;
+    while (!pending.empty()) {
+        const int p = pending.top();
+        pending.pop();
+        queued[p] = 0;
+        const int v = order[p];
+        if (!HasFree(v)) continue;
+        DM_SURF cycle;
+        taken.clear();
+        if (!WalkFrom(v, cycle, &taken)) {
+            // Fails the same way until one of the curves it took is used.
+            for (int c : taken) {
+                watches.emplace_back(p, watchHead[c]);
+                watchHead[c] = static_cast<int>(watches.size()) - 1;
+            }
+            continue;
+        }
+        TakeLoop(cycle);
+        if (HasFree(v)) Enqueue(p);  // the restart tries v again
+    }
+}
+
+void MDomainMaker::FindDomains(const std::vector<int>& order, int firstSurf,
+                               const std::vector<int>& holeCounts) {
+    Scan scan(*this, order, firstSurf);
+    if (m_bPlainScan)
+        scan.RunPlain();
+    else
+        scan.RunFast();
     ConvertResults(firstSurf, holeCounts);
 }
 
