@@ -352,6 +352,26 @@ TEST(DomainMakerFaces, ShortLineMergedOntoALongOneStillClosesItsFace) {
     }
 }
 
+TEST(DomainMakerFaces, CrossingCurvesNeverGiveAFaceTwice) {
+    // Curves 3, 14 and 18 cross others without a vertex. A later outer loop
+    // around the first faces walked their curves again and put out two of
+    // them a second time; a splitting walk never takes a curve of an earlier
+    // domain, so every face comes out once.
+    const int seg[][5] = {{1, 5, 0, 1, 5},  {2, 2, 2, 2, 3},  {3, 0, 5, 5, 0},
+                          {6, 1, 5, 2, 2},  {7, 2, 3, 3, 1},  {14, 3, 1, 0, 5},
+                          {15, 1, 5, 2, 3}, {16, 2, 3, 0, 5}, {18, 5, 0, 2, 3}};
+    for (bool plain : {false, true}) {
+        Maker m;
+        m.m_bPlainScan = plain;
+        for (const auto& s : seg) m.Line(static_cast<uint32_t>(s[0]), s[1], s[2], s[3], s[4]);
+        m.MakeDomain();
+        MArray<DM_SURF>& out = m.GetResultSurf();
+        std::set<std::vector<int>> loops;
+        for (const DM_SURF& d : out) EXPECT_TRUE(loops.insert(Cyclic(d.CurvArray)).second);
+        EXPECT_EQ(loops, (std::set<std::vector<int>>{{2, 15, 6}, {1, 15, 18}, {7, 16, 14}}));
+    }
+}
+
 TEST(DomainMakerFaces, IslandJoinedByOneCurveIsAHoleAndADomain) {
     Maker m;
     m.Square(1, 0, 0, 10);

@@ -195,8 +195,11 @@ private:
     std::vector<uint32_t> m_sideMark;
     uint32_t m_sideStamp = 0, m_sideRounds = 0;
     bool IsSide(int curv) const {
-        return m_sideStamp != 0 && m_sideMark[static_cast<size_t>(curv)] == m_sideStamp;
+        return m_sideStamp != 0 && (m_sideMark[static_cast<size_t>(curv)] == m_sideStamp ||
+                                    (m_usedCurv && (*m_usedCurv)[static_cast<size_t>(curv)]));
     }
+    // The scan's used curves (sides of earlier domains), while it runs.
+    const std::vector<char>* m_usedCurv = nullptr;
     void MarkSides(const zel::MArray<int>& curves);
 };
 

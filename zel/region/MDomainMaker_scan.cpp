@@ -303,10 +303,12 @@ void MDomainMaker::Scan::RunFast() {
 void MDomainMaker::FindDomains(const std::vector<int>& order, int firstSurf,
                                const std::vector<int>& holeCounts) {
     Scan scan(*this, order, firstSurf);
+    m_usedCurv = &scan.used;
     if (m_bPlainScan)
         scan.RunPlain();
     else
         scan.RunFast();
+    m_usedCurv = nullptr;
     ConvertResults(firstSurf, holeCounts);
 }
 
