@@ -6,6 +6,11 @@
 // prints, per family, the processor-time ratio between a drawing of 4N curves
 // and one of N curves: 4 means linear, 16 quadratic. When the GEOS C library
 // is found at build time it also polygonizes the same segments.
+//
+// Drawings shaped like real ones (bench/drawing_families.h): a tiled floor
+// plan, identical and concentric circles, text-like clutter. These are noded
+// (MCurveNoder) and then made into domains, against GEOS noding and
+// polygonizing the same chords; their 4N / N ratios are printed too.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/drawing_families.h"
+#include "zel/region/MCurveNoder.h"
 #include "zel/region/MDomainMaker.h"
+#include "zel/region/curve_file.h"
 
 #if defined(ZEL_BENCH_GEOS) && __has_include(<geos_c.h>)
 #include <geos_c.h>
@@ -142,6 +150,99 @@ BENCHMARK(BM_SubdivisionPlainScan)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::
 BENCHMARK(BM_Squares)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SquaresPlainScan)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
+// Drawings shaped like real ones: noded, then made into domains.
+void RunDrawing(benchmark::State& state, const std::vector<zel_bench::Curve>& curves) {
+    zel::MArray<zel::lib::DM_CURVE> drawn;
+    for (size_t i = 0; i < curves.size(); ++i) {
+        zel::lib::DM_CURVE c{static_cast<uint32_t>(i + 1), 0, {}};
+        for (const DM_VTEX& p : curves[i]) c.points.Add(p);
+        drawn.Add(c);
+    }
+    int faces = 0;
+    for (auto _ : state) {
+        zel::lib::MCurveNoder noder;
+        noder.SetNode(true);
+        zel::MArray<zel::lib::DM_CURVE> noded;
+        zel::MArray<zel::lib::NODED_PIECE> pieces;
+        noder.Run(drawn, noded, pieces);
+        zel::lib::MDomainMaker m;
+        zel::lib::add_curves(m, noded);
+        m.MakeDomain();
+        faces = m.GetResultSurf().GetCount();
+        benchmark::DoNotOptimize(faces);
+    }
+    state.counters["curves"] = static_cast<double>(curves.size());
+    state.counters["faces"] = faces;
+}
+void BM_FloorPlan(benchmark::State& s) {
+    RunDrawing(s, zel_bench::FloorPlan(static_cast<int>(s.range(0))));
+}
+void BM_IdenticalCircles(benchmark::State& s) {
+    RunDrawing(s, zel_bench::IdenticalCircles(static_cast<int>(s.range(0))));
+}
+void BM_ConcentricCircles(benchmark::State& s) {
+    RunDrawing(s, zel_bench::ConcentricCircles(static_cast<int>(s.range(0))));
+}
+void BM_TextClutter(benchmark::State& s) {
+    RunDrawing(s, zel_bench::TextClutter(static_cast<int>(s.range(0))));
+}
+// Doubling k gives about four times the curves.
+BENCHMARK(BM_FloorPlan)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdenticalCircles)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcentricCircles)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextClutter)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+
+#ifdef ZEL_BENCH_HAVE_GEOS
+// The curves' chords noded by GEOS (GEOSNode) and polygonized.
+void RunGeosDrawing(benchmark::State& state, const std::vector<zel_bench::Curve>& curves) {
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    int faces = 0;
+    for (auto _ : state) {
+        std::vector<GEOSGeometry*> lines;
+        lines.reserve(curves.size());
+        for (const zel_bench::Curve& c : curves) {
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, static_cast<unsigned>(c.size()), 2);
+            for (size_t i = 0; i < c.size(); ++i) {
+                GEOSCoordSeq_setX_r(ctx, seq, static_cast<unsigned>(i), c[i].x);
+                GEOSCoordSeq_setY_r(ctx, seq, static_cast<unsigned>(i), c[i].y);
+            }
+            lines.push_back(GEOSGeom_createLineString_r(ctx, seq));
+        }
+        GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_MULTILINESTRING, lines.data(),
+                                                        static_cast<unsigned>(lines.size()));
+        GEOSGeometry* noded = GEOSNode_r(ctx, all);
+        GEOSGeom_destroy_r(ctx, all);
+        std::vector<const GEOSGeometry*> parts;
+        for (int i = 0, n = noded ? GEOSGetNumGeometries_r(ctx, noded) : 0; i < n; ++i)
+            parts.push_back(GEOSGetGeometryN_r(ctx, noded, i));
+        GEOSGeometry* polys =
+            GEOSPolygonize_r(ctx, parts.data(), static_cast<unsigned>(parts.size()));
+        faces = polys ? GEOSGetNumGeometries_r(ctx, polys) : 0;
+        if (polys) GEOSGeom_destroy_r(ctx, polys);
+        if (noded) GEOSGeom_destroy_r(ctx, noded);
+    }
+    GEOS_finish_r(ctx);
+    state.counters["curves"] = static_cast<double>(curves.size());
+    state.counters["faces"] = faces;
+}
+void BM_FloorPlanGeos(benchmark::State& s) {
+    RunGeosDrawing(s, zel_bench::FloorPlan(static_cast<int>(s.range(0))));
+}
+void BM_IdenticalCirclesGeos(benchmark::State& s) {
+    RunGeosDrawing(s, zel_bench::IdenticalCircles(static_cast<int>(s.range(0))));
+}
+void BM_ConcentricCirclesGeos(benchmark::State& s) {
+    RunGeosDrawing(s, zel_bench::ConcentricCircles(static_cast<int>(s.range(0))));
+}
+void BM_TextClutterGeos(benchmark::State& s) {
+    RunGeosDrawing(s, zel_bench::TextClutter(static_cast<int>(s.range(0))));
+}
+BENCHMARK(BM_FloorPlanGeos)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdenticalCirclesGeos)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcentricCirclesGeos)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextClutterGeos)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+#endif
+
 #ifdef ZEL_BENCH_HAVE_GEOS
 void RunGeos(benchmark::State& state, const std::vector<Seg>& segs) {
     GEOSContextHandle_t ctx = GEOS_init_r();
@@ -208,14 +309,34 @@ int main(int argc, char** argv) {
             std::printf("  %-24s n %3d -> %3d: %6.2f\n", f, n, 2 * n,
                         reporter.ms[b] / reporter.ms[a]);
         }
+    // The drawing families: k doubles or n grows four times.
+    const char* drawings[] = {"BM_FloorPlan",
+                              "BM_IdenticalCircles",
+                              "BM_ConcentricCircles",
+                              "BM_TextClutter",
+                              "BM_FloorPlanGeos",
+                              "BM_IdenticalCirclesGeos",
+                              "BM_ConcentricCirclesGeos",
+                              "BM_TextClutterGeos"};
+    for (const char* f : drawings)
+        for (auto [n, n4] : {std::pair{4, 8}, {8, 16}, {10, 20}, {20, 40}, {50, 200}}) {
+            const std::string a = std::string(f) + "/" + std::to_string(n);
+            const std::string b = std::string(f) + "/" + std::to_string(n4);
+            if (!reporter.ms.count(a) || !reporter.ms.count(b)) continue;
+            std::printf("  %-24s n %3d -> %3d: %6.2f\n", f, n, n4, reporter.ms[b] / reporter.ms[a]);
+        }
     const char* pairs[][2] = {{"BM_Grid", "BM_GridPlainScan"},
                               {"BM_Subdivision", "BM_SubdivisionPlainScan"},
                               {"BM_Squares", "BM_SquaresPlainScan"},
                               {"BM_Grid", "BM_GridGeos"},
-                              {"BM_Subdivision", "BM_SubdivisionGeos"}};
+                              {"BM_Subdivision", "BM_SubdivisionGeos"},
+                              {"BM_FloorPlan", "BM_FloorPlanGeos"},
+                              {"BM_IdenticalCircles", "BM_IdenticalCirclesGeos"},
+                              {"BM_ConcentricCircles", "BM_ConcentricCirclesGeos"},
+                              {"BM_TextClutter", "BM_TextClutterGeos"}};
     std::printf("Time against the peer (peer / maker):\n");
     for (auto& p : pairs)
-        for (int n : {10, 20, 40, 50, 80, 100, 200}) {
+        for (int n : {4, 8, 10, 16, 20, 40, 50, 80, 100, 200}) {
             const std::string a = std::string(p[0]) + "/" + std::to_string(n);
             const std::string b = std::string(p[1]) + "/" + std::to_string(n);
             if (!reporter.ms.count(a) || !reporter.ms.count(b)) continue;

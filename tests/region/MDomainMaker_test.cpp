@@ -312,6 +312,66 @@ TEST(DomainMakerFaces, CurvedCurvesDrawnTwiceStandOnce) {
     }
 }
 
+TEST(DomainMakerFaces, ShortLineMergedOntoALongOneStillClosesItsFace) {
+    // A door frame: the short top line of a 44 x 9.23 face starts 7.6e-9
+    // below the end of a long line (one vertex by the merge window) and runs
+    // along it, leaving it by 7.6e-9 at its far end. Nearly parallel from the
+    // shared vertex, it still splits: it does not lie on the long line.
+    const double seg[][4] = {
+        {12626.144288939389, 4774.8074345544883, 11581.144047422171, 4774.8074345544883},
+        {12626.144288939389, 4774.8074345544883, 12626.144288939389, 4765.5762939499155},
+        {12626.144288939389, 4765.5762939499155, 12626.144288939389, 4665.5762939499136},
+        {12626.144288939389, 4665.5762939499136, 12626.144288939389, 4644.8074345544883},
+        {11581.144047422171, 4759.8074345468422, 11581.144047422171, 4765.5762939499155},
+        {11581.144047422171, 4765.5762939499155, 11581.144047422171, 4774.8074345468422},
+        {11581.144047422171, 4774.8074345468422, 11625.14404742216, 4774.8074345468422},
+        {11625.14404742216, 4774.8074345468422, 11625.14404742216, 4765.5762939499155},
+        {11625.14404742216, 4765.5762939499155, 11625.14404742216, 4759.8074345468422},
+        {9449.5051220633723, 4665.5762939499136, 9449.5051220633723, 4765.5762939499155},
+        {9449.5051220633723, 4765.5762939499155, 11581.144047422171, 4765.5762939499155},
+        {11581.144047422171, 4765.5762939499155, 11625.14404742216, 4765.5762939499155},
+        {11625.14404742216, 4765.5762939499155, 12626.144288939389, 4765.5762939499155},
+        {12626.144288939389, 4765.5762939499155, 13032.518972731399, 4765.5762939499155},
+        {13032.518972731399, 4765.5762939499155, 13032.518972731399, 4665.5762939499136},
+        {13032.518972731399, 4665.5762939499136, 12626.144288939389, 4665.5762939499136},
+        {12626.144288939389, 4665.5762939499136, 9449.5051220633723, 4665.5762939499136},
+    };
+    for (bool plain : {false, true}) {
+        Maker m;
+        m.m_bPlainScan = plain;
+        uint32_t id = 1;
+        for (const auto& s : seg) m.Line(id++, s[0], s[1], s[2], s[3]);
+        m.MakeDomain();
+        MArray<DM_SURF>& out = m.GetResultSurf();
+        ASSERT_EQ(out.GetCount(), 4);
+        int door = -1;
+        for (int d = 0; d < out.GetCount(); ++d)
+            if (std::fabs(m.SignedArea(out[d].VtexArray) - 406.1701863) < 1e-6) door = d;
+        ASSERT_GE(door, 0);
+        EXPECT_EQ(Cyclic(out[door].CurvArray), (std::vector<int>{6, 12, 8, 7}));
+    }
+}
+
+TEST(DomainMakerFaces, CrossingCurvesNeverGiveAFaceTwice) {
+    // Curves 3, 14 and 18 cross others without a vertex. A later outer loop
+    // around the first faces walked their curves again and put out two of
+    // them a second time; a splitting walk never takes a curve of an earlier
+    // domain, so every face comes out once.
+    const int seg[][5] = {{1, 5, 0, 1, 5},  {2, 2, 2, 2, 3},  {3, 0, 5, 5, 0},
+                          {6, 1, 5, 2, 2},  {7, 2, 3, 3, 1},  {14, 3, 1, 0, 5},
+                          {15, 1, 5, 2, 3}, {16, 2, 3, 0, 5}, {18, 5, 0, 2, 3}};
+    for (bool plain : {false, true}) {
+        Maker m;
+        m.m_bPlainScan = plain;
+        for (const auto& s : seg) m.Line(static_cast<uint32_t>(s[0]), s[1], s[2], s[3], s[4]);
+        m.MakeDomain();
+        MArray<DM_SURF>& out = m.GetResultSurf();
+        std::set<std::vector<int>> loops;
+        for (const DM_SURF& d : out) EXPECT_TRUE(loops.insert(Cyclic(d.CurvArray)).second);
+        EXPECT_EQ(loops, (std::set<std::vector<int>>{{2, 15, 6}, {1, 15, 18}, {7, 16, 14}}));
+    }
+}
+
 TEST(DomainMakerFaces, IslandJoinedByOneCurveIsAHoleAndADomain) {
     Maker m;
     m.Square(1, 0, 0, 10);

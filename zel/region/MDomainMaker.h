@@ -140,6 +140,7 @@ private:
     // domains it finds and converts them to the host's ids.
     void FindDomains(const std::vector<int>& order, int firstSurf,
                      const std::vector<int>& holeCounts);
+    struct Scan;
     void ConvertResults(int firstSurf, const std::vector<int>& holeCounts);
 
     // The fast scan runs on vertices numbered along a space-filling curve and
@@ -197,8 +198,11 @@ private:
     std::vector<uint32_t> m_sideMark;
     uint32_t m_sideStamp = 0, m_sideRounds = 0;
     bool IsSide(int curv) const {
-        return m_sideStamp != 0 && m_sideMark[static_cast<size_t>(curv)] == m_sideStamp;
+        return m_sideStamp != 0 && (m_sideMark[static_cast<size_t>(curv)] == m_sideStamp ||
+                                    (m_usedCurv && (*m_usedCurv)[static_cast<size_t>(curv)]));
     }
+    // The scan's used curves (sides of earlier domains), while it runs.
+    const std::vector<char>* m_usedCurv = nullptr;
     void MarkSides(const zel::MArray<int>& curves);
 };
 

@@ -1,0 +1,206 @@
+// Domain maker: clean-up of the curve graph (duplicate and dangling curves)
+// and the angle order around every vertex.
+#include "zel/region/MDomainMaker_internal.h"
+
+namespace zel::lib {
+
+void MDomainMaker::CleanGraph() {
+    const int nv = VtexCurvArray.GetCount();
+    auto sameEnds = [&](int p, int q) {
+        const std::pair<int, int>& a = CurvEndArray[p];
+        const std::pair<int, int>& b = CurvEndArray[q];
+        return (a.first == b.first && a.second == b.second) ||
+               (a.first == b.second && a.second == b.first);
+    };
+
+    // Duplicates: of the curves joining the same two vertices only the one
+    // listed first takes part (a curve from a vertex to itself is listed
+    // twice there and so goes as well).
+    IntSet dup;
+    for (int v = 0; v < nv; ++v) {
+        const zel::MArray<int>& list = VtexCurvArray[v];
+        for (int i = 0; i < list.GetCount(); ++i) {
+            if (dup.Contains(list[i])) continue;
+            for (int j = i + 1; j < list.GetCount(); ++j)
+                if (sameEnds(list[i], list[j])) dup.SetAt(list[j], 1);
+        }
+    }
+    MarkCurvedDuplicates(dup);
+    if (dup.GetCount() > 0)
+        for (int v = 0; v < nv; ++v) {
+            zel::MArray<int>& list = VtexCurvArray[v];
+            std::vector<char> drop(static_cast<size_t>(list.GetCount()), 0);
+            for (int i = 0; i < list.GetCount(); ++i) drop[i] = dup.Contains(list[i]);
+            Compact(list, drop);
+        }
+
+    // Dangling curves: a vertex with one curve loses it, repeatedly. The
+    // curves removed are the same in any order, so the fast form follows the
+    // vertices whose count just dropped to one.
+    auto removeLast = [](zel::MArray<int>& list, int c) {
+        for (int i = list.GetCount() - 1; i >= 0; --i)
+            if (list[i] == c) {
+                list.RemoveAt(i);
+                return;
+            }
+    };
+    auto prune = [&](int v) {
+        const int c = VtexCurvArray[v][0];
+        const int u = FarEnd(c, v);
+        removeLast(VtexCurvArray[v], c);
+        removeLast(VtexCurvArray[u], c);
+        CurvIdArray[c] = 0;
+        return u;
+    };
+    if (m_bPlainScan) {
+        for (bool removed = true; removed;) {
+            removed = false;
+            for (int v = 0; v < nv; ++v)
+                if (VtexCurvArray[v].GetCount() == 1) {
+                    prune(v);
+                    removed = true;
+                }
+        }
+    } else {
+        std::vector<int> stack;
+        for (int v = nv - 1; v >= 0; --v)
+            if (VtexCurvArray[v].GetCount() == 1) stack.push_back(v);
+        while (!stack.empty()) {
+            const int v = stack.back();
+            stack.pop_back();
+            if (VtexCurvArray[v].GetCount() != 1) continue;
+            const int u = prune(v);
+            if (VtexCurvArray[u].GetCount() == 1) stack.push_back(u);
+        }
+    }
+
+    for (int v = 0; v < nv; ++v)
+        if (VtexCurvArray[v].IsEmpty()) IsolatedVtexSet.SetAt(v, 1);
+}
+
+// A curve with mid points stands in the graph as a chain of pieces through
+// mid-point vertices (two curves each, never merged), so two copies of one
+// curved curve share no piece and the pass over equal ends never sees them.
+// Chains are compared whole instead: two joining the same end-point vertices
+// through mid points at the same positions, in the same or the reverse order,
+// are one curve drawn twice, and of those only the chain met first (from its
+// lower end vertex, vertices and lists in order) takes part.
+void MDomainMaker::MarkCurvedDuplicates(IntSet& dup) const {
+    const int nv = VtexCurvArray.GetCount();
+    std::vector<char> isEnd(static_cast<size_t>(nv), 0);
+    for (int v : m_endPointVtex)
+        if (v < nv) isEnd[static_cast<size_t>(v)] = 1;
+    auto isMid = [&](int v) {
+        return !isEnd[static_cast<size_t>(v)] && VtexCurvArray[v].GetCount() == 2;
+    };
+
+    struct Chain {
+        int a, b;            // end vertices, a <= b
+        size_t from, count;  // mid vertices in `mids`, from a to b
+        size_t pieceFrom, pieces;
+    };
+    std::vector<Chain> chains;
+    std::vector<int> mids, pieces;
+    std::vector<char> walked(static_cast<size_t>(CurvIdArray.GetCount()), 0);
+    // key -> the chains with that key, chained through `sameKey`
+    std::unordered_map<uint64_t, int> firstOfKey;
+    std::vector<int> sameKey;
+    auto coordBits = [&](int v, uint64_t h) {
+        uint64_t x, y;
+        std::memcpy(&x, &VtexCoordArray[v].x, 8);
+        std::memcpy(&y, &VtexCoordArray[v].y, 8);
+        h = (h ^ x) * 0x100000001B3ull;
+        return (h ^ y) * 0x100000001B3ull;
+    };
+    auto sameAt = [&](int v, int w) {
+        return VtexCoordArray[v].x == VtexCoordArray[w].x &&
+               VtexCoordArray[v].y == VtexCoordArray[w].y;
+    };
+    std::vector<int> run;
+    for (int a = 0; a < nv; ++a) {
+        if (!isEnd[static_cast<size_t>(a)]) continue;
+        for (int c : VtexCurvArray[a]) {
+            if (walked[static_cast<size_t>(c)] || dup.Contains(c)) continue;
+            int at = FarEnd(c, a);
+            if (!isMid(at)) continue;
+            // Follow the chain to its other end vertex.
+            run.clear();
+            const size_t pieceFrom = pieces.size();
+            int cur = c;
+            pieces.push_back(c);
+            walked[static_cast<size_t>(c)] = 1;
+            bool ok = true;
+            while (isMid(at)) {
+                run.push_back(at);
+                const zel::MArray<int>& list = VtexCurvArray[at];
+                const int next = list[0] == cur ? list[1] : list[0];
+                if (next == cur || walked[static_cast<size_t>(next)]) {
+                    ok = false;  // a ring of mid points alone, or a piece met twice
+                    break;
+                }
+                at = FarEnd(next, at);
+                cur = next;
+                pieces.push_back(cur);
+                walked[static_cast<size_t>(cur)] = 1;
+            }
+            if (!ok) {
+                pieces.resize(pieceFrom);
+                continue;
+            }
+            const int b = at;
+            // Canonical order: from the lower end vertex; for a closed chain
+            // the direction whose mid points come first position by position.
+            bool flip = b < a;
+            if (a == b) {
+                for (size_t i = 0, j = run.size() - 1; i < run.size(); ++i, --j) {
+                    const DM_VTEX& p = VtexCoordArray[run[i]];
+                    const DM_VTEX& q = VtexCoordArray[run[j]];
+                    if (p.x != q.x || p.y != q.y) {
+                        flip = q.x < p.x || (q.x == p.x && q.y < p.y);
+                        break;
+                    }
+                }
+            }
+            if (flip) std::reverse(run.begin(), run.end());
+            Chain ch{std::min(a, b), std::max(a, b), mids.size(),
+                     run.size(),     pieceFrom,      pieces.size() - pieceFrom};
+            uint64_t key = (static_cast<uint64_t>(ch.a) << 32 | static_cast<uint32_t>(ch.b)) *
+                           0x9E3779B97F4A7C15ull;
+            for (int v : run) key = coordBits(v, key);
+            auto [it, fresh] = firstOfKey.emplace(key, static_cast<int>(chains.size()));
+            bool isDup = false;
+            for (int k = fresh ? -1 : it->second; k >= 0 && !isDup; k = sameKey[k]) {
+                const Chain& o = chains[static_cast<size_t>(k)];
+                if (o.a != ch.a || o.b != ch.b || o.count != ch.count) continue;
+                isDup = true;
+                for (size_t i = 0; i < ch.count && isDup; ++i)
+                    isDup = sameAt(mids[o.from + i], run[i]);
+            }
+            if (isDup) {
+                for (size_t i = pieceFrom; i < pieces.size(); ++i) dup.SetAt(pieces[i], 1);
+                continue;
+            }
+            mids.insert(mids.end(), run.begin(), run.end());
+            sameKey.push_back(fresh ? -1 : it->second);
+            it->second = static_cast<int>(chains.size());
+            chains.push_back(ch);
+        }
+    }
+}
+
+void MDomainMaker::SortByAngle() {
+    std::vector<double> angles;
+    for (int v = 0; v < VtexCurvArray.GetCount(); ++v) {
+        zel::MArray<int>& list = VtexCurvArray[v];
+        if (list.GetCount() <= 2) continue;
+        angles.clear();
+        const DM_VTEX& p = VtexCoordArray[v];
+        for (int c : list) {
+            const DM_VTEX& q = VtexCoordArray[FarEnd(c, v)];
+            angles.push_back(Util_CalcAngle(q.x - p.x, q.y - p.y));
+        }
+        MQSort::QSortDblWithIndex(list.GetData(), angles.data(), list.GetCount());
+    }
+}
+
+}  // namespace zel::lib

@@ -1,0 +1,532 @@
+// Domain maker: what the files that build the domains share (the library's
+// own, not installed): loop helpers, boxes, where points and loops lie
+// against loops, and the division on linked rings with its walk.
+#pragma once
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <queue>
+#include <unordered_map>
+
+#include "zel/math/MGeomFunc.h"
+#include "zel/math/MMathFunc.h"
+#include "zel/region/MDomainMaker.h"
+#include "zel/search/MQSort.h"
+
+namespace zel::lib {
+
+// Helpers of the domain maker's construction steps.
+namespace domain_maker {
+
+using IntSet = zel::MHashMap<int, int>;
+
+// A curve leaving a boundary vertex this close to the direction of either
+// boundary chord (cosine) is never used to split a domain.
+constexpr double kParallelCos = 0.999999;
+// A point this close to a chord lies on it (as in the point-in-loop test).
+constexpr double kOnChord = 1e-10;
+
+// Distance from p to the segment a-b.
+inline double SegmentDistance(const DM_VTEX& a, const DM_VTEX& b, const DM_VTEX& p) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+inline bool InSet(const IntSet* s, int k) { return s && s->Contains(k); }
+
+template <class Loop>
+inline void ReverseArrays(Loop& loop) {
+    std::reverse(loop.VtexArray.begin(), loop.VtexArray.end());
+    std::reverse(loop.CurvArray.begin(), loop.CurvArray.end());
+    std::reverse(loop.CurvDirArray.begin(), loop.CurvDirArray.end());
+}
+
+inline void AssignRange(zel::MArray<int>& out, const std::vector<int>& in, size_t from) {
+    out.SetSize(static_cast<int>(in.size() - from));  // one allocation at most
+    std::copy(in.begin() + static_cast<std::ptrdiff_t>(from), in.end(), out.GetData());
+}
+
+// Removes the first k entries (all when there are fewer).
+inline void DropFront(zel::MArray<int>& a, int k) {
+    k = std::min(k, a.GetCount());
+    if (k > 0) a.RemoveAt(0, k);
+}
+
+// Keeps the entries whose position is not marked.
+inline void Compact(zel::MArray<int>& a, const std::vector<char>& drop) {
+    int out = 0;
+    for (int i = 0; i < a.GetCount(); ++i)
+        if (static_cast<size_t>(i) >= drop.size() || !drop[i]) a[out++] = a[i];
+    a.SetSize(out);
+}
+
+// Merges the pieces of one curve: an entry equal to the one before it goes,
+// with the direction and vertex entries of its position where they exist. The
+// first and last entries are not compared.
+template <class Loop>
+inline void MergePieces(Loop& loop) {
+    zel::MArray<int>& c = loop.CurvArray;
+    const int n = c.GetCount();
+    int i0 = n - 1;  // the last entry equal to the one before it
+    while (i0 >= 1 && c[i0] != c[i0 - 1]) --i0;
+    if (i0 < 1) return;  // most loops: nothing to merge, nothing allocated
+    std::vector<char> drop(static_cast<size_t>(n), 0);
+    for (int i = i0; i >= 1; --i)
+        if (c[i] == c[i - 1]) drop[i] = 1;
+    // Removal runs from the last position down: a position is removed from the
+    // direction or vertex array only when it still exists at that moment.
+    auto dropFor = [&](const zel::MArray<int>& a) {
+        std::vector<char> d(static_cast<size_t>(a.GetCount()), 0);
+        int len = a.GetCount();
+        for (int i = n - 1; i >= 1; --i)
+            if (drop[i] && i < len) {
+                d[i] = 1;
+                --len;
+            }
+        return d;
+    };
+    std::vector<char> dirDrop = dropFor(loop.CurvDirArray);
+    std::vector<char> vtxDrop = dropFor(loop.VtexArray);
+    Compact(loop.CurvDirArray, dirDrop);
+    Compact(loop.VtexArray, vtxDrop);
+    Compact(c, drop);
+}
+
+struct Box {
+    double minx, miny, maxx, maxy;
+    bool valid;  // false: the box of no points
+    bool Holds(double x, double y) const {
+        return valid && !(x < minx || x > maxx || y < miny || y > maxy);
+    }
+};
+
+// The box of the points at(0) .. at(count - 1).
+template <class At>
+inline Box BoxOfPoints(int count, At&& at) {
+    Box b{0, 0, 0, 0, count > 0};
+    for (int i = 0; i < count; ++i) {
+        const DM_VTEX& p = at(i);
+        b.minx = i ? std::min(b.minx, p.x) : p.x;
+        b.maxx = i ? std::max(b.maxx, p.x) : p.x;
+        b.miny = i ? std::min(b.miny, p.y) : p.y;
+        b.maxy = i ? std::max(b.maxy, p.y) : p.y;
+    }
+    return b;
+}
+
+inline Box BoxOfAll(const zel::MArray<DM_VTEX>& coord) {
+    return BoxOfPoints(coord.GetCount(), [&](int i) -> const DM_VTEX& { return coord[i]; });
+}
+
+// The box of the vertices vtex[0 .. count).
+inline Box BoxOfVtex(const int* vtex, int count, const zel::MArray<DM_VTEX>& coord) {
+    return BoxOfPoints(count, [&](int i) -> const DM_VTEX& { return coord[vtex[i]]; });
+}
+
+// Bounding boxes of the results' outer loops, bucketed on a uniform grid over
+// the drawing, so that the hole test looks only at the domains whose box can
+// hold the point. A box spanning many cells goes to one list looked at for
+// every point. Candidates come out in ascending domain order, as a scan of all
+// domains would meet them.
+class BoxGrid {
+public:
+    void Init(const zel::MArray<DM_VTEX>& coord, bool scanAll) {
+        m_scanAll = scanAll;
+        const Box all = BoxOfAll(coord);
+        const double minx = all.minx, miny = all.miny, maxx = all.maxx, maxy = all.maxy;
+        m_n = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1,
+                         512);
+        m_minx = minx;
+        m_miny = miny;
+        m_cw = maxx > minx ? (maxx - minx) / m_n : 1.0;
+        m_ch = maxy > miny ? (maxy - miny) / m_n : 1.0;
+        m_head.assign(static_cast<size_t>(m_n) * m_n, -1);
+        m_tail.assign(static_cast<size_t>(m_n) * m_n, -1);
+    }
+    // Adds the box of the next domain.
+    void Add(const Box& b) {
+        const int d = static_cast<int>(m_boxes.size());
+        m_boxes.push_back(b);
+        if (!b.valid) return;
+        const int i0 = Cell(b.minx, m_minx, m_cw), i1 = Cell(b.maxx, m_minx, m_cw);
+        const int j0 = Cell(b.miny, m_miny, m_ch), j1 = Cell(b.maxy, m_miny, m_ch);
+        const long long span = static_cast<long long>(i1 - i0 + 1) * (j1 - j0 + 1);
+        if (span > std::max<long long>(16, static_cast<long long>(m_n) * m_n / 8)) {
+            m_large.push_back(d);
+            return;
+        }
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const size_t cell = static_cast<size_t>(j) * m_n + i;
+                const int e = static_cast<int>(m_entries.size());
+                m_entries.push_back({d, -1});
+                (m_tail[cell] < 0 ? m_head[cell] : m_entries[m_tail[cell]].second) = e;
+                m_tail[cell] = e;
+            }
+    }
+    // Calls f(d) for the domains whose box holds (x, y), in ascending order,
+    // until f answers true.
+    template <class F>
+    void Find(double x, double y, F&& f) const {
+        if (m_scanAll) {  // the plain form: every domain in order
+            for (size_t d = 0; d < m_boxes.size(); ++d) {
+                const Box& box = m_boxes[d];
+                if (!box.Holds(x, y)) continue;
+                if (f(static_cast<int>(d))) return;
+            }
+            return;
+        }
+        int a = m_head[static_cast<size_t>(Cell(y, m_miny, m_ch)) * m_n + Cell(x, m_minx, m_cw)];
+        size_t b = 0;
+        while (a >= 0 || b < m_large.size()) {
+            int d;
+            if (b >= m_large.size() || (a >= 0 && m_entries[a].first < m_large[b])) {
+                d = m_entries[a].first;
+                a = m_entries[a].second;
+            } else {
+                d = m_large[b++];
+            }
+            const Box& box = m_boxes[d];
+            if (!box.Holds(x, y)) continue;
+            if (f(d)) return;
+        }
+    }
+
+private:
+    int Cell(double v, double lo, double w) const {
+        const double t = (v - lo) / w;
+        if (!(t >= 0)) return 0;
+        if (t >= m_n) return m_n - 1;
+        return static_cast<int>(t);
+    }
+    bool m_scanAll = false;
+    int m_n = 1;
+    double m_minx = 0, m_miny = 0, m_cw = 1, m_ch = 1;
+    // Per cell, a chain of (domain, next entry) in m_entries, in the order
+    // the domains were added: one array for all cells.
+    std::vector<int> m_head, m_tail;
+    std::vector<std::pair<int, int>> m_entries;
+    std::vector<int> m_large;
+    std::vector<Box> m_boxes;
+};
+
+// Where a point lies against a closed loop: inside, outside, or on it.
+enum class Side { kOut, kIn, kOn };
+
+// Point against a loop given by its vertices (closing vertex repeated):
+// outside the bounding box is outside; otherwise the polygon test, a point
+// within its edge tolerance of the boundary being on it.
+inline Side PointSideOfVtexLoop(double x, double y, const int* vtex, int count,
+                                const zel::MArray<DM_VTEX>& coord) {
+    if (!BoxOfVtex(vtex, count, coord).Holds(x, y)) return Side::kOut;
+    zel::MArray<T_POINT2D> poly;
+    for (int i = 0; i < count; ++i) poly.Add(T_POINT2D{coord[vtex[i]].x, coord[vtex[i]].y});
+    const T_POINT2D p{x, y};
+    if (!MGeomFunc::IsPointInPolygon2(p, poly, 1)) return Side::kOut;
+    return MGeomFunc::IsPointInPolygon2(p, poly, 0) ? Side::kIn : Side::kOn;
+}
+inline Side PointSideOfVtexLoop(double x, double y, const zel::MArray<int>& vtex,
+                                const zel::MArray<DM_VTEX>& coord) {
+    return PointSideOfVtexLoop(x, y, vtex.GetData(), vtex.GetCount(), coord);
+}
+
+// Point in a loop, the boundary counting as inside.
+inline int PointInVtexLoop(double x, double y, const zel::MArray<int>& vtex,
+                           const zel::MArray<DM_VTEX>& coord) {
+    return PointSideOfVtexLoop(x, y, vtex, coord) != Side::kOut ? 1 : 0;
+}
+
+// Where a loop lies against a region whose side of a point side(x, y) tells:
+// decided by the first of the loop's vertices, from the middle of its vertex
+// list on and around, that is not on the region's boundary, else by the first
+// such middle of a chord. A loop that only touches the boundary at some
+// vertices lies on the side of its other points; one lying wholly on the
+// boundary answers kOn.
+template <class SideOf>
+inline Side LoopSide(const zel::MArray<int>& vtex, const zel::MArray<DM_VTEX>& coord,
+                     SideOf&& side) {
+    const int k = vtex.GetCount();
+    for (int j = 0; j < k; ++j) {
+        const DM_VTEX& p = coord[vtex[(k / 2 + j) % k]];
+        const Side s = side(p.x, p.y);
+        if (s != Side::kOn) return s;
+    }
+    for (int j = 0; j + 1 < k; ++j) {
+        const int i = (k / 2 + j) % (k - 1);
+        const DM_VTEX& a = coord[vtex[i]];
+        const DM_VTEX& b = coord[vtex[i + 1]];
+        const Side s = side((a.x + b.x) / 2, (a.y + b.y) / 2);
+        if (s != Side::kOn) return s;
+    }
+    return Side::kOn;
+}
+
+// Where a loop lies against a domain: inside its outer loop and outside all
+// its holes, outside, or on its boundary (see LoopSide).
+inline Side LoopSideOfDomain(const zel::MArray<int>& loop, const DM_SURF& surf,
+                             const zel::MArray<DM_VTEX>& coord) {
+    return LoopSide(loop, coord, [&](double x, double y) {
+        const Side outer = PointSideOfVtexLoop(x, y, surf.VtexArray, coord);
+        if (outer != Side::kIn) return outer;
+        for (const DM_SURF_SUB& hole : surf.SubArray) {
+            // The hole's ring, without the path that joins it to the outer
+            // loop until the results are converted (closed over that path,
+            // the polygon would take in ground beside it).
+            const zel::MArray<int>& hv = hole.VtexArray;
+            int r = 0;
+            while (r + 1 < hv.GetCount() && hv[r] != hv[hv.GetCount() - 1]) ++r;
+            const Side s = PointSideOfVtexLoop(x, y, hv.GetData() + r, hv.GetCount() - r, coord);
+            if (s == Side::kOn) return Side::kOn;
+            if (s == Side::kIn) return Side::kOut;
+        }
+        return Side::kIn;
+    });
+}
+
+// A hole goes to the part of a split it lies in; touching the path or the
+// boundary at a vertex does not decide. The test runs against the part with
+// fewer vertices, T, whose vertices are tv (a hole of the domain lies in one
+// part exactly when it lies outside the other), and a hole whose middle
+// vertex lies outside T's bounding box is outside it by its first test.
+// put(inA, k) receives each hole's decision, A being T when testA is set.
+template <class Put>
+inline void HandOverHoles(const zel::MArray<DM_SURF_SUB>& holes, const zel::MArray<int>& tv,
+                          bool testA, const zel::MArray<DM_VTEX>& coord, Put&& put) {
+    if (holes.IsEmpty()) return;
+    const Box box = BoxOfVtex(tv.GetData(), tv.GetCount(), coord);
+    for (int k = 0; k < holes.GetCount(); ++k) {
+        const DM_SURF_SUB& h = holes[k];
+        Side side = Side::kOut;
+        if (!h.VtexArray.IsEmpty()) {
+            const DM_VTEX& q = coord[h.VtexArray[h.VtexArray.GetCount() / 2]];
+            if (box.Holds(q.x, q.y))
+                side = LoopSide(h.VtexArray, coord, [&](double x, double y) {
+                    return PointSideOfVtexLoop(x, y, tv, coord);
+                });
+        }
+        put(testA ? side != Side::kOut : side != Side::kIn, k);
+    }
+}
+
+}  // namespace domain_maker
+
+using namespace domain_maker;
+
+// The walk, the steps of a split that both forms of the division share, and
+// the division on linked rings.
+struct MDomainMaker::Rings {
+    // One entry of a loop: curve i with its direction and its first vertex.
+    // Entries of a piece are linked in walking order; the entries that start
+    // at a vertex are chained from it (vnext), whatever piece they are in.
+    struct Node {
+        int curv, dir, vtex;
+        int next, prev;
+        int piece;
+        int vnext;
+    };
+    // A piece of the loop being divided: linked entries from `head` (ring
+    // form) or whole arrays (array form); the holes live in arrays.SubArray
+    // either way.
+    struct Piece {
+        bool ring = false;
+        bool dirs = false;  // ring form: directions filled
+        int head = -1;
+        int count = 0;
+        DM_SURF arrays;
+    };
+
+    // The plain scan keeps every piece in array form (the reference for the
+    // rings); the fast scan holds pieces as rings.
+    // `faces`: about how many faces the drawing has.
+    Rings(MDomainMaker& maker, long long faces) : m(maker), rings(!maker.m_bPlainScan) {
+        if (!rings) return;
+        vhead.assign(static_cast<size_t>(maker.VtexCoordArray.GetCount()), -1);
+        // A division makes an entry per curve of its outer loop and two per
+        // curve of its paths, and two pieces per split: room for all of them
+        // once, not by doublings.
+        nodes.reserve(2 * static_cast<size_t>(maker.CurvIdArray.GetCount()) + 16);
+        pieces.reserve(2 * static_cast<size_t>(std::clamp(faces, 0LL, 1LL << 28)) + 16);
+    }
+
+    // The stamp of a new walk; a vertex's marks count only when they equal it.
+    static uint32_t NextStamp(MDomainMaker& m) {
+        const size_t nv = static_cast<size_t>(m.VtexCoordArray.GetCount());
+        if (m.m_stopMark.size() < nv) {
+            m.m_stopMark.resize(nv, 0);
+            m.m_stopPos.resize(nv, 0);
+            m.m_visitMark.resize(nv, 0);
+        }
+        if (++m.m_stamp == 0) {  // wrapped: clear the old marks
+            std::fill(m.m_stopMark.begin(), m.m_stopMark.end(), 0);
+            std::fill(m.m_visitMark.begin(), m.m_visitMark.end(), 0);
+            m.m_stamp = 1;
+        }
+        return m.m_stamp;
+    }
+
+    // Walks from startCurv, turning at every vertex by the turning rule, until
+    // it reaches a vertex for which isStop answers true or one it visited.
+    template <class IsStop, class Excluded>
+    static int WalkWith(MDomainMaker& m, uint32_t stamp, int startCurv, int reverse, bool ccw,
+                        IsStop&& isStop, DM_SURF& path, DM_SURF& cycle, int& status,
+                        Excluded&& excluded, std::vector<int>* taken);
+
+    // The curve after inCurv at its start (atStart != 0) or end vertex in the
+    // angle order, clockwise or counter-clockwise, that excluded(curve) does
+    // not refuse, or -1; nextVtex is its far end.
+    template <class Excluded>
+    static int Turn(const MDomainMaker& m, int inCurv, int atStart, bool clockwise,
+                    Excluded&& excluded, int& nextVtex) {
+        nextVtex = -1;
+        if (inCurv < 0 || inCurv >= m.CurvEndArray.GetCount()) return -1;
+        const int v = atStart ? m.CurvEndArray[inCurv].first : m.CurvEndArray[inCurv].second;
+        if (v < 0 || v >= m.VtexCurvArray.GetCount()) return -1;
+        const zel::MArray<int>& list = m.VtexCurvArray[v];
+        const int n = list.GetCount();
+        int p = -1;
+        for (int i = 0; i < n; ++i)
+            if (list[i] == inCurv) {
+                p = i;
+                break;
+            }
+        if (p < 0 || n == 1) return -1;
+        for (int step = 0; step < n - 1; ++step) {
+            p = clockwise ? (p + n - 1) % n : (p + 1) % n;
+            const int c = list[p];
+            if (!excluded(c)) {
+                nextVtex = m.FarEnd(c, v);
+                return c;
+            }
+        }
+        return -1;
+    }
+
+    // The curves of v that may still split the domain.
+    static int FreeAt(const MDomainMaker& m, int v, const IntSet& U) {
+        int free = 0;
+        for (int c : m.VtexCurvArray[v])
+            if (!U.Contains(c)) ++free;
+        return free;
+    }
+    // The curve that splits the domain from the boundary vertex b, reached
+    // from a along c1 and left along c2, or -1. Puts into U the curves
+    // leaving b along either boundary chord.
+    static int InnerCurvAt(MDomainMaker& m, int a, int b, int c1, int c2, IntSet& U);
+    // A cycle hanging inside the domain on the path P: the hole it makes in
+    // the domain and the domain it is itself.
+    static void HangingSplit(MDomainMaker& m, DM_SURF& P, DM_SURF&& cycle, IntSet& U,
+                             DM_SURF_SUB& hole, DM_SURF& domain);
+
+    // Divides the loop `outer` into faces, in the order the array form gives,
+    // and appends them to `out`.
+    void Divide(const DM_SURF& outer, zel::MArray<DM_SURF>& out);
+    // Forgets the entries and pieces of the last division.
+    void Reset();
+
+private:
+    int AddPiece(DM_SURF&& s);
+    DM_SURF TakeArrays(int id);
+    int DivideArrays(int id, int& a, int& b);
+    int DividePiece(int id, int& a, int& b);
+    void FillDirs(Piece& p);
+    int LastEntryAt(int id, int v) const;
+    int AddNode(int curv, int dir, int vtex, int piece);
+
+    MDomainMaker& m;
+    const bool rings;
+    std::vector<Node> nodes;
+    std::vector<int> vhead;  // per vertex, its latest entry or -1
+    std::vector<Piece> pieces;
+};
+
+template <class IsStop, class Excluded>
+int MDomainMaker::Rings::WalkWith(MDomainMaker& m, uint32_t stamp, int startCurv, int reverse,
+                                  bool ccw, IsStop&& isStop, DM_SURF& path, DM_SURF& cycle,
+                                  int& status, Excluded&& excluded, std::vector<int>* taken) {
+    const size_t nv = static_cast<size_t>(m.VtexCoordArray.GetCount());
+    auto valid = [&](int v) { return v >= 0 && static_cast<size_t>(v) < nv; };
+    auto isVisited = [&](int v) { return m.m_visitMark[v] == stamp; };
+
+    int a = m.CurvEndArray[startCurv].first, b = m.CurvEndArray[startCurv].second;
+    if (reverse) std::swap(a, b);
+    if (!valid(a) || !valid(b)) return 0;
+    // The maker's scratch arrays: a walk allocates nothing once they have grown.
+    std::vector<int>& V = m.m_walkVtex;
+    std::vector<int>& C = m.m_walkCurv;
+    V.clear();
+    C.clear();
+    V.push_back(a);
+    V.push_back(b);
+    C.push_back(startCurv);
+    m.m_visitMark[a] = m.m_visitMark[b] = stamp;
+
+    auto emit = [&](DM_SURF& out, size_t from) {
+        AssignRange(out.VtexArray, V, from);
+        AssignRange(out.CurvArray, C, from);
+        out.CurvDirArray.RemoveAll();
+        out.SubArray.RemoveAll();
+    };
+    auto clear = [](DM_SURF& out) {
+        out.VtexArray.RemoveAll();
+        out.CurvArray.RemoveAll();
+        out.CurvDirArray.RemoveAll();
+        out.SubArray.RemoveAll();
+    };
+    if (isStop(b)) {
+        status = 1;
+        emit(path, 0);
+        clear(cycle);
+        return 1;
+    }
+    for (;;) {
+        const int prev = V[V.size() - 2];
+        const int cur = C.back();
+        // The current vertex is the far end of cur from prev.
+        const int atStart = m.CurvEndArray[cur].first != prev ? 1 : 0;
+        int w = -1;
+        const int next = Turn(m, cur, atStart, !ccw, excluded, w);
+        if (taken && next >= 0) taken->push_back(next);
+        if (next < 0 || w == prev) return 0;
+        const bool visited = isVisited(w);
+        const bool atStop = isStop(w);
+        if (visited || atStop) {
+            C.push_back(next);
+            V.push_back(w);
+            if (atStop) status = visited ? 2 : 1;
+            emit(path, 0);
+            if (!visited) {
+                clear(cycle);
+            } else {
+                const size_t i = static_cast<size_t>(std::find(V.begin(), V.end(), w) - V.begin());
+                AssignRange(cycle.VtexArray, V, i);
+                AssignRange(cycle.CurvArray, C, i);
+                cycle.CurvDirArray.RemoveAll();
+                cycle.SubArray.RemoveAll();
+            }
+            return 1;
+        }
+        V.push_back(w);
+        C.push_back(next);
+        m.m_visitMark[w] = stamp;
+    }
+}
+
+// The host's numbering kept aside while the fast scan runs on its own.
+struct MDomainMaker::Numbering {
+    std::vector<int> oldVtex;  // host vertex of each scan vertex
+    std::vector<int> oldCurv;  // host curve of each scan curve
+    // While the scan runs, the maker's arrays in the host's numbering,
+    // untouched; swapped back after it, when only the lists take the angle
+    // order the scan sorted its copies into.
+    zel::MArray<zel::MArray<int>> lists;
+    zel::MArray<DM_VTEX> coord;
+    zel::MArray<std::pair<int, int>> ends;
+    zel::MArray<uint32_t> ids;
+};
+
+}  // namespace zel::lib
