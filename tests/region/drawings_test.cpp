@@ -354,21 +354,12 @@ TEST(RealDrawings, AgreeWithGeos) {
     // "open:" marks a fault being mended; a drawing that agrees again is
     // named in the output so its line can go.
     const std::map<std::string, std::string> known = {
-        {"repro/wdoor_min.dxf",
-         "open: the maker joins a short line 7.6e-9 below a long one by its 1e-8 end rule and "
-         "merges a closed face into its neighbour (2 faces, GEOS 4)"},
-        {"ezdxf/integration_tests__data__recover01.dxf",
-         "open: the drawing behind wdoor_min.dxf; its closed 406.17 face is merged into its "
-         "neighbour the same way (269 faces, GEOS 270)"},
-        {"ezdxf/examples_dxf__wipeout_door.dxf",
-         "open: the maker finds 97 faces in the noded curves where GEOS polygonize of the same "
-         "noded curves finds 108"},
         // Lines that end a rounding error short of another curve (5e-13 on
         // a drawing 3,700 wide; ends placed through block transforms): the
         // noder makes cut points within 1e-12 of the drawing's size one
         // point, so the face closes; GEOS leaves the gap open and merges the
         // face into its neighbour (with that merge off the faces agree).
-        {"ezdxf/examples_dxf__xclip.dxf", "ends a rounding error apart joined (75, GEOS 73)"},
+        {"ezdxf/examples_dxf__xclip.dxf", "ends a rounding error apart joined (76, GEOS 74)"},
         {"ezdxf/exploration__BlockClippedBasicTransform.dxf",
          "ends a rounding error apart joined (48, GEOS 47)"},
         {"bjnortier-dxf/test__resources__issue52.dxf",
