@@ -366,7 +366,6 @@ TEST(RealDrawings, AgreeWithGeos) {
         // noder makes cut points within 1e-12 of the drawing's size one
         // point, so the face closes; GEOS leaves the gap open and merges the
         // face into its neighbour (with that merge off the faces agree).
-        {"ezdxf/examples_dxf__xclip.dxf", "ends a rounding error apart joined (75, GEOS 73)"},
         {"ezdxf/exploration__BlockClippedBasicTransform.dxf",
          "ends a rounding error apart joined (48, GEOS 47)"},
         {"bjnortier-dxf/test__resources__issue52.dxf",
