@@ -307,8 +307,10 @@ Outcome RunPipeline(const fs::path& file, int limitSeconds) {
     at += sizeof values;
     out.ours.resize(ours);
     out.theirs.resize(theirs);
-    std::memcpy(out.ours.data(), at, ours * sizeof(double));
-    std::memcpy(out.theirs.data(), at + ours * sizeof(double), theirs * sizeof(double));
+    // A drawing may have no faces: an empty vector's data() may be null.
+    if (ours > 0) std::memcpy(out.ours.data(), at, ours * sizeof(double));
+    if (theirs > 0)
+        std::memcpy(out.theirs.data(), at + ours * sizeof(double), theirs * sizeof(double));
     out.kind = Outcome::kRead;
     out.chord = values[0];
     out.diagonal = values[1];
