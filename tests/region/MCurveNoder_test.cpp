@@ -330,4 +330,30 @@ TEST(CurveNoder, CutsCurvedCurvesAtTheirOwnPointsOnOtherCurves) {
     EXPECT_TRUE(diskCutAtP);
 }
 
+// An arc drawn twice, as a closed half disk and again as an open arc whose
+// chord points come out a rounding error (3e-14) off the disk's, crossed by a
+// line through one of those points: the copy's points are the disk's, so all
+// its pieces are duplicates and no sliver face or stray piece is left between
+// the two (the half disk in two, as with the arc drawn once).
+TEST(CurveNoder, MakesPointsOfCurvesDrawnTwiceOne) {
+    std::vector<DM_VTEX> disk, copy;
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k <= 16; ++k) disk.push_back({std::cos(k * pi / 16), std::sin(k * pi / 16)});
+    for (int k = 0; k <= 16; ++k) {
+        const double e = k == 0 || k == 16 ? 0 : 3e-14;
+        copy.push_back({disk[k].x * (1 + e), disk[k].y * (1 - e)});
+    }
+    disk.push_back(disk.front());
+    const DM_VTEX p = disk[5];
+    const std::vector<DM_VTEX> line = {{p.x, -0.5}, p, {p.x, 1.5}};
+    MCurveNoder noder;
+    MArray<DM_CURVE> once, twice;
+    MArray<NODED_PIECE> pieces;
+    noder.Run(Curves({disk, line}), once, pieces);
+    noder.Run(Curves({disk, copy, line}), twice, pieces);
+    ASSERT_EQ(Domains(once), 2);
+    EXPECT_EQ(Domains(twice), 2);
+    for (int i = 0; i < twice.GetCount(); ++i) EXPECT_NE(pieces[i].parent, 1) << "piece " << i;
+}
+
 }  // namespace

@@ -456,6 +456,29 @@ TEST(DxfReader, KeepsChordsOffLinesThatEndJustInsideAnArc) {
     }
 }
 
+// A line drawn as a chord of an arc, its ends on the arc up to rounding
+// (1.1e-13 inside it, as a drawing 1,000 wide stores them): the arc's chord
+// points there are the line's ends themselves, so the two meet at one point
+// and the segment between them closes rather than leaving a rounding-error
+// gap for a noder to judge.
+TEST(DxfReader, ArcPassesThroughLineEndsOnIt) {
+    const std::string drawing =
+        "0\nARC\n10\n0.000000000000114\n20\n880.02\n40\n1005.0\n50\n-90.0\n51\n0\n"
+        "0\nLINE\n10\n336.125758418718\n20\n-67.1043184120242\n"
+        "11\n512.004432617711\n21\n15.2214911091627\n";
+    MDxfReader reader;
+    ASSERT_EQ(reader.ReadText(Entities(drawing)), 1);
+    const MArray<DM_CURVE>& c = reader.GetCurves();
+    ASSERT_EQ(c.GetCount(), 2);
+    for (int e = 0; e < 2; ++e) {
+        const DM_VTEX end = c[1].points[e];
+        bool met = false;
+        for (int i = 1; i + 1 < c[0].points.GetCount(); ++i)
+            met = met || (c[0].points[i].x == end.x && c[0].points[i].y == end.y);
+        EXPECT_TRUE(met) << "end " << e;
+    }
+}
+
 // Drawings that ask for more than they are worth are refused before the
 // memory is taken: a 286-byte file placing a four-sided block 490,000 times,
 // a chord tolerance of 1e-13 on a unit circle (raised to the floor for the

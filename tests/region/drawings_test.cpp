@@ -308,6 +308,7 @@ Outcome RunPipeline(const fs::path& file, int limitSeconds) {
     at += sizeof values;
     out.ours.resize(ours);
     out.theirs.resize(theirs);
+    // A drawing may have no faces: an empty vector's data() may be null.
     if (ours > 0) std::memcpy(out.ours.data(), at, ours * sizeof(double));
     if (theirs > 0)
         std::memcpy(out.theirs.data(), at + ours * sizeof(double), theirs * sizeof(double));
@@ -359,7 +360,6 @@ TEST(RealDrawings, AgreeWithGeos) {
         // noder makes cut points within 1e-12 of the drawing's size one
         // point, so the face closes; GEOS leaves the gap open and merges the
         // face into its neighbour (with that merge off the faces agree).
-        {"ezdxf/examples_dxf__xclip.dxf", "ends a rounding error apart joined (76, GEOS 74)"},
         {"ezdxf/exploration__BlockClippedBasicTransform.dxf",
          "ends a rounding error apart joined (48, GEOS 47)"},
         {"bjnortier-dxf/test__resources__issue52.dxf",

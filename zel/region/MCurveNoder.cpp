@@ -355,10 +355,12 @@ private:
 
     // Phase 3: crossing points of several segments through one point,
     // computed pair by pair, differ in their last bits; so may a crossing
-    // through a point of a third curve. Cut points within a hair (1e-12 of
-    // the drawing's largest coordinate) of a curve point or of an earlier cut
-    // point become that point, so the pieces meet exactly and no sliver
-    // pieces appear.
+    // through a point of a third curve; and a curve drawn twice (a circle
+    // and an arc of it) may have its points a rounding error apart. Curve
+    // points and cut points within a hair (1e-12 of the drawing's largest
+    // coordinate) of an earlier curve point or cut point become that point,
+    // so the pieces meet exactly, such copies become duplicates and no
+    // sliver pieces appear.
     void MergeNearCuts() {
         bool anyCut = false;
         for (const auto& curve : m_cuts)
@@ -382,9 +384,8 @@ private:
             if (add) grid[{cx, cy}].push_back(q);
             return q;
         };
-        for (const Polyline& p : m_pts)
-            for (const DM_VTEX& q : p)
-                if (Same(find(q, false), q)) find(q, true);
+        for (Polyline& p : m_pts)
+            for (DM_VTEX& q : p) q = find(q, true);
         for (auto& curve : m_cuts)
             for (auto& seg : curve)
                 for (DM_VTEX& q : seg) q = find(q, true);

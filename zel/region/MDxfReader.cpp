@@ -1265,9 +1265,12 @@ struct MDxfReader::Impl {
     // Chords are inscribed, so a straight curve that ends within the chord
     // tolerance inside an arc, short of it, could cross a chord that the arc
     // itself never reaches; a chord vertex on the arc at the point nearest
-    // that end keeps every chord clear of it. Found through a grid of the
+    // that end keeps every chord clear of it. An end that lies on the arc
+    // up to rounding is that chord vertex itself, so the two meet at one
+    // point rather than a rounding error apart. Found through a grid of the
     // straight curves' ends that each arc visits along its length.
-    std::vector<std::pair<size_t, double>> pins;  // conic, parameter (sorted)
+    std::vector<std::pair<size_t, double>> pins;         // conic, parameter (sorted)
+    std::map<std::pair<size_t, double>, DM_VTEX> onArc;  // pins whose end is on the arc
 
     void PinNearEnds(double tol, double diagonal) {
         const size_t nconics = conics.size();
@@ -1329,7 +1332,10 @@ struct MDxfReader::Impl {
                     if (!(d >= radius - tol && d <= radius * (1 + 1e-12))) continue;
                     double t = sign * (std::atan2(p.y - k.c.y, p.x - k.c.x) - base);
                     t += 2 * kPi * std::ceil((lo - t) / (2 * kPi));
-                    if (t > lo + 1e-9 && t < hi - 1e-9) pins.push_back({i, t});
+                    if (!(t > lo + 1e-9 && t < hi - 1e-9)) continue;
+                    pins.push_back({i, t});
+                    const double rounding = 1e-12 * (radius + std::fabs(k.c.x) + std::fabs(k.c.y));
+                    if (std::fabs(d - radius) <= rounding) onArc[{i, t}] = p;
                 }
             };
             const float* box = k.box;
@@ -1415,6 +1421,10 @@ struct MDxfReader::Impl {
             const double sweep = k.t1 - k.t0;
             pts.SetSize(n + 1);
             for (int j = 0; j <= n; ++j) pts[j] = ConicAt(k, params[static_cast<size_t>(j)]);
+            for (size_t j = 1; count > 0 && j < static_cast<size_t>(n); ++j) {
+                const auto end = onArc.find({i, params[j]});
+                if (end != onArc.end()) pts[static_cast<int>(j)] = end->second;
+            }
             if (k.exactEnds) {
                 pts[0] = k.p0;
                 pts[n] = k.p1;
@@ -1423,6 +1433,7 @@ struct MDxfReader::Impl {
             }
         }
         std::vector<std::pair<size_t, double>>().swap(pins);
+        onArc.clear();
         conics.Clear();
         for (const SplineCurve& p : splines) {
             zel::MArray<DM_VTEX>& pts = r.m_curves[p.curve].points;
