@@ -363,15 +363,17 @@ TEST(RealDrawings, AgreeWithGeos) {
         {"ezdxf/exploration__BlockClippedBasicTransform.dxf",
          "ends a rounding error apart joined (48, GEOS 47)"},
         {"bjnortier-dxf/test__resources__issue52.dxf",
-         "ends a rounding error apart joined (28, GEOS 27)"},
+         "open: 27 faces, GEOS 28 (28, GEOS 27 while ends a rounding error apart were joined "
+         "alone); not yet traced"},
         {"bjnortier-dxf/test__resources__Ceco.NET-Architecture-Tm-53.dxf",
-         "open: 912 faces, GEOS 919; joining ends a rounding error apart accounts for 4 faces "
+         "open: 914 faces, GEOS 921; joining ends a rounding error apart accounts for 4 faces "
          "(without it GEOS polygonizes our noding and its own alike), the rest is the maker's "
          "and not yet traced"},
         {"bjnortier-dxf/test__resources__floorplan.dxf",
-         "open: the maker's division goes super-linear on this plan (noding takes 0.1 s)"},
+         "open: 440 faces, GEOS 539; the maker divides crossing-free loops here in milliseconds "
+         "now, but misses faces GEOS finds in the same noded curves; not yet traced"},
         {"dxf-parser/samples__data__api-cw750-details.dxf",
-         "open: the maker's division goes super-linear on this plan (noding takes 0.5 s)"},
+         "open: 1686 faces, GEOS 1830; as on the floor plan, not yet traced"},
     };
     const bool all = Optimised() || std::getenv("ZEL_ALL_DRAWINGS") != nullptr;
     const int limit = Optimised() ? 5 : 30;
