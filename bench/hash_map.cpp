@@ -21,56 +21,45 @@ std::vector<int> Keys(int n, bool random) {
     return keys;
 }
 
-void BM_HashMapLookup(benchmark::State& state) {
-    const auto keys = Keys(static_cast<int>(state.range(0)), state.range(1) != 0);
-    zel::MHashMap<int, int> map;
+using ZelMap = zel::MHashMap<int, int>;
+using StdMap = std::unordered_map<int, int>;
+
+void Fill(ZelMap& map, const std::vector<int>& keys) {
     for (int k : keys) map.SetAt(k, k ^ 1);
-    for (auto _ : state) {
-        int sum = 0, v = 0;
-        for (int k : keys) sum += map.Lookup(k, v) ? v : 0;
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
 }
-
-void BM_UnorderedMapLookup(benchmark::State& state) {
-    const auto keys = Keys(static_cast<int>(state.range(0)), state.range(1) != 0);
-    std::unordered_map<int, int> map;
+void Fill(StdMap& map, const std::vector<int>& keys) {
     for (int k : keys) map[k] = k ^ 1;
-    for (auto _ : state) {
-        int sum = 0;
-        for (int k : keys) {
-            auto it = map.find(k);
-            sum += it != map.end() ? it->second : 0;
-        }
-        benchmark::DoNotOptimize(sum);
+}
+int SumOfLookups(const ZelMap& map, const std::vector<int>& keys) {
+    int sum = 0, v = 0;
+    for (int k : keys) sum += map.Lookup(k, v) ? v : 0;
+    return sum;
+}
+int SumOfLookups(const StdMap& map, const std::vector<int>& keys) {
+    int sum = 0;
+    for (int k : keys) {
+        auto it = map.find(k);
+        sum += it != map.end() ? it->second : 0;
     }
+    return sum;
+}
+
+template <class Map>
+void BM_Lookup(benchmark::State& state) {
+    const auto keys = Keys(static_cast<int>(state.range(0)), state.range(1) != 0);
+    Map map;
+    Fill(map, keys);
+    for (auto _ : state) benchmark::DoNotOptimize(SumOfLookups(map, keys));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
 }
 
-void BM_HashMapInsertLookup(benchmark::State& state) {
+template <class Map>
+void BM_InsertLookup(benchmark::State& state) {
     const auto keys = Keys(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
-        zel::MHashMap<int, int> map;
-        for (int k : keys) map.SetAt(k, k ^ 1);
-        int sum = 0, v = 0;
-        for (int k : keys) sum += map.Lookup(k, v) ? v : 0;
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
-}
-
-void BM_UnorderedMapInsertLookup(benchmark::State& state) {
-    const auto keys = Keys(static_cast<int>(state.range(0)), state.range(1) != 0);
-    for (auto _ : state) {
-        std::unordered_map<int, int> map;
-        for (int k : keys) map[k] = k ^ 1;
-        int sum = 0;
-        for (int k : keys) {
-            auto it = map.find(k);
-            sum += it != map.end() ? it->second : 0;
-        }
-        benchmark::DoNotOptimize(sum);
+        Map map;
+        Fill(map, keys);
+        benchmark::DoNotOptimize(SumOfLookups(map, keys));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
 }
@@ -83,7 +72,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_HashMapLookup)->Apply(Sizes);
-BENCHMARK(BM_UnorderedMapLookup)->Apply(Sizes);
-BENCHMARK(BM_HashMapInsertLookup)->Apply(Sizes);
-BENCHMARK(BM_UnorderedMapInsertLookup)->Apply(Sizes);
+BENCHMARK(BM_Lookup<ZelMap>)->Name("BM_HashMapLookup")->Apply(Sizes);
+BENCHMARK(BM_Lookup<StdMap>)->Name("BM_UnorderedMapLookup")->Apply(Sizes);
+BENCHMARK(BM_InsertLookup<ZelMap>)->Name("BM_HashMapInsertLookup")->Apply(Sizes);
+BENCHMARK(BM_InsertLookup<StdMap>)->Name("BM_UnorderedMapInsertLookup")->Apply(Sizes);

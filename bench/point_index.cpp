@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <utility>
@@ -141,6 +142,28 @@ void BM_IndexBuild(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Heap bytes in use (arenas and separately mapped blocks).
+double HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// Memory of a built index ready for queries, per point: the heap growth from
+// before the index to after its first query (the points are the caller's and
+// not counted). Reported as the counter bytes_per_point.
+void BM_IndexMemory(benchmark::State& state) {
+    const Cloud& c = Points(state.range(0), state.range(1));
+    double bytes = 0;
+    for (auto _ : state) {
+        const double before = HeapInUse();
+        zel::lib::MHashPointSpatialIndex index;
+        Build(index, c);
+        benchmark::DoNotOptimize(index.ExistDuplicate(c.pts[0].data(), kTol, &c));
+        bytes = HeapInUse() - before;
+    }
+    state.counters["bytes_per_point"] = bytes / static_cast<double>(c.pts.size());
+}
+
 template <int Query>
 void BM_IndexQuery(benchmark::State& state) {
     const Cloud& c = Points(state.range(0), state.range(1));
@@ -205,6 +228,19 @@ void BM_KdTreeBuild(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Peer of BM_IndexMemory: the heap growth of building the tree.
+void BM_KdTreeMemory(benchmark::State& state) {
+    const Cloud& c = Points(state.range(0), state.range(1));
+    double bytes = 0;
+    for (auto _ : state) {
+        const double before = HeapInUse();
+        KdTree tree(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+        tree.buildIndex();
+        bytes = HeapInUse() - before;
+    }
+    state.counters["bytes_per_point"] = bytes / static_cast<double>(c.pts.size());
+}
+
 void BM_KdTreeRadius(benchmark::State& state) {
     const Cloud& c = Points(state.range(0), state.range(1));
     KdTree tree(3, c, nanoflann::KDTreeSingleIndexAdaptorParams(10));
@@ -256,11 +292,19 @@ void InsertSizes(benchmark::internal::Benchmark* b) {
     b->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
+// Memory is measured once per size: it does not vary between runs.
+void MemorySizes(benchmark::internal::Benchmark* b) {
+    for (int64_t n : {1000000, 5000000})
+        for (int clustered : {0, 1}) b->Args({n, clustered});
+    b->ArgNames({"n", "clustered"})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+}
+
 }  // namespace
 
 BENCHMARK(BM_IndexInsert)->Apply(InsertSizes);
 BENCHMARK(BM_IndexInsertPoints)->Apply(InsertSizes);
 BENCHMARK(BM_IndexBuild)->Apply(Sizes);
+BENCHMARK(BM_IndexMemory)->Apply(MemorySizes);
 BENCHMARK(BM_VectorPushBoxId)->Apply(InsertSizes);
 BENCHMARK(BM_IndexQuery<0>)->Name("BM_FindWithinTol")->Apply(Sizes);
 BENCHMARK(BM_IndexQuery<1>)->Name("BM_FindNearest")->Apply(Sizes);
@@ -272,6 +316,7 @@ BENCHMARK(BM_BruteForceWithinTol)
     ->Unit(benchmark::kMillisecond);
 #ifdef ZEL_BENCH_NANOFLANN
 BENCHMARK(BM_KdTreeBuild)->Apply(Sizes);
+BENCHMARK(BM_KdTreeMemory)->Apply(MemorySizes);
 BENCHMARK(BM_KdTreeRadius)->Apply(Sizes);
 BENCHMARK(BM_KdTreeNearest)->Apply(Sizes);
 #endif

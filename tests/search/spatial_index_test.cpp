@@ -225,7 +225,7 @@ void ExpectBulkLikeSingle(bool withinTol) {
     bulk.SetBoundaryAndDivision(kMin, kMax, 9);
     EXPECT_EQ(bulk.InsertPoints(xyz.data(), ids.data(), 0), 0);
     EXPECT_EQ(bulk.InsertPoints(nullptr, ids.data(), 5), 0);
-    const int half = 2500;
+    const int half = 2501;  // odd: the pairs and a single point
     int inserted = 0;
     for (int i = 0; i < 4000; ++i) inserted += single.Insert(&xyz[3 * i], ids[i]);
     const double probe[3] = {5, 5, 5};

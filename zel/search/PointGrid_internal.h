@@ -32,6 +32,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "zel/frame/MList.h"
 #include "zel/search/IPointSpatialIndex.h"
 
@@ -192,10 +196,20 @@ public:
             for (size_t i = 0; i < n; ++i) count += InsertPoint(xyz + 3 * i, ids[i]);
             return count;
         }
-        for (size_t i = 0; i < n; ++i) {
+        // The new entries are written in place (the array's elements are left
+        // uninitialised by resize) and the array cut to the points inside.
+        m_recent.resize(size + n);
+        Recent* const first = m_recent.data() + size;
+        Recent* out = first;
+        size_t i = 0;
+#if defined(__SSE2__)
+        if constexpr (!kFine) i = FilePairs(xyz, ids, n, out);
+#endif
+        for (; i < n; ++i) {
             uint64_t boxKey;
-            if (Filing(xyz + 3 * i, boxKey)) m_recent.push_back({boxKey, ids[i]});
+            if (Filing(xyz + 3 * i, boxKey)) *out++ = {boxKey, ids[i]};
         }
+        m_recent.resize(size + static_cast<size_t>(out - first));
         return static_cast<int>(m_recent.size() - size);
     }
 
@@ -304,6 +318,90 @@ private:
         uint64_t boxKey;  // box number << 32 | key; kDead set once deleted
         uint64_t id;
     };
+    // Allocator of the recent entries: a new element is left uninitialised
+    // (resize does not clear what InsertPoints writes at once).
+    template <class T>
+    struct UninitAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UninitAllocator<U>;
+        };
+        UninitAllocator() = default;
+        template <class U>
+        UninitAllocator(const UninitAllocator<U>&) noexcept {}
+        template <class U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... A>
+        void construct(U* p, A&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+        }
+    };
+
+#if defined(__SSE2__)
+    // The plain grid's filing of two points at a time: the divisions,
+    // comparisons and truncations of Filing, one point per lane (the same
+    // operations, so the same results; inside the grid every index and step
+    // fits 32 bits, since an axis has fewer than 2^20 boxes). Answers how many
+    // points it took (an even number); the caller files the rest.
+    size_t FilePairs(const double* xyz, const uint64_t* ids, size_t n, Recent*& out) const {
+        const __m128d o0 = _mm_set1_pd(m_origin[0]), o1 = _mm_set1_pd(m_origin[1]),
+                      o2 = _mm_set1_pd(m_origin[2]);
+        const __m128d size = _mm_set1_pd(m_size), minus1 = _mm_set1_pd(-1.0),
+                      steps = _mm_set1_pd(kSteps);
+        const __m128d n0 = _mm_set1_pd(m_n[0]), n1 = _mm_set1_pd(m_n[1]), n2 = _mm_set1_pd(m_n[2]);
+        const __m128i rowX = _mm_set1_epi32(m_n[0]), rowY = _mm_set1_epi32(m_n[1]);
+        const __m128i top = _mm_set1_epi32(kSteps), zero = _mm_setzero_si128();
+        // Cell of the key on one axis: trunc(v * 511) - i * 511 kept in 0..511.
+        auto cell = [&](__m128d v, __m128i i) {
+            __m128i c = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_mul_pd(v, steps)),
+                                      _mm_sub_epi32(_mm_slli_epi32(i, 9), i));
+            c = _mm_andnot_si128(_mm_srai_epi32(c, 31), c);
+            const __m128i over = _mm_cmpgt_epi32(c, top);
+            return _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, top));
+        };
+        // Two 32-bit lanes (0, 1) spread to the even lanes for _mm_mul_epu32.
+        auto spread = [](__m128i v) { return _mm_shuffle_epi32(v, 0x50); };
+        size_t i = 0;
+        for (; i + 2 <= n; i += 2) {
+            const double* p = xyz + 3 * i;
+            const __m128d a = _mm_loadu_pd(p), b = _mm_loadu_pd(p + 2), c = _mm_loadu_pd(p + 4);
+            const __m128d vx = _mm_div_pd(_mm_sub_pd(_mm_shuffle_pd(a, b, 2), o0), size);
+            const __m128d vy = _mm_div_pd(_mm_sub_pd(_mm_shuffle_pd(a, c, 1), o1), size);
+            const __m128d vz = _mm_div_pd(_mm_sub_pd(_mm_shuffle_pd(b, c, 2), o2), size);
+            const __m128d in =
+                _mm_and_pd(_mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(vx, minus1), _mm_cmplt_pd(vx, n0)),
+                                      _mm_and_pd(_mm_cmpgt_pd(vy, minus1), _mm_cmplt_pd(vy, n1))),
+                           _mm_and_pd(_mm_cmpgt_pd(vz, minus1), _mm_cmplt_pd(vz, n2)));
+            const int inside = _mm_movemask_pd(in);
+            if (inside == 0) continue;
+            const __m128i ix = _mm_cvttpd_epi32(vx), iy = _mm_cvttpd_epi32(vy),
+                          iz = _mm_cvttpd_epi32(vz);
+            const __m128i key = _mm_or_si128(
+                _mm_or_si128(_mm_slli_epi32(cell(vx, ix), 20), _mm_slli_epi32(cell(vy, iy), 10)),
+                cell(vz, iz));
+            // (iz * rows + iy) * columns + ix in 64-bit lanes; inside the grid
+            // every partial result is below the box count (< 2^31).
+            __m128i box =
+                _mm_add_epi64(_mm_mul_epu32(spread(iz), rowY), _mm_unpacklo_epi32(iy, zero));
+            box = _mm_add_epi64(_mm_mul_epu32(box, rowX), _mm_unpacklo_epi32(ix, zero));
+            const __m128i boxKey =
+                _mm_or_si128(_mm_slli_epi64(box, 32), _mm_unpacklo_epi32(key, zero));
+            const __m128i id = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids + i));
+            const __m128i e0 = _mm_unpacklo_epi64(boxKey, id), e1 = _mm_unpackhi_epi64(boxKey, id);
+            if (inside == 3) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), e0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 1), e1);
+                out += 2;
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), inside == 1 ? e0 : e1);
+                ++out;
+            }
+        }
+        return i;
+    }
+#endif
     // A settled entry: key, insertion rank in its box (kDead set once
     // deleted) and id, together so that one entry is one cache line read.
     struct Slot {
@@ -594,7 +692,7 @@ private:
         m_slot.swap(slot);
         m_unknownSettled = unknown;
         m_deadSettled = 0;
-        std::vector<Recent>().swap(m_recent);
+        decltype(m_recent)().swap(m_recent);
         std::vector<int32_t>().swap(m_head);
         std::vector<int32_t>().swap(m_next);
         m_linked = 0;
@@ -612,7 +710,7 @@ private:
     mutable size_t m_deadSettled = 0;
     mutable size_t m_unknownSettled = 0;
     // Recent entries and their per-box chains (m_head empty until first used).
-    mutable std::vector<Recent> m_recent;
+    mutable std::vector<Recent, UninitAllocator<Recent>> m_recent;
     mutable std::vector<int32_t> m_head;
     mutable std::vector<int32_t> m_next;
     mutable size_t m_linked = 0;
