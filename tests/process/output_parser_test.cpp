@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,32 @@ TEST(ProcessOutput, SplitsLinesAndProgressTexts) {
          {"a\tb\x01\x7f\xff\r"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Parse(c.pieces), c.texts) << c.name;
+}
+
+// The parser remembers how far it searched the unread bytes: whatever the
+// split, the texts and their order are those of the output fed whole.
+TEST(ProcessOutput, RandomSplitsGiveTheSameTexts) {
+    std::mt19937 rng(20261213);
+    const char alphabet[] = {'a', 'b', ' ', '\t', '\r', '\n', '\b', '\xff'};
+    for (int round = 0; round < 200; ++round) {
+        // Up to 3,000 bytes: the ring never fills, so the split alone differs.
+        std::string out(std::uniform_int_distribution<size_t>(0, 3000)(rng), 'x');
+        // Long runs of text between control bytes exercise the resumed search.
+        int textWeight = std::uniform_int_distribution<int>(1, 60)(rng);
+        for (char& c : out) {
+            int k = std::uniform_int_distribution<int>(0, textWeight + 5)(rng);
+            c = k < textWeight ? alphabet[k % 2] : alphabet[2 + (k - textWeight)];
+        }
+        std::vector<std::string> pieces;
+        for (size_t at = 0; at < out.size();) {
+            size_t n = std::min(out.size() - at,
+                                std::uniform_int_distribution<size_t>(1, round % 2 ? 3 : 300)(rng));
+            pieces.push_back(out.substr(at, n));
+            at += n;
+        }
+        for (unsigned last : {0u, unsigned(zel::lib::kParseFinal)})
+            ASSERT_EQ(Parse(pieces, last), Parse({out}, last)) << "round " << round;
+    }
 }
 
 TEST(ProcessOutput, FinalCallHandsOverWhatIsLeft) {

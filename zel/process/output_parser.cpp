@@ -110,7 +110,9 @@ int ParseProcessOutput(const char* data, int size, ProcessOutputState& state, un
     if (!data || size <= 0) return 0;
     const int limit = (flags & kParseWide) ? kProcessTextsPerCallWide : kProcessTextsPerCall;
     Parser parser(state, flags, texts);
-    int start = 0, i = 0;
+    int start = 0;
+    // The bytes an earlier call already searched hold no CR, LF or backspace.
+    int i = state.scanned < size ? state.scanned : size;
     bool pendingCr = false;
     while (i < size && parser.Produced() < limit) {
         char c = data[i];
@@ -145,6 +147,11 @@ int ParseProcessOutput(const char* data, int size, ProcessOutputState& state, un
             start = end;
         }
     }
+    // What of the unread rest is known to be plain text: up to the control
+    // byte the loop stopped at (a CR waiting for its successor, or the start
+    // of the unread rest when the batch was full), or all of it.
+    state.scanned = (i < size ? i : size) - start;
+    if (state.scanned < 0) state.scanned = 0;
     return start;
 }
 

@@ -15,7 +15,9 @@
 // - A CR at the very end of the data may be the first half of CR LF: it stays
 //   unread until the next byte arrives (or the output ends).
 //
-// The state carries over between calls, so output can arrive in pieces.
+// The state carries over between calls, so output can arrive in pieces. It
+// also remembers how far the unread bytes were searched for the end of a
+// text, so feeding n bytes costs O(n) however finely they are split.
 // Not thread-safe: one state is used by one thread at a time.
 #pragma once
 #include "zel/export.h"
@@ -29,6 +31,7 @@ struct ProcessOutputState {
     int freshLine = 1;     // 1: the next text starts a new line
     int eraseCount = 0;    // characters of the last progress text that later text replaces
     CString lastProgress;  // first progress text of the current line
+    int scanned = 0;       // leading unread bytes already known to hold no CR, LF or backspace
 };
 
 // Flags of ParseProcessOutput.
@@ -46,7 +49,8 @@ inline constexpr int kProcessTextsPerCallWide = 1000;
 
 // Parses up to the per-call number of texts from data, appends them to texts
 // and returns how many bytes were consumed. Bytes not consumed (an
-// unfinished text) must be passed again, followed by what came after them.
+// unfinished text) must be passed again, followed by what came after them:
+// the next call resumes its search where this one stopped.
 ZEL_API int ParseProcessOutput(const char* data, int size, ProcessOutputState& state,
                                unsigned flags, CStringArray& texts);
 
