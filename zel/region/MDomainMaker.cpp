@@ -8,8 +8,7 @@ namespace zel::lib {
 
 namespace {
 
-// End points closer than this in both x and y share a vertex.
-constexpr double kMergeTol = 1e-8;
+constexpr double kMergeTol = MDomainMaker::kEndPointMerge;
 
 bool IsFinite(const DM_VTEX& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
