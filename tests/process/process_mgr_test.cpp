@@ -470,20 +470,31 @@ TEST(ProcessMgr, InterruptedRunCommandStopsItsProgram) {
 }
 
 // A host killed outright (kill -9 of "zel process run") cannot stop its
-// program: the program ends with it all the same.
-TEST(ProcessMgr, KilledHostTakesItsProgramAlong) {
+// program: the program ends with it all the same, and so does what the
+// program started in its group.
+TEST(ProcessMgr, KilledHostTakesTheProgramsGroupAlong) {
     REQUIRE_TOOL();
-    zel::platform::ChildProcess run;
-    std::string out;
-    const pid_t program = StartRunCommand(run, "echo $$; exec sleep 293", out);
-    ASSERT_GT(program, 0) << out;
-    EXPECT_TRUE(Started(program, "293"));
-    kill(run.Pid(), SIGKILL);
-    uint32_t code = 0;
-    ASSERT_TRUE(run.Wait(-1, code));
-    EXPECT_EQ(code, 128u + SIGKILL);
-    EXPECT_TRUE(Gone(program, "293"));
-    if (Running(program, "293")) kill(program, SIGKILL);
+    struct Case {
+        const char* script;  // prints the id of the process that must go
+        const char* marker;
+    } cases[] = {
+        {"echo $$; exec sleep 293", "293"},
+        {"sleep 292 & echo $!; wait", "292"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.script);
+        zel::platform::ChildProcess run;
+        std::string out;
+        const pid_t job = StartRunCommand(run, k.script, out);
+        ASSERT_GT(job, 0) << out;
+        EXPECT_TRUE(Started(job, k.marker));
+        kill(run.Pid(), SIGKILL);
+        uint32_t code = 0;
+        ASSERT_TRUE(run.Wait(-1, code));
+        EXPECT_EQ(code, 128u + SIGKILL);
+        EXPECT_TRUE(Gone(job, k.marker));
+        if (Running(job, k.marker)) kill(job, SIGKILL);
+    }
 }
 
 TEST(ProcessMgr, WideModeDeliversTheSameTexts) {

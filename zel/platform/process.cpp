@@ -84,6 +84,35 @@ bool MoveFd(int fd, int target) {
     _exit(127);
 }
 
+// The group's watcher: a forked copy of the host that joins the program's
+// process group and blocks reading `life`, a pipe whose only write end the
+// host holds and never writes to. However the host ends, even by SIGKILL,
+// the kernel closes that end, the read returns, and the watcher kills the
+// whole group, itself included. While the host lives the read never
+// returns; the host kills the watcher once it has reaped the program.
+// Every signal stays blocked (the parent blocked them around fork), so
+// signals meant for the group (a stop's SIGTERM, a program's `kill 0`) pass
+// it by. Only system calls run here: the host may have other threads.
+[[noreturn]] void WatchGroup(int life, pid_t group) {
+    if (life != 0 && dup2(life, 0) != 0) _exit(1);
+    // The copies of the host's descriptors would keep other pipes open (other
+    // programs' output, other watchers' life pipes).
+    if (close_range(1, UINT_MAX, 0) != 0) {
+        for (int fd = 1; fd < 65536; ++fd) close(fd);
+    }
+    if (chdir("/") != 0) {
+        // Only keeps the host's directory busy; nothing to do about it.
+    }
+    // Fails when the program already left its group (a session of its own):
+    // there is nothing left to watch then.
+    if (setpgid(0, group) != 0) _exit(0);
+    char byte;
+    while (read(0, &byte, 1) < 0 && errno == EINTR) {
+    }
+    kill(-group, SIGKILL);
+    _exit(0);
+}
+
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(const char* text) {
@@ -220,7 +249,23 @@ ChildProcess::~ChildProcess() {
         int status;
         while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
         }
+        Reaped();
     }
+}
+
+void ChildProcess::Reaped() {
+    m_reaped = true;
+    // Killed before the life pipe closes, or it would kill the group. It is
+    // this host's unreaped child, so its id still names it.
+    if (m_watcher > 0) {
+        kill(m_watcher, SIGKILL);
+        int status;
+        while (waitpid(m_watcher, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_watcher = -1;
+    }
+    if (m_life >= 0) close(m_life);
+    m_life = -1;
 }
 
 int ChildProcess::Start(const char* exePath, const char* argText, const char* workDir) {
@@ -243,11 +288,16 @@ int ChildProcess::Start(const char* exePath, const char* argText, const char* wo
     for (int sig :
          {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ})
         sigaddset(&defaults, sig);
-    int report[2];
+    int report[2], life[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         const int e = errno;
         close(fds[0]);
         close(fds[1]);
+        return e;
+    }
+    if (pipe2(life, O_CLOEXEC) != 0) {
+        const int e = errno;
+        for (int fd : {fds[0], fds[1], report[0], report[1]}) close(fd);
         return e;
     }
     if (report[1] < 3) {  // a host without standard descriptors: keep it clear of 0-2
@@ -261,7 +311,7 @@ int ChildProcess::Start(const char* exePath, const char* argText, const char* wo
                   fds[1],       report[1],   getpid(),
                   &defaults};
 
-    // vfork, so that starting a program costs no copy of a large host; every
+    // vfork, so that the program's start costs no copy of a large host; every
     // signal is blocked meanwhile, so none runs a host handler in the child.
     sigset_t all, before;
     sigfillset(&all);
@@ -288,12 +338,33 @@ int ChildProcess::Start(const char* exePath, const char* argText, const char* wo
     }
     close(report[0]);
     if (pid < 0 || spawnError != 0) {
-        close(fds[0]);
+        for (int fd : {fds[0], life[0], life[1]}) close(fd);
         return spawnError ? spawnError : EAGAIN;
     }
+    // The program runs: now its group's watcher. Both sides set its group,
+    // so that it is a member when Start returns.
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t watcher = fork();
+    if (watcher == 0) WatchGroup(life[0], pid);
+    const int forkError = watcher < 0 ? errno : 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    close(life[0]);
+    if (watcher < 0) {
+        // A program whose group could outlive the host is not left running.
+        close(life[1]);
+        close(fds[0]);
+        kill(-pid, SIGKILL);
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return forkError;
+    }
+    setpgid(watcher, pid);
     m_pid = pid;
     m_out = fds[0];
     m_reaped = false;
+    m_watcher = watcher;
+    m_life = life[1];
     return 0;
 }
 
@@ -338,18 +409,17 @@ bool ChildProcess::Wait(int timeoutMs, uint32_t& exitCode) {
         int status = 0;
         pid_t r = waitpid(m_pid, &status, WNOHANG);
         if (r == m_pid) {
-            m_reaped = true;
+            if (WIFSTOPPED(status) || WIFCONTINUED(status)) continue;  // not an end
+            Reaped();
             if (WIFEXITED(status))
                 exitCode = static_cast<uint32_t>(WEXITSTATUS(status));
-            else if (WIFSIGNALED(status))
-                exitCode = 128u + static_cast<uint32_t>(WTERMSIG(status));
             else
-                continue;  // stopped or continued: not an end
+                exitCode = 128u + static_cast<uint32_t>(WTERMSIG(status));
             return true;
         }
         if (r < 0 && errno != EINTR) {
             // Reaped elsewhere (a host that ignores SIGCHLD): the code is unknown.
-            m_reaped = true;
+            Reaped();
             exitCode = 0xFFFFFFFFu;
             return true;
         }

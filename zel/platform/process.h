@@ -15,6 +15,14 @@
 // or the whole host ends, even by SIGKILL, the kernel sends the program
 // SIGKILL (a parent-death signal). Start a program from a thread that lives
 // until it has waited for the program, as the process manager's workers do.
+// Nor does its group outlive the host: each program has a watcher, a small
+// forked copy of the host in the program's group, that kills the whole
+// group when the host ends without having reaped the program, however it
+// ends. It holds only the read end of a pipe whose write end the host keeps
+// (close-on-exec); a host that forks without exec hands its copy of that
+// end to the fork, and the group then lives until the fork ends too. Once
+// the program is reaped the watcher is killed and reaped with it, and
+// descendants the program left behind are left alone, as before.
 #pragma once
 #include <sys/types.h>
 
@@ -101,9 +109,14 @@ public:
     pid_t Pid() const { return m_pid; }
 
 private:
+    // The program was reaped: ends the group's watcher.
+    void Reaped();
+
     pid_t m_pid = -1;
     int m_out = -1;
     bool m_reaped = false;
+    pid_t m_watcher = -1;  // watches the program's group for the host's end
+    int m_life = -1;       // write end of the watcher's pipe, never written
 };
 
 }  // namespace zel::platform

@@ -15,7 +15,8 @@
 // descriptor in the host's own loop), or no text is ever delivered.
 //
 // Each program leads a process group of its own. A stop request ends the
-// whole group (SIGTERM, then SIGKILL after 300 ms). When the program itself
+// whole group (SIGTERM, then SIGKILL after 300 ms), and so does the host's
+// death, even by SIGKILL (see zel/platform/process.h). When the program itself
 // ends, its output is read for at most about 100 ms more and then closed, even
 // when descendants still hold it open: they are not signalled, but their
 // next write to it gets SIGPIPE (EPIPE when they ignore that signal).
