@@ -21,14 +21,14 @@ namespace zel::platform {
 
 namespace {
 
-// What the child does between vfork and exec, prepared by the parent: the
-// child shares the parent's memory and may only make system calls.
+// What the program's child does between vfork and exec, prepared by the
+// parent: the child shares the parent's memory and may only make system
+// calls.
 struct ExecPlan {
     const char* path;
     char** argv;
     const char* workDir;  // null: the caller's
     int output;           // write end of the output pipe (close-on-exec)
-    int report;           // close-on-exec pipe: the errno value when exec fails
     pid_t parent;
     const sigset_t* resetToDefault;
 };
@@ -40,31 +40,39 @@ bool MoveFd(int fd, int target) {
     return dup2(fd, target) == target;
 }
 
-[[noreturn]] void ExecChild(ExecPlan* plan) {
-    auto fail = [plan] {
-        const int e = errno ? errno : EINVAL;
-        while (write(plan->report, &e, sizeof e) < 0 && errno == EINTR) {
-        }
-        _exit(127);
-    };
+// Writes errno to the report pipe (the parent reads it as the start's
+// failure) and ends the child.
+[[noreturn]] void Fail(int report) {
+    const int e = errno ? errno : EINVAL;
+    while (write(report, &e, sizeof e) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+}
+
+// Everything from descriptor 3 on closes at exec, the report pipe with it.
+void CloseAtExecFrom3(int report) {
+    if (close_range(3, UINT_MAX, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd < 65536; ++fd)
+            if (fd != report) close(fd);
+    }
+}
+
+[[noreturn]] void ExecProgram(const void* p, int report) {
+    const auto* plan = static_cast<const ExecPlan*>(p);
     // A group of its own (id = the program's id), so that a stop reaches the
     // program's descendants too.
-    if (setpgid(0, 0) != 0) fail();
+    if (setpgid(0, 0) != 0) Fail(report);
     // Killed with the host: the thread that started it (the worker, which
     // waits for it) or the whole host ending, even by SIGKILL, ends the
     // program. A host already gone before the signal was set is caught by
     // the parent check.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) Fail(report);
     if (getppid() != plan->parent) _exit(127);
-    if (!MoveFd(plan->output, 1) || !MoveFd(plan->output, 2)) fail();
+    if (!MoveFd(plan->output, 1) || !MoveFd(plan->output, 2)) Fail(report);
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (in < 0 || !MoveFd(in, 0)) fail();
-    // Everything else closes at exec (the report pipe with it).
-    if (close_range(3, UINT_MAX, CLOSE_RANGE_CLOEXEC) != 0) {
-        for (int fd = 3; fd < 65536; ++fd)
-            if (fd != plan->report) close(fd);
-    }
-    if (plan->workDir && chdir(plan->workDir) != 0) fail();
+    if (in < 0 || !MoveFd(in, 0)) Fail(report);
+    CloseAtExecFrom3(report);
+    if (plan->workDir && chdir(plan->workDir) != 0) Fail(report);
     // Handlers are the host's code: no signal may run one in the child. Then
     // the signals the host ignores that the program must not, and an empty
     // mask (the parent blocked everything around vfork).
@@ -80,37 +88,79 @@ bool MoveFd(int fd, int target) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(plan->path, plan->argv, environ);
-    fail();
-    _exit(127);
+    Fail(report);
 }
 
-// The group's watcher: a forked copy of the host that joins the program's
-// process group and blocks reading `life`, a pipe whose only write end the
-// host holds and never writes to. However the host ends, even by SIGKILL,
-// the kernel closes that end, the read returns, and the watcher kills the
-// whole group, itself included. While the host lives the read never
-// returns; the host kills the watcher once it has reaped the program.
-// Every signal stays blocked (the parent blocked them around fork), so
-// signals meant for the group (a stop's SIGTERM, a program's `kill 0`) pass
-// it by. Only system calls run here: the host may have other threads.
-[[noreturn]] void WatchGroup(int life, pid_t group) {
-    if (life != 0 && dup2(life, 0) != 0) _exit(1);
-    // The copies of the host's descriptors would keep other pipes open (other
-    // programs' output, other watchers' life pipes).
-    if (close_range(1, UINT_MAX, 0) != 0) {
-        for (int fd = 1; fd < 65536; ++fd) close(fd);
+// The group's watcher: /bin/sh running "read x; kill -9 0" in the program's
+// process group, its standard input the read end of a pipe whose only
+// write end the host holds and never writes to. However the host ends,
+// even by SIGKILL, the kernel closes that end, the read returns, and the
+// shell kills the whole group, itself included. While the host lives the
+// read never returns; the host kills the watcher once it has reaped the
+// program. It keeps every signal blocked (the parent blocked them around
+// vfork and exec keeps the mask), so signals meant for the group (a stop's
+// SIGTERM, a program's `kill 0`) pass it by. A shell, not a fork of the
+// host: a long-lived copy of a large host would pin the host's pages as
+// the host goes on writing them.
+struct WatchPlan {
+    pid_t group;
+    int life;  // read end of the pipe (close-on-exec)
+};
+
+[[noreturn]] void ExecWatcher(const void* p, int report) {
+    const auto* plan = static_cast<const WatchPlan*>(p);
+    if (setpgid(0, plan->group) != 0) Fail(report);
+    if (!MoveFd(plan->life, 0)) Fail(report);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0 || !MoveFd(null, 1) || !MoveFd(null, 2)) Fail(report);
+    CloseAtExecFrom3(report);
+    if (chdir("/") != 0) Fail(report);  // not to keep the host's directory busy
+    static const char* const argv[] = {"sh", "-c", ": zel group watcher; read x; kill -9 0",
+                                       nullptr};
+    static const char* const envp[] = {nullptr};
+    execve("/bin/sh", const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+    Fail(report);
+}
+
+// Starts a child that runs exec(plan, report) between vfork and its exec.
+// Returns 0 with the child's id in pid, or the errno value of the failure
+// (the failed child already reaped). vfork, so that a start costs no copy
+// of a large host; every signal is blocked meanwhile, so none runs a host
+// handler in the child (the child sets the mask it execs with).
+int VforkExec(void (*exec)(const void*, int), const void* plan, pid_t& pid) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return errno;
+    if (report[1] < 3) {  // a host without standard descriptors: keep it clear of 0-2
+        const int moved = fcntl(report[1], F_DUPFD_CLOEXEC, 3);
+        if (moved >= 0) {
+            close(report[1]);
+            report[1] = moved;
+        }
     }
-    if (chdir("/") != 0) {
-        // Only keeps the host's directory busy; nothing to do about it.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    pid = vfork();
+    if (pid == 0) exec(plan, report[1]);
+    int error = pid < 0 ? errno : 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    close(report[1]);
+    // The report pipe closes at the exec; before it, the child writes why
+    // it could not get there.
+    if (pid > 0) {
+        int e = 0;
+        ssize_t n;
+        while ((n = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+        }
+        if (n == static_cast<ssize_t>(sizeof e)) {
+            error = e;
+            int status;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
     }
-    // Fails when the program already left its group (a session of its own):
-    // there is nothing left to watch then.
-    if (setpgid(0, group) != 0) _exit(0);
-    char byte;
-    while (read(0, &byte, 1) < 0 && errno == EINTR) {
-    }
-    kill(-group, SIGKILL);
-    _exit(0);
+    close(report[0]);
+    return error;
 }
 
 }  // namespace
@@ -288,83 +338,33 @@ int ChildProcess::Start(const char* exePath, const char* argText, const char* wo
     for (int sig :
          {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ})
         sigaddset(&defaults, sig);
-    int report[2], life[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        const int e = errno;
-        close(fds[0]);
-        close(fds[1]);
-        return e;
-    }
-    if (pipe2(life, O_CLOEXEC) != 0) {
-        const int e = errno;
-        for (int fd : {fds[0], fds[1], report[0], report[1]}) close(fd);
-        return e;
-    }
-    if (report[1] < 3) {  // a host without standard descriptors: keep it clear of 0-2
-        const int moved = fcntl(report[1], F_DUPFD_CLOEXEC, 3);
-        if (moved >= 0) {
-            close(report[1]);
-            report[1] = moved;
-        }
-    }
-    ExecPlan plan{path.c_str(), argv.data(), workDir && *workDir ? workDir : nullptr,
-                  fds[1],       report[1],   getpid(),
-                  &defaults};
-
-    // vfork, so that the program's start costs no copy of a large host; every
-    // signal is blocked meanwhile, so none runs a host handler in the child.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    const pid_t pid = vfork();
-    if (pid == 0) ExecChild(&plan);
-    int spawnError = pid < 0 ? errno : 0;
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    const ExecPlan plan{path.c_str(), argv.data(), workDir && *workDir ? workDir : nullptr,
+                        fds[1],       getpid(),    &defaults};
+    pid_t pid = -1;
+    const int error = VforkExec(ExecProgram, &plan, pid);
     close(fds[1]);
-    close(report[1]);
-    // The report pipe closes at the exec; before it, the child writes why
-    // it could not get there.
-    if (pid > 0) {
-        int e = 0;
-        ssize_t n;
-        while ((n = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
-        }
-        if (n == static_cast<ssize_t>(sizeof e)) {
-            spawnError = e;
-            int status;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-    }
-    close(report[0]);
-    if (pid < 0 || spawnError != 0) {
-        for (int fd : {fds[0], life[0], life[1]}) close(fd);
-        return spawnError ? spawnError : EAGAIN;
-    }
-    // The program runs: now its group's watcher. Both sides set its group,
-    // so that it is a member when Start returns.
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    const pid_t watcher = fork();
-    if (watcher == 0) WatchGroup(life[0], pid);
-    const int forkError = watcher < 0 ? errno : 0;
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    close(life[0]);
-    if (watcher < 0) {
-        // A program whose group could outlive the host is not left running.
-        close(life[1]);
+    if (error != 0) {
         close(fds[0]);
-        kill(-pid, SIGKILL);
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return forkError;
+        return error;
     }
-    setpgid(watcher, pid);
     m_pid = pid;
     m_out = fds[0];
     m_reaped = false;
-    m_watcher = watcher;
-    m_life = life[1];
+    // The program runs: now its group's watcher, a member of the group when
+    // it starts. Without one (no /bin/sh, no process to spare) the program
+    // still dies with the host, only its group may not.
+    int life[2];
+    if (pipe2(life, O_CLOEXEC) == 0) {
+        const WatchPlan watch{pid, life[0]};
+        pid_t watcher = -1;
+        if (VforkExec(ExecWatcher, &watch, watcher) == 0) {
+            m_watcher = watcher;
+            m_life = life[1];
+        } else {
+            close(life[1]);
+        }
+        close(life[0]);
+    }
     return 0;
 }
 

@@ -15,14 +15,15 @@
 // or the whole host ends, even by SIGKILL, the kernel sends the program
 // SIGKILL (a parent-death signal). Start a program from a thread that lives
 // until it has waited for the program, as the process manager's workers do.
-// Nor does its group outlive the host: each program has a watcher, a small
-// forked copy of the host in the program's group, that kills the whole
-// group when the host ends without having reaped the program, however it
-// ends. It holds only the read end of a pipe whose write end the host keeps
-// (close-on-exec); a host that forks without exec hands its copy of that
+// Nor does its group outlive the host: each program has a watcher, a
+// /bin/sh in the program's group that blocks every signal and kills the
+// whole group when the host ends without having reaped the program,
+// however it ends. It reads a pipe whose write end only the host holds
+// (close-on-exec): a host that forks without exec hands its copy of that
 // end to the fork, and the group then lives until the fork ends too. Once
 // the program is reaped the watcher is killed and reaped with it, and
-// descendants the program left behind are left alone, as before.
+// descendants the program left behind are left alone, as at a normal end.
+// Where no watcher can be started (no /bin/sh) the program runs without.
 #pragma once
 #include <sys/types.h>
 
