@@ -5,7 +5,6 @@
 #include "zel/mesh/mesh_io.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "support/read_file.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -87,11 +87,6 @@ MMesh TwoSquares(int order) {
 
 class MeshFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("zel_mesh_io_" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     // The python3 that has meshio, or "" (the test is then skipped).
     static std::string Python() {
@@ -145,7 +140,28 @@ for f in sys.argv[1:]:
         return texts;
     }
 
-    fs::path m_dir;
+    // Writes the two-square mesh of order 1 and of order 2 to files ending in
+    // suffix and compares what meshio reads back with expected(mesh, order).
+    template <class Expected>
+    void CheckReadBack(const char* suffix, Expected expected) {
+        const std::string python = Python();
+        if (python.empty()) GTEST_SKIP() << "python3 with meshio not found";
+        std::vector<fs::path> files;
+        std::vector<std::string> wants;
+        for (int order : {1, 2}) {
+            SCOPED_TRACE("order " + std::to_string(order));
+            const MMesh m = TwoSquares(order);
+            const fs::path file = m_dir / ("two" + std::to_string(order) + suffix);
+            zel::CString error;
+            ASSERT_EQ(zel::lib::write_mesh_file(file.c_str(), m, error), 1) << error.GetString();
+            files.push_back(file);
+            wants.push_back(expected(m, order));
+        }
+        EXPECT_EQ(ReadBack(python, files), wants);
+    }
+
+    zel::test::ScratchDir m_scratch{"zel-mesh-io"};
+    const fs::path m_dir = m_scratch.path();
 };
 
 std::string Points(const MMesh& m) {
@@ -161,16 +177,7 @@ std::string Nodes(const int* node, int count) {
 }
 
 TEST_F(MeshFiles, MshReadBackWithDomainsAndCurveGroups) {
-    const std::string python = Python();
-    if (python.empty()) GTEST_SKIP() << "python3 with meshio not found";
-    std::vector<fs::path> files;
-    std::vector<std::string> wants;
-    for (int order : {1, 2}) {
-        SCOPED_TRACE("order " + std::to_string(order));
-        const MMesh m = TwoSquares(order);
-        const fs::path file = m_dir / ("two" + std::to_string(order) + ".msh");
-        zel::CString error;
-        ASSERT_EQ(zel::lib::write_mesh_file(file.c_str(), m, error), 1) << error.GetString();
+    CheckReadBack(".msh", [](const MMesh& m, int order) {
         // Line blocks by curve in the order first met (7, 8, 9; the untagged
         // edge is in no group and left out), each side once; then the
         // triangles by domain.
@@ -194,23 +201,12 @@ TEST_F(MeshFiles, MshReadBackWithDomainsAndCurveGroups) {
         want +=
             "group curve 7 7 1\ngroup curve 8 8 1\ngroup curve 9 9 1\n"
             "group domain 1 1 2\ngroup domain 2 2 2\n";
-        files.push_back(file);
-        wants.push_back(want);
-    }
-    EXPECT_EQ(ReadBack(python, files), wants);
+        return want;
+    });
 }
 
 TEST_F(MeshFiles, VtuReadBackWithDomainAndQuality) {
-    const std::string python = Python();
-    if (python.empty()) GTEST_SKIP() << "python3 with meshio not found";
-    std::vector<fs::path> files;
-    std::vector<std::string> wants;
-    for (int order : {1, 2}) {
-        SCOPED_TRACE("order " + std::to_string(order));
-        const MMesh m = TwoSquares(order);
-        const fs::path file = m_dir / ("two" + std::to_string(order) + ".vtu");
-        zel::CString error;
-        ASSERT_EQ(zel::lib::write_mesh_file(file.c_str(), m, error), 1) << error.GetString();
+    CheckReadBack(".vtu", [](const MMesh& m, int order) {
         const int nt = order == 2 ? 6 : 3;
         std::string want = Points(m);
         want += std::string("cells ") + (order == 2 ? "triangle6" : "triangle") + " 4\n";
@@ -224,11 +220,8 @@ TEST_F(MeshFiles, VtuReadBackWithDomainAndQuality) {
             EXPECT_NEAR(q, 45, 1e-9);
             want += (t ? " " : "") + G(q);
         }
-        want += "\n";
-        files.push_back(file);
-        wants.push_back(want);
-    }
-    EXPECT_EQ(ReadBack(python, files), wants);
+        return want + "\n";
+    });
 }
 
 TEST_F(MeshFiles, TableAndRefusals) {

@@ -1,10 +1,12 @@
-// Writing catalogue files for tests: UTF-16LE and UTF-8 bytes, a scratch
-// directory removed at the end of the test.
+// Writing catalogue files for tests: UTF-16LE and UTF-8 bytes, and the
+// scratch directory they go in.
 #pragma once
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "support/scratch_dir.h"
 
 namespace zel::test {
 
@@ -36,25 +38,5 @@ inline std::string ReadBytes(const std::string& path) {
     }
     return bytes;
 }
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zel-catalog-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        m_path = tmpl;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 }  // namespace zel::test

@@ -233,27 +233,22 @@ MArray<DM_CURVE> CircleCells(Rng& rng) {
     return curves;
 }
 
-TEST(DomainGeometry, CurvedSubdivisionsAgreeWithGeos) {
-    Rng rng(53);
-    for (int round = 0; round < 40; ++round) {
+// Builds the domains of `rounds` drawings from make(rng) and checks their
+// rings and their agreement with GEOS's polygonizer.
+void AgreesWithGeos(unsigned seed, int rounds, MArray<DM_CURVE> (*make)(Rng&)) {
+    Rng rng(seed);
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        MArray<DM_CURVE> curves = CurvedSubdivision(rng);
+        MArray<DM_CURVE> curves = make(rng);
         const MDomainGeometry g = Domains(curves);
         CheckRings(g, curves, true);
         CompareWithPolygonize(g, curves);
     }
 }
 
-TEST(DomainGeometry, CirclesArcsAndSpokesAgreeWithGeos) {
-    Rng rng(59);
-    for (int round = 0; round < 60; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        MArray<DM_CURVE> curves = CircleCells(rng);
-        const MDomainGeometry g = Domains(curves);
-        CheckRings(g, curves, true);
-        CompareWithPolygonize(g, curves);
-    }
-}
+TEST(DomainGeometry, CurvedSubdivisionsAgreeWithGeos) { AgreesWithGeos(53, 40, CurvedSubdivision); }
+
+TEST(DomainGeometry, CirclesArcsAndSpokesAgreeWithGeos) { AgreesWithGeos(59, 60, CircleCells); }
 
 // A unit square with a square hole, drawn with straight curves only: no curve
 // list is needed, the rings come from the maker's vertices.

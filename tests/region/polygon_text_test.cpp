@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/run_tool.h"
+
 using zel::lib::MRgn;
 using zel::lib::parse_polygon_text;
 
@@ -58,15 +60,11 @@ TEST(PolygonText, MalformedLinesAreReportedWithTheirNumber) {
 #ifdef ZEL_TOOL_PATH
 namespace {
 
+// Runs `zel region <args>` (shell words); answers its exit code.
 int RunTool(const std::string& args, std::string& out) {
-    const std::string cmd = std::string(ZEL_TOOL_PATH) + " region " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    out.clear();
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const zel::test::ToolResult r = zel::test::RunToolShell("region " + args);
+    out = r.output;
+    return r.exitCode;
 }
 
 }  // namespace

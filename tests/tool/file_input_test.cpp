@@ -11,24 +11,12 @@
 #include <vector>
 
 #include "support/run_tool.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using zel::test::ShellQuote;
 
 namespace {
-
-struct Scratch {
-    std::string path;
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "zel-input-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path = tmpl;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // Runs `env <env> zel <args>` under a hard time limit; exit code 137 or 124
 // means the command hung.
@@ -50,7 +38,7 @@ zel::test::ToolResult RunBounded(const std::string& env, const std::vector<std::
 TEST(FileInput, FifosAndDevicesAreRefusedAtOnceByEveryReadingCommand) {
     for (const std::string kind : {"fifo", "/dev/zero"}) {
         SCOPED_TRACE(kind);
-        Scratch s;
+        zel::test::ScratchDir s;
         // Puts the hostile input at path: a FIFO nobody writes to, or a link
         // to the endless device.
         auto plant = [&](const std::string& path) {
@@ -60,17 +48,17 @@ TEST(FileInput, FifosAndDevicesAreRefusedAtOnceByEveryReadingCommand) {
             else
                 fs::create_symlink(kind, path);
         };
-        const std::string input = s.path + "/input";
+        const std::string input = s.path() + "/input";
         plant(input);
-        plant(s.path + "/cat/ZEL_us.ini");
-        plant(s.path + "/prog/Language/English/ZEL_us.ini");
-        plant(s.path + "/prog/Language/English/Font_us.ini");
-        plant(s.path + "/reg/HKEY_CURRENT_USER.reg");
+        plant(s.path() + "/cat/ZEL_us.ini");
+        plant(s.path() + "/prog/Language/English/ZEL_us.ini");
+        plant(s.path() + "/prog/Language/English/Font_us.ini");
+        plant(s.path() + "/reg/HKEY_CURRENT_USER.reg");
         for (const char* sample : {"drawing_plate_with_hole.txt", "polygon_comb.txt"})
-            plant(s.path + "/samples/" + sample);
-        fs::create_directories(s.path + "/reg");
-        fs::permissions(s.path + "/reg", fs::perms::owner_all);
-        const std::string env = "ZEL_REGISTRY_DIR=" + ShellQuote(s.path + "/reg");
+            plant(s.path() + "/samples/" + sample);
+        fs::create_directories(s.path() + "/reg");
+        fs::permissions(s.path() + "/reg", fs::perms::owner_all);
+        const std::string env = "ZEL_REGISTRY_DIR=" + ShellQuote(s.path() + "/reg");
         const struct {
             std::vector<std::string> args;
             const char* says;
@@ -79,10 +67,10 @@ TEST(FileInput, FifosAndDevicesAreRefusedAtOnceByEveryReadingCommand) {
             {{"options", "set", input, "c", "k", "v"}, "not a regular file"},
             {{"region", "triangulate", input}, "not a regular file"},
             {{"domain", "make", input}, "not a regular file"},
-            {{"catalog", "check", s.path + "/cat"}, "not a regular file"},
-            {{"catalog", "get", "KEY", "--lang", "0", "--dir", s.path + "/prog"}, "not a regular file"},
+            {{"catalog", "check", s.path() + "/cat"}, "not a regular file"},
+            {{"catalog", "get", "KEY", "--lang", "0", "--dir", s.path() + "/prog"}, "not a regular file"},
             {{"reg", "query", "HKEY_CURRENT_USER\\Software"}, kind == "fifo" ? "not a regular file" : "symbolic link"},
-            {{"demo", "--samples", s.path + "/samples", "--out", s.path + "/out"}, "not a regular file"},
+            {{"demo", "--samples", s.path() + "/samples", "--out", s.path() + "/out"}, "not a regular file"},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.args[0] + " " + c.args[1]);
