@@ -1530,23 +1530,29 @@ struct MDxfReader::Impl {
         // Cells about one point each, at least as wide as a cap is high and
         // as a chord is long on average, so that a chord meets a few cells.
         const double h = std::max({4 * reach, diagonal / std::sqrt(points), length / chords});
-        auto cell = [&](double x, double y) {
-            const double ix = std::clamp(std::floor((x - minx) / h), 0.0, 2e9);
-            const double iy = std::clamp(std::floor((y - miny) / h), 0.0, 2e9);
-            return (static_cast<uint64_t>(ix) << 32) | static_cast<uint64_t>(iy);
+        // A dense grid over the drawing's extent: with cells at least
+        // diagonal / sqrt(points) wide there are about as many cells as
+        // points at most. Coordinates beyond the extent go to its edge cells.
+        const size_t cols = static_cast<size_t>(std::floor((maxx - minx) / h)) + 1;
+        const size_t rows = static_cast<size_t>(std::floor((maxy - miny) / h)) + 1;
+        auto col = [&](double x) {
+            return static_cast<size_t>(
+                std::clamp(std::floor((x - minx) / h), 0.0, static_cast<double>(cols - 1)));
         };
+        auto row = [&](double y) {
+            return static_cast<size_t>(
+                std::clamp(std::floor((y - miny) / h), 0.0, static_cast<double>(rows - 1)));
+        };
+        auto cell = [&](double x, double y) { return col(x) * rows + row(y); };
         // The cells within reach of each chord: those of its box when they
         // are few, else those around points along it.
-        std::vector<uint64_t> along;
+        std::vector<size_t> along;
         auto eachCell = [&](DM_VTEX a, DM_VTEX b, auto&& add) {
-            const uint64_t c0 = cell(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach);
-            const uint64_t c1 = cell(std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach);
-            const uint64_t cols = (c1 >> 32) - (c0 >> 32) + 1;
-            const uint64_t rows = (c1 & 0xFFFFFFFFu) - (c0 & 0xFFFFFFFFu) + 1;
-            if (cols * rows <= 9) {
-                for (uint64_t i = c0 >> 32; i <= c1 >> 32; ++i)
-                    for (uint64_t k = c0 & 0xFFFFFFFFu; k <= (c1 & 0xFFFFFFFFu); ++k)
-                        add(i << 32 | k);
+            const size_t i0 = col(std::min(a.x, b.x) - reach), i1 = col(std::max(a.x, b.x) + reach);
+            const size_t k0 = row(std::min(a.y, b.y) - reach), k1 = row(std::max(a.y, b.y) + reach);
+            if ((i1 - i0 + 1) * (k1 - k0 + 1) <= 9) {
+                for (size_t i = i0; i <= i1; ++i)
+                    for (size_t k = k0; k <= k1; ++k) add(i * rows + k);
                 return;
             }
             const int n = static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / h));
@@ -1558,27 +1564,34 @@ struct MDxfReader::Impl {
             }
             std::sort(along.begin(), along.end());
             along.erase(std::unique(along.begin(), along.end()), along.end());
-            for (const uint64_t c : along) add(c);
+            for (const size_t c : along) add(c);
         };
         double entries = 0;
         for (const Flat& f : flats) {
             const zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
             for (int j = 0; j + 1 < pts.GetCount(); ++j)
-                eachCell(pts[j], pts[j + 1], [&](uint64_t) { ++entries; });
+                eachCell(pts[j], pts[j + 1], [&](size_t) { ++entries; });
         }
-        // Each chord's box grown by the reach (to pass over far points
-        // without looking the chord up), by chord number: the chords of
-        // flattened curve i are numbered from base[i] on.
-        const double bytes = entries * (sizeof(std::pair<uint64_t, uint32_t>) + 12) +
-                             chords * sizeof(std::array<float, 4>) +
+        // The chords of each cell (counted, then placed), and each chord's
+        // box grown by the reach, to pass over far points without looking
+        // the chord up. The chords of flattened curve i are numbered from
+        // base[i] on.
+        const double ncells = static_cast<double>(cols) * static_cast<double>(rows);
+        const double bytes = (entries + ncells + chords * 4) * sizeof(uint32_t) +
                              static_cast<double>(flats.size() + ncurves) * sizeof(uint32_t);
-        if (!Afford(bytes) || chords >= 4e9) return 0;
+        if (!Afford(bytes) || entries >= 4e9 || ncells > 4 * points + 16) return 0;
         used += bytes;
         std::vector<uint32_t> base(flats.size() + 1, 0);
         std::vector<std::array<float, 4>> boxes;
         boxes.reserve(static_cast<size_t>(chords));
-        std::vector<std::pair<uint64_t, uint32_t>> grid;
-        grid.reserve(static_cast<size_t>(entries));
+        std::vector<uint32_t> start(cols * rows + 1, 0);
+        for (const Flat& f : flats) {
+            const zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
+            for (int j = 0; j + 1 < pts.GetCount(); ++j)
+                eachCell(pts[j], pts[j + 1], [&](size_t c) { ++start[c + 1]; });
+        }
+        for (size_t c = 0; c < cols * rows; ++c) start[c + 1] += start[c];
+        std::vector<uint32_t> grid(start.back());
         for (size_t fi = 0; fi < flats.size(); ++fi) {
             const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
             base[fi] = static_cast<uint32_t>(boxes.size());
@@ -1590,45 +1603,28 @@ struct MDxfReader::Impl {
                      std::nextafter(static_cast<float>(std::min(a.y, b.y) - reach), -INFINITY),
                      std::nextafter(static_cast<float>(std::max(a.x, b.x) + reach), INFINITY),
                      std::nextafter(static_cast<float>(std::max(a.y, b.y) + reach), INFINITY)});
-                eachCell(a, b, [&](uint64_t c) { grid.push_back({c, id}); });
+                eachCell(a, b, [&](size_t c) { grid[start[c]++] = id; });
             }
         }
         base[flats.size()] = static_cast<uint32_t>(boxes.size());
-        std::sort(grid.begin(), grid.end());
-        // The cells holding chords, each with its first entry.
-        std::vector<uint64_t> cells;
-        std::vector<uint32_t> starts;
-        for (size_t i = 0; i < grid.size(); ++i) {
-            if (i > 0 && grid[i].first == grid[i - 1].first) continue;
-            cells.push_back(grid[i].first);
-            starts.push_back(static_cast<uint32_t>(i));
-        }
-        starts.push_back(static_cast<uint32_t>(grid.size()));
+        // Placing moved each cell's start to the next cell's: back by one.
+        for (size_t c = cols * rows; c > 0; --c) start[c] = start[c - 1];
+        start[0] = 0;
         // The flattened curve each curve is, to leave a chord's own ends out.
         std::vector<int> flatOf(ncurves, -1);
         for (uint32_t fi = 0; fi < flats.size(); ++fi)
             flatOf[flats[fi].curve] = static_cast<int>(fi);
         std::vector<CapPin> found;
-        uint64_t lastCell = ~uint64_t{0};
-        size_t lo = 0, hi = 0;  // the entries of lastCell
         auto look = [&](int ci, int v) {
             const DM_VTEX p = r.m_curves[ci].points[v];
-            const uint64_t c = cell(p.x, p.y);
-            if (c != lastCell) {
-                lastCell = c;
-                const size_t k = static_cast<size_t>(
-                    std::lower_bound(cells.begin(), cells.end(), c) - cells.begin());
-                lo = hi = 0;
-                if (k < cells.size() && cells[k] == c) lo = starts[k], hi = starts[k + 1];
-            }
-            for (auto it = grid.begin() + static_cast<std::ptrdiff_t>(lo),
-                      end = grid.begin() + static_cast<std::ptrdiff_t>(hi);
-                 it != end; ++it) {
-                const std::array<float, 4>& box = boxes[it->second];
+            const size_t c = cell(p.x, p.y);
+            for (uint32_t e = start[c]; e < start[c + 1]; ++e) {
+                const uint32_t id = grid[e];
+                const std::array<float, 4>& box = boxes[id];
                 if (p.x < box[0] || p.y < box[1] || p.x > box[2] || p.y > box[3]) continue;
                 const uint32_t fi = static_cast<uint32_t>(
-                    std::upper_bound(base.begin(), base.end(), it->second) - base.begin() - 1);
-                const uint32_t j = it->second - base[fi];
+                    std::upper_bound(base.begin(), base.end(), id) - base.begin() - 1);
+                const uint32_t j = id - base[fi];
                 if (flatOf[ci] == static_cast<int>(fi) &&
                     (static_cast<uint32_t>(v) == j || static_cast<uint32_t>(v) == j + 1))
                     continue;
@@ -1644,7 +1640,8 @@ struct MDxfReader::Impl {
             for (const auto& [ci, v] : fresh) look(ci, v);
         }
         used -= bytes;
-        std::vector<std::pair<uint64_t, uint32_t>>().swap(grid);
+        std::vector<uint32_t>().swap(grid);
+        std::vector<uint32_t>().swap(start);
         std::vector<std::array<float, 4>>().swap(boxes);
         fresh.clear();
         if (found.empty()) return 0;
