@@ -1,10 +1,11 @@
 // Drawings as CAD programs write them, through the DXF reader, the curve
 // noder and the domain maker (the path of `zel domain make FILE --node`):
-// the small drawings of repro/ give their known domains at the default chord
-// tolerance and at half and double it, and every drawing of the shared
-// corpus gives the faces GEOS finds on the same flattened curves (GEOSNode,
-// then GEOSPolygonize), within a time limit per drawing. Both skip when the
-// drawings are not next to the source tree.
+// the small drawings of repro/ and small drawings of nearly tangent curves
+// give their known domains at the default chord tolerance and at half and
+// double it, and every drawing of the shared corpus gives the faces GEOS
+// finds on the same flattened curves (GEOSNode, then GEOSPolygonize), within
+// a time limit per drawing. The shared drawings' tests skip when the drawings
+// are not next to the source tree.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -189,11 +190,124 @@ std::vector<double> WithArea(const std::vector<double>& areas, double diagonal) 
     return out;
 }
 
+bool ReadText(const std::string& text, double chord, MArray<DM_CURVE>& curves, double& used) {
+    zel::lib::MDxfReader reader;
+    reader.SetChordTolerance(chord);
+    if (!reader.ReadText(text)) return false;
+    curves = reader.GetCurves();
+    used = reader.GetChordTolerance();
+    return true;
+}
+
+std::string Dxf(const std::string& entities) {
+    return "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+std::string Line(DM_VTEX a, DM_VTEX b) {
+    char t[200];
+    std::snprintf(t, sizeof t, "0\nLINE\n10\n%.17g\n20\n%.17g\n11\n%.17g\n21\n%.17g\n", a.x, a.y,
+                  b.x, b.y);
+    return t;
+}
+
+std::string Lines(const std::vector<DM_VTEX>& pts) {
+    std::string s;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) s += Line(pts[i], pts[i + 1]);
+    return s;
+}
+
+std::string Circle(DM_VTEX c, double r) {
+    char t[120];
+    std::snprintf(t, sizeof t, "0\nCIRCLE\n10\n%.17g\n20\n%.17g\n40\n%.17g\n", c.x, c.y, r);
+    return t;
+}
+
+// Curves that come within 6e-8 of a curved one on its inner side, where its
+// chords cut in by up to the chord tolerance, and lines ending on a curved
+// one, give the faces of the true curves at the default chord tolerance and
+// at half and double it: as many as GEOS finds on the same drawing cut into
+// chords a thousand times finer, of the same areas.
+TEST(DrawnCurves, NearlyTangentCurvesKeepTheFacesOfTheTrueCurves) {
+    const double gap = 6e-8;
+    // The ellipse x^2/4 + y^2 = 1 at parameter t, and its outer normal.
+    auto ellipse = [](double t) { return DM_VTEX{2 * std::cos(t), std::sin(t)}; };
+    auto ellipseOut = [](double t) {
+        const double nx = std::cos(t), ny = 2 * std::sin(t), n = std::hypot(nx, ny);
+        return DM_VTEX{nx / n, ny / n};
+    };
+    // The cubic arch with control points (0, 0), (0, 2), (4, 2), (4, 0).
+    auto arch = [](double u) {
+        const double v = 1 - u;
+        return DM_VTEX{12 * v * u * u + 4 * u * u * u, 6 * v * u};
+    };
+    auto archOut = [](double u) {
+        const double tx = 24 * u - 24 * u * u, ty = 6 - 12 * u, n = std::hypot(tx, ty);
+        return DM_VTEX{-ty / n, tx / n};
+    };
+    auto off = [](DM_VTEX p, DM_VTEX n, double d) { return DM_VTEX{p.x + n.x * d, p.y + n.y * d}; };
+    const std::string ellipseText =
+        "0\nELLIPSE\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n0\n42\n6.283185307179586\n";
+    const std::string archText =
+        "0\nSPLINE\n70\n8\n71\n3\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+        "10\n0\n20\n0\n10\n0\n20\n2\n10\n4\n20\n2\n10\n4\n20\n0\n" +
+        Line({0, 0}, {4, 0});
+    const DM_VTEX e = off(ellipse(0.7), ellipseOut(0.7), -gap),
+                  s = off(arch(0.37), archOut(0.37), -gap);
+    // The small circle and ellipse touch the unit circle from inside at 0.4
+    // rad, but for the gap.
+    const double a = 0.4, small = 0.3;
+    const DM_VTEX inner{(1 - small - gap) * std::cos(a), (1 - small - gap) * std::sin(a)};
+    char innerEllipse[200];
+    const double ec = 1 - 0.5 - gap;
+    std::snprintf(innerEllipse, sizeof innerEllipse,
+                  "0\nELLIPSE\n10\n%.17g\n20\n%.17g\n11\n%.17g\n21\n%.17g\n40\n0.2\n41\n0\n42\n"
+                  "6.283185307179586\n",
+                  ec * std::cos(a), ec * std::sin(a), 0.5 * std::cos(a), 0.5 * std::sin(a));
+    const DM_VTEX far{(ec - 0.5) * std::cos(a), (ec - 0.5) * std::sin(a)};
+    const DM_VTEX onEllipse = off(ellipse(1.1), ellipseOut(1.1), 5e-9), onArch = arch(0.37);
+    const struct {
+        const char* what;
+        std::string entities;
+        int faces;
+    } cases[] = {
+        {"an ellipse's ends of its major axis joined through a corner just short of it",
+         ellipseText + Lines({{2, 0}, e, {-2, 0}}), 2},
+        {"a spline arch's ends joined through a corner just short of it",
+         archText + Lines({{0, 0}, s, {4, 0}}), 2},
+        {"a circle in a circle, nearly touching it", Circle({0, 0}, 1) + Circle(inner, small), 2},
+        {"an ellipse in a circle, nearly touching it at the end of its major axis, the other end "
+         "joined to the circle",
+         Circle({0, 0}, 1) + innerEllipse + Line(far, {-std::cos(a), -std::sin(a)}), 2},
+        {"lines from a point 5e-9 off an ellipse back to its start",
+         ellipseText + Lines({onEllipse, {onEllipse.x, 3}, {3, 3}, {3, 0}, {2, 0}}), 2},
+        {"lines from a point of a spline arch back to its end",
+         archText + Lines({onArch, {onArch.x, 3}, {5, 3}, {5, 0}, {4, 0}}), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = Dxf(c.entities);
+        MArray<DM_CURVE> curves;
+        double chord = 0, fine = 0;
+        ASSERT_TRUE(ReadText(text, 0, curves, chord));
+        ASSERT_TRUE(ReadText(text, chord / 1000, curves, fine));
+        const double diagonal = Diagonal(curves);
+        const std::vector<double> theirs = WithArea(GeosAreas(curves), diagonal);
+        EXPECT_EQ(static_cast<int>(theirs.size()), c.faces);
+        for (double factor : {1.0, 0.5, 2.0}) {
+            SCOPED_TRACE(std::to_string(factor) + " x " + std::to_string(chord));
+            double used = 0;
+            ASSERT_TRUE(ReadText(text, chord * factor, curves, used));
+            const std::vector<double> ours = WithArea(MakerAreas(curves, 0), diagonal);
+            EXPECT_EQ(ours.size(), theirs.size());
+            if (ours.size() != theirs.size()) continue;
+            for (size_t i = 0; i < ours.size(); ++i)
+                EXPECT_NEAR(ours[i], theirs[i], 4 * used * std::sqrt(theirs[i]));
+        }
+    }
+}
+
 // Drawings of repro/ give their faces at the default chord tolerance and at
-// half and double it. (endmid.dxf is not among them: its line ends on the
-// true circle at a point the chords pass 5e-4 inside of at these
-// tolerances, so which faces close depends on where the reader puts chord
-// points, not on noding.)
+// half and double it.
 TEST(RealDrawings, ReproDrawingsGiveTheirDomains) {
     const fs::path dir = DrawingsDir() / "repro";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no drawings at " << dir;
@@ -203,6 +317,7 @@ TEST(RealDrawings, ReproDrawingsGiveTheirDomains) {
         int domains;
     } cases[] = {
         {"circ_line5.dxf", 0, 2},   // a circle cut by a line through one of its chord points
+        {"endmid.dxf", 0, 2},       // lines ending on a circle between its even chord points
         {"fig8_closed.dxf", 0, 2},  // a closed spline crossing itself at one of its points
         {"g_r1.dxf", 0, 9},         // a square with a small circle on each corner
         {"ov1.dxf", 0.0003, 3},     // snapping onto a sub-edge drawn twice, near collinear
@@ -347,7 +462,7 @@ bool Optimised() {
 // Every drawing of the corpus against GEOS. In builds without optimisation
 // the drawings over 200 KB are left out (the rest take about 5 s there, all
 // of them about 2 minutes); ZEL_ALL_DRAWINGS=1 takes them all,
-// ZEL_DRAWINGS_REPORT=1 prints each drawing's time and difference.
+// ZEL_DRAWINGS_REPORT=1 prints each drawing's time, faces and difference.
 TEST(RealDrawings, AgreeWithGeos) {
     const fs::path dir = DrawingsDir();
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no drawings at " << dir;
@@ -373,7 +488,7 @@ TEST(RealDrawings, AgreeWithGeos) {
          "open: 440 faces, GEOS 539; the maker divides crossing-free loops here in milliseconds "
          "now, but misses faces GEOS finds in the same noded curves; not yet traced"},
         {"dxf-parser/samples__data__api-cw750-details.dxf",
-         "open: 1686 faces, GEOS 1830; as on the floor plan, not yet traced"},
+         "open: 1638 faces, GEOS 1772; as on the floor plan, not yet traced"},
     };
     const bool all = Optimised() || std::getenv("ZEL_ALL_DRAWINGS") != nullptr;
     const int limit = Optimised() ? 5 : 30;
@@ -400,7 +515,8 @@ TEST(RealDrawings, AgreeWithGeos) {
             why = Disagreement(o);
         }
         if (std::getenv("ZEL_DRAWINGS_REPORT"))
-            std::printf("%-70s %6.2f s %s\n", name.c_str(), o.seconds, why.c_str());
+            std::printf("%-70s %6.2f s %5zu faces %s\n", name.c_str(), o.seconds,
+                        WithArea(o.ours, o.diagonal).size(), why.c_str());
         auto k = known.find(name);
         if (k != known.end()) {
             if (why.empty())

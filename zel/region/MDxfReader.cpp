@@ -7,6 +7,7 @@
 #include "zel/region/MDxfReader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "zel/platform/file.h"
+#include "zel/region/MDomainMaker.h"
 #include "zel/region/field_text.h"
 
 namespace zel::lib {
@@ -37,6 +39,9 @@ constexpr double kMaxPoints = 20000000;
 constexpr long long kMaxArray = 100000;  // columns x rows of one INSERT
 constexpr int kMaxSplineDegree = 11;
 constexpr int kMaxSplineDepth = 16;  // halvings of one knot span
+// Rounds of chord points asked for by other curves' points (each round's
+// new points may lie in caps of other curves).
+constexpr int kCapRounds = 4;
 // What one curve of the result costs beyond its points: its record, its
 // source and the allocation of its point list.
 constexpr double kCurveBytes = sizeof(DM_CURVE) + sizeof(DXF_SOURCE) + 48;
@@ -1229,9 +1234,9 @@ struct MDxfReader::Impl {
     }
 
     // Halves [ua, ub] until the curve stays within tol of the chord at its
-    // quarter points, appending the points after pa.
+    // quarter points, appending the points after pa and their parameters.
     void SplinePiece(const SplineCurve& p, double ua, DM_VTEX pa, double ub, DM_VTEX pb, double tol,
-                     int depth, zel::MArray<DM_VTEX>& out) {
+                     int depth, zel::MArray<DM_VTEX>& out, std::vector<double>& params) {
         double err = 0;
         DM_VTEX mid{};
         for (int q = 1; q <= 3; ++q) {
@@ -1241,11 +1246,12 @@ struct MDxfReader::Impl {
         }
         if (err <= tol || depth >= kMaxSplineDepth) {
             out.Add(pb);
+            params.push_back(ub);
             return;
         }
         const double um = (ua + ub) / 2;
-        SplinePiece(p, ua, pa, um, mid, tol, depth + 1, out);
-        SplinePiece(p, um, mid, ub, pb, tol, depth + 1, out);
+        SplinePiece(p, ua, pa, um, mid, tol, depth + 1, out, params);
+        SplinePiece(p, um, mid, ub, pb, tol, depth + 1, out, params);
     }
 
     // Chords of a conic within tol: at least two, at most a quarter turn each.
@@ -1390,7 +1396,300 @@ struct MDxfReader::Impl {
         }
     }
 
-    bool Chords(double tol) {
+    // ---- chord points asked for by other curves ----
+    //
+    // Chord points lie on the curve, so each chord runs on the inner side of
+    // its piece of curve, cutting off a cap between the two. A point of
+    // another curve inside a cap is where a chord may cross what the curve
+    // itself only comes near: an end just short of the curve, a curve nearly
+    // tangent to it on its inner side (a circle inside another, a line or an
+    // arc along an ellipse or a spline). Each such point gives the curve a
+    // chord point: the point itself when it lies on the curve within the
+    // end-point merge distance, so that the two meet exactly, else the point
+    // of the piece nearest it, which leaves it on the inner side of both new
+    // chords (a point the caps of a convex piece hold is never in the caps
+    // of its parts). The points are found through a grid of cells over the
+    // caps; points added this way are looked at again, as they may lie in
+    // caps of other curves in turn.
+
+    // A curved curve as flattened: what it is and its chord points'
+    // parameters (none kept for a conic divided evenly from t0 to t1).
+    struct Flat {
+        int curve;
+        const Conic* conic;  // or else
+        const SplineCurve* spline;
+        std::vector<double> t;
+    };
+    std::vector<Flat> flats;
+
+    double ParamOf(const Flat& f, size_t j) const {
+        if (!f.t.empty()) return f.t[j];
+        const double n = r.m_curves[f.curve].points.GetCount() - 1;
+        return f.conic->t0 + (f.conic->t1 - f.conic->t0) * static_cast<double>(j) / n;
+    }
+
+    static DM_VTEX FlatAt(const Flat& f, double t) {
+        return f.conic ? ConicAt(*f.conic, t) : SplineAt(*f.spline, t);
+    }
+
+    // The parameter from ta to tb of the point of the curve nearest p: the
+    // nearest of a few samples, then golden-section search on each side of
+    // it (the pieces are short, within the chord tolerance of their chord).
+    static double NearestParam(const Flat& f, double ta, double tb, DM_VTEX p) {
+        constexpr int kSamples = 8;
+        auto dist2 = [&](double t) {
+            const DM_VTEX q = FlatAt(f, t);
+            return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+        };
+        int best = 0;
+        double bestD = INFINITY;
+        for (int i = 0; i <= kSamples; ++i) {
+            const double d = dist2(ta + (tb - ta) * i / kSamples);
+            if (d < bestD) bestD = d, best = i;
+        }
+        double lo = ta + (tb - ta) * std::max(best - 1, 0) / kSamples;
+        double hi = ta + (tb - ta) * std::min(best + 1, kSamples) / kSamples;
+        const double g = (3 - std::sqrt(5.0)) / 2;
+        double x1 = lo + g * (hi - lo), x2 = hi - g * (hi - lo);
+        double f1 = dist2(x1), f2 = dist2(x2);
+        for (int it = 0; it < 80; ++it) {
+            if (f1 < f2) {
+                hi = x2, x2 = x1, f2 = f1;
+                x1 = lo + g * (hi - lo), f1 = dist2(x1);
+            } else {
+                lo = x1, x1 = x2, f1 = f2;
+                x2 = hi - g * (hi - lo), f2 = dist2(x2);
+            }
+        }
+        return f1 < f2 ? x1 : x2;
+    }
+
+    // A chord point chord j of f needs for p: its parameter and the point
+    // (p itself when p lies on the curve within the merge distance).
+    struct CapPin {
+        uint32_t flat, chord;
+        double key;  // the parameter, increasing along the curve's points
+        double t;
+        DM_VTEX q;
+    };
+
+    // Whether p asks chord j of f for a chord point; reach bounds how far a
+    // cap rises from its chord.
+    bool InCap(uint32_t fi, uint32_t j, DM_VTEX p, double reach, CapPin& pin) const {
+        const Flat& f = flats[fi];
+        const zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
+        const DM_VTEX a = pts[static_cast<int>(j)], b = pts[static_cast<int>(j) + 1];
+        if ((p.x == a.x && p.y == a.y) || (p.x == b.x && p.y == b.y)) return false;
+        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        if (!(len2 > 0)) return false;
+        const double s = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+        if (!(s > 0 && s < 1)) return false;
+        const double len = std::sqrt(len2);
+        const double hp = (dx * (p.y - a.y) - dy * (p.x - a.x)) / len;
+        if (!(std::fabs(hp) <= reach)) return false;
+        const double ta = ParamOf(f, j), tb = ParamOf(f, j + 1);
+        const double t = NearestParam(f, ta, tb, p);
+        const DM_VTEX at = FlatAt(f, t);
+        const double hf = (dx * (at.y - a.y) - dy * (at.x - a.x)) / len;
+        const double merge = MDomainMaker::kEndPointMerge;
+        if (std::hypot(p.x - at.x, p.y - at.y) < merge) {
+            pin.q = p;
+        } else if ((hp > 0 && hf > hp) || (hp < 0 && hf < hp)) {
+            pin.q = at;
+        } else {
+            return false;
+        }
+        if ((pin.q.x == a.x && pin.q.y == a.y) || (pin.q.x == b.x && pin.q.y == b.y)) return false;
+        pin.flat = fi;
+        pin.chord = j;
+        pin.t = t;
+        pin.key = tb > ta ? t : -t;
+        return true;
+    }
+
+    bool Afford(double bytes) const { return used + bytes <= budget; }
+
+    // One look at points of the drawing for the caps holding them (all of
+    // them, or those of `fresh`: curve, point), the chord points they ask
+    // for added, and the points added listed in `fresh` for the next look:
+    // how many, or -1 when the read failed. Nothing when the grid would not
+    // fit in the read's budget.
+    long long PinCaps(double tol, double diagonal, std::vector<std::pair<int, int>>& fresh) {
+        if (flats.empty() || !(diagonal > 0)) return 0;
+        double chords = 0, length = 0, points = 0;
+        for (const Flat& f : flats) {
+            const zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
+            chords += pts.GetCount() - 1;
+            for (int j = 0; j + 1 < pts.GetCount(); ++j)
+                length += std::hypot(pts[j + 1].x - pts[j].x, pts[j + 1].y - pts[j].y);
+        }
+        for (size_t i = 0; i < ncurves; ++i)
+            points += r.m_curves[static_cast<int>(i)].points.GetCount();
+        const double merge = MDomainMaker::kEndPointMerge;
+        const double reach = 2 * tol + merge;
+        // Cells about one point each, at least as wide as a cap is high and
+        // as a chord is long on average, so that a chord meets a few cells.
+        const double h = std::max({4 * reach, diagonal / std::sqrt(points), length / chords});
+        // A dense grid over the drawing's extent: with cells at least
+        // diagonal / sqrt(points) wide there are about as many cells as
+        // points at most. Coordinates beyond the extent go to its edge cells.
+        const size_t cols = static_cast<size_t>(std::floor((maxx - minx) / h)) + 1;
+        const size_t rows = static_cast<size_t>(std::floor((maxy - miny) / h)) + 1;
+        auto col = [&](double x) {
+            return static_cast<size_t>(
+                std::clamp(std::floor((x - minx) / h), 0.0, static_cast<double>(cols - 1)));
+        };
+        auto row = [&](double y) {
+            return static_cast<size_t>(
+                std::clamp(std::floor((y - miny) / h), 0.0, static_cast<double>(rows - 1)));
+        };
+        auto cell = [&](double x, double y) { return col(x) * rows + row(y); };
+        // The cells within reach of each chord: those of its box when they
+        // are few, else those around points along it.
+        std::vector<size_t> along;
+        auto eachCell = [&](DM_VTEX a, DM_VTEX b, auto&& add) {
+            const size_t i0 = col(std::min(a.x, b.x) - reach), i1 = col(std::max(a.x, b.x) + reach);
+            const size_t k0 = row(std::min(a.y, b.y) - reach), k1 = row(std::max(a.y, b.y) + reach);
+            if ((i1 - i0 + 1) * (k1 - k0 + 1) <= 9) {
+                for (size_t i = i0; i <= i1; ++i)
+                    for (size_t k = k0; k <= k1; ++k) add(i * rows + k);
+                return;
+            }
+            const int n = static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / h));
+            along.clear();
+            for (int s = 0; s <= n; ++s) {
+                const double x = a.x + (b.x - a.x) * s / n, y = a.y + (b.y - a.y) * s / n;
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy) along.push_back(cell(x + dx * h, y + dy * h));
+            }
+            std::sort(along.begin(), along.end());
+            along.erase(std::unique(along.begin(), along.end()), along.end());
+            for (const size_t c : along) add(c);
+        };
+        double entries = 0;
+        for (const Flat& f : flats) {
+            const zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
+            for (int j = 0; j + 1 < pts.GetCount(); ++j)
+                eachCell(pts[j], pts[j + 1], [&](size_t) { ++entries; });
+        }
+        // The chords of each cell (counted, then placed), and each chord's
+        // box grown by the reach, to pass over far points without looking
+        // the chord up. The chords of flattened curve i are numbered from
+        // base[i] on.
+        const double ncells = static_cast<double>(cols) * static_cast<double>(rows);
+        const double bytes = (entries + ncells + chords * 4) * sizeof(uint32_t) +
+                             static_cast<double>(flats.size() + ncurves) * sizeof(uint32_t);
+        if (!Afford(bytes) || entries >= 4e9 || ncells > 4 * points + 16) return 0;
+        used += bytes;
+        std::vector<uint32_t> base(flats.size() + 1, 0);
+        std::vector<std::array<float, 4>> boxes;
+        boxes.reserve(static_cast<size_t>(chords));
+        std::vector<uint32_t> start(cols * rows + 1, 0);
+        for (const Flat& f : flats) {
+            const zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
+            for (int j = 0; j + 1 < pts.GetCount(); ++j)
+                eachCell(pts[j], pts[j + 1], [&](size_t c) { ++start[c + 1]; });
+        }
+        for (size_t c = 0; c < cols * rows; ++c) start[c + 1] += start[c];
+        std::vector<uint32_t> grid(start.back());
+        for (size_t fi = 0; fi < flats.size(); ++fi) {
+            const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
+            base[fi] = static_cast<uint32_t>(boxes.size());
+            for (int j = 0; j + 1 < pts.GetCount(); ++j) {
+                const DM_VTEX a = pts[j], b = pts[j + 1];
+                const uint32_t id = static_cast<uint32_t>(boxes.size());
+                boxes.push_back(
+                    {std::nextafter(static_cast<float>(std::min(a.x, b.x) - reach), -INFINITY),
+                     std::nextafter(static_cast<float>(std::min(a.y, b.y) - reach), -INFINITY),
+                     std::nextafter(static_cast<float>(std::max(a.x, b.x) + reach), INFINITY),
+                     std::nextafter(static_cast<float>(std::max(a.y, b.y) + reach), INFINITY)});
+                eachCell(a, b, [&](size_t c) { grid[start[c]++] = id; });
+            }
+        }
+        base[flats.size()] = static_cast<uint32_t>(boxes.size());
+        // Placing moved each cell's start to the next cell's: back by one.
+        for (size_t c = cols * rows; c > 0; --c) start[c] = start[c - 1];
+        start[0] = 0;
+        // The flattened curve each curve is, to leave a chord's own ends out.
+        std::vector<int> flatOf(ncurves, -1);
+        for (uint32_t fi = 0; fi < flats.size(); ++fi)
+            flatOf[flats[fi].curve] = static_cast<int>(fi);
+        std::vector<CapPin> found;
+        auto look = [&](int ci, int v) {
+            const DM_VTEX p = r.m_curves[ci].points[v];
+            const size_t c = cell(p.x, p.y);
+            for (uint32_t e = start[c]; e < start[c + 1]; ++e) {
+                const uint32_t id = grid[e];
+                const std::array<float, 4>& box = boxes[id];
+                if (p.x < box[0] || p.y < box[1] || p.x > box[2] || p.y > box[3]) continue;
+                const uint32_t fi = static_cast<uint32_t>(
+                    std::upper_bound(base.begin(), base.end(), id) - base.begin() - 1);
+                const uint32_t j = id - base[fi];
+                if (flatOf[ci] == static_cast<int>(fi) &&
+                    (static_cast<uint32_t>(v) == j || static_cast<uint32_t>(v) == j + 1))
+                    continue;
+                CapPin pin{};
+                if (InCap(fi, j, p, reach, pin)) found.push_back(pin);
+            }
+        };
+        if (fresh.empty()) {
+            for (size_t ci = 0; ci < ncurves; ++ci)
+                for (int v = 0; v < r.m_curves[static_cast<int>(ci)].points.GetCount(); ++v)
+                    look(static_cast<int>(ci), v);
+        } else {
+            for (const auto& [ci, v] : fresh) look(ci, v);
+        }
+        used -= bytes;
+        std::vector<uint32_t>().swap(grid);
+        std::vector<uint32_t>().swap(start);
+        std::vector<std::array<float, 4>>().swap(boxes);
+        fresh.clear();
+        if (found.empty()) return 0;
+        std::sort(found.begin(), found.end(), [](const CapPin& x, const CapPin& y) {
+            if (x.flat != y.flat) return x.flat < y.flat;
+            if (x.chord != y.chord) return x.chord < y.chord;
+            return x.key < y.key ||
+                   (x.key == y.key && (x.q.x < y.q.x || (x.q.x == y.q.x && x.q.y < y.q.y)));
+        });
+        long long added = 0;
+        for (size_t at = 0; at < found.size();) {
+            Flat& f = flats[found[at].flat];
+            size_t end = at;
+            while (end < found.size() && found[end].flat == found[at].flat) ++end;
+            zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
+            std::vector<DM_VTEX> np;
+            std::vector<double> nt;
+            size_t k = at;
+            for (int j = 0; j < pts.GetCount(); ++j) {
+                np.push_back(pts[j]);
+                nt.push_back(ParamOf(f, static_cast<size_t>(j)));
+                if (j + 1 == pts.GetCount()) break;
+                const DM_VTEX next = pts[j + 1];
+                for (; k < end && found[k].chord == static_cast<uint32_t>(j); ++k) {
+                    const DM_VTEX q = found[k].q;
+                    if ((q.x == np.back().x && q.y == np.back().y) ||
+                        (q.x == next.x && q.y == next.y))
+                        continue;
+                    fresh.push_back({f.curve, static_cast<int>(np.size())});
+                    np.push_back(q);
+                    nt.push_back(found[k].t);
+                    ++added;
+                }
+            }
+            pts.SetSize(static_cast<int>(np.size()));
+            for (size_t j = 0; j < np.size(); ++j) pts[static_cast<int>(j)] = np[j];
+            f.t = std::move(nt);
+            at = end;
+        }
+        if (chords + static_cast<double>(flats.size() + added) > kMaxPoints)
+            return TooManyPoints(tol), -1;
+        if (!Spend(static_cast<double>(added) * (kPointBytes + sizeof(double)), 0,
+                   "chord points where curves come near"))
+            return -1;
+        return added;
+    }
+
+    bool Chords(double tol, double diagonal) {
         double total = 0;
         std::vector<double> params;
         size_t at = 0;  // first pin of the conic
@@ -1410,12 +1709,18 @@ struct MDxfReader::Impl {
         if (total > kMaxPoints) return TooManyPoints(tol);
         const std::string what = "the chord tolerance " + Decimal(tol);
         if (!Spend(total * kPointBytes, 0, what.c_str())) return false;
+        // The curves as flattened are kept for the chord points other
+        // curves ask for, when the budget allows them.
+        const bool refine = Afford(static_cast<double>(conics.size() * sizeof(Flat)) * 2);
+        if (refine) used += static_cast<double>(conics.size() * sizeof(Flat));
         at = 0;
         for (size_t i = 0; i < conics.size(); ++i) {
             const Conic& k = conics[i];
             size_t count = 0;
             const auto* pin = pinsOf(i, count);
             ChordParams(k, tol, pin, count, params);
+            if (refine)
+                flats.push_back({k.curve, &k, nullptr, count > 0 ? params : std::vector<double>()});
             zel::MArray<DM_VTEX>& pts = r.m_curves[k.curve].points;
             const int n = static_cast<int>(params.size()) - 1;
             const double sweep = k.t1 - k.t0;
@@ -1434,19 +1739,19 @@ struct MDxfReader::Impl {
         }
         std::vector<std::pair<size_t, double>>().swap(pins);
         onArc.clear();
-        conics.Clear();
         for (const SplineCurve& p : splines) {
             zel::MArray<DM_VTEX>& pts = r.m_curves[p.curve].points;
             const int n = static_cast<int>(p.ctrl.size());
             double prevU = p.knots[p.degree];
             DM_VTEX prev = SplineAt(p, prevU);
             pts.Add(prev);
+            params.assign(1, prevU);
             for (int k = p.degree + 1; k <= n; ++k) {
                 const double u = p.knots[k];
                 if (!(u > prevU)) continue;
                 const DM_VTEX at = SplineAt(p, u);
                 const int had = pts.GetCount();
-                SplinePiece(p, prevU, prev, u, at, tol, 0, pts);
+                SplinePiece(p, prevU, prev, u, at, tol, 0, pts, params);
                 prev = at;
                 prevU = u;
                 total += pts.GetCount() - had;
@@ -1462,10 +1767,26 @@ struct MDxfReader::Impl {
             if (pts.GetCount() == 2 && p.degree > 1) {
                 // Straight between its ends at this tolerance: keep its middle.
                 const DM_VTEX end = pts[1];
-                pts[1] = SplineAt(p, (p.knots[p.degree] + p.knots[n]) / 2);
+                const double mid = (p.knots[p.degree] + p.knots[n]) / 2;
+                pts[1] = SplineAt(p, mid);
                 pts.Add(end);
+                params.insert(params.begin() + 1, mid);
+            }
+            if (refine) {
+                if (!Spend(static_cast<double>(params.size() * sizeof(double)), 0, what.c_str()))
+                    return false;
+                flats.push_back({p.curve, nullptr, &p, params});
             }
         }
+        // Every point at first, then the points the last round added.
+        std::vector<std::pair<int, int>> fresh;
+        for (int round = 0; refine && round < kCapRounds; ++round) {
+            const long long added = PinCaps(tol, diagonal, fresh);
+            if (added < 0) return false;
+            if (added == 0) break;
+        }
+        std::vector<Flat>().swap(flats);
+        conics.Clear();
         return true;
     }
 
@@ -1510,7 +1831,7 @@ struct MDxfReader::Impl {
         }
         r.m_usedTolerance = tol;
         PinNearEnds(tol, diagonal);
-        if (!Chords(tol)) return false;
+        if (!Chords(tol, diagonal)) return false;
         for (const auto& [what, n] : read) r.m_read.Add({zel::CString(what.c_str()), n});
         for (const auto& [what, n] : skipped) r.m_skipped.Add({zel::CString(what.c_str()), n});
         return true;
