@@ -362,9 +362,6 @@ TEST(RealDrawings, AgreeWithGeos) {
         // face into its neighbour (with that merge off the faces agree).
         {"ezdxf/exploration__BlockClippedBasicTransform.dxf",
          "ends a rounding error apart joined (48, GEOS 47)"},
-        {"bjnortier-dxf/test__resources__issue52.dxf",
-         "open: 27 faces, GEOS 28 (28, GEOS 27 while ends a rounding error apart were joined "
-         "alone); not yet traced"},
         {"bjnortier-dxf/test__resources__Ceco.NET-Architecture-Tm-53.dxf",
          "open: 914 faces, GEOS 921; joining ends a rounding error apart accounts for 4 faces "
          "(without it GEOS polygonizes our noding and its own alike), the rest is the maker's "
