@@ -2,6 +2,7 @@
 // the faces found for small drawings, and properties over random drawings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -349,6 +350,38 @@ TEST(DomainMakerFaces, ShortLineMergedOntoALongOneStillClosesItsFace) {
             if (std::fabs(m.SignedArea(out[d].VtexArray) - 406.1701863) < 1e-6) door = d;
         ASSERT_GE(door, 0);
         EXPECT_EQ(Cyclic(out[door].CurvArray), (std::vector<int>{6, 12, 8, 7}));
+    }
+}
+
+TEST(DomainMakerFaces, CurveEndingARoundingErrorBesideAChordStillSplits) {
+    // The quadrilateral O R T V is cut by the path V a Q. Its first curve
+    // runs from V along the side V O and ends at a, one unit in the last
+    // place inside it: nearly parallel to that side, not on it. It splits,
+    // so both faces come out; skipped as lying on the side, it left the
+    // walk from Q stranded at a and the quadrilateral whole. The two
+    // directions from V have the same angle in floating point: only their
+    // exact order at V keeps the walks inside the faces.
+    // R, the leftmost corner, starts the outer loop: V is met before Q.
+    const DM_VTEX O{0, 0}, R{-10, 0}, Q{-10, 3}, T{-10, 9}, V{-3, 9};
+    const DM_VTEX a{-1, std::nextafter(3.0, 0.0)};
+    const DM_VTEX seg[][2] = {{O, R}, {R, Q}, {Q, T}, {T, V}, {V, O}, {V, a}, {a, Q}};
+    // The face above the path, by the shoelace sum; below it, the smaller rest.
+    const double top = -((a.x * Q.y - Q.x * a.y) + (Q.x * T.y - T.x * Q.y) +
+                         (T.x * V.y - V.x * T.y) + (V.x * a.y - a.x * V.y)) / 2;
+    const double whole = 10 * 9 - 3 * 9 / 2.0;
+    for (bool plain : {false, true}) {
+        Maker m;
+        m.m_bPlainScan = plain;
+        uint32_t id = 1;
+        for (const auto& s : seg) m.Line(id++, s[0].x, s[0].y, s[1].x, s[1].y);
+        m.MakeDomain();
+        MArray<DM_SURF>& out = m.GetResultSurf();
+        ASSERT_EQ(out.GetCount(), 2) << (plain ? "plain" : "fast");
+        std::vector<double> areas;
+        for (const DM_SURF& d : out) areas.push_back(m.SignedArea(d.VtexArray));
+        std::sort(areas.begin(), areas.end());
+        EXPECT_NEAR(areas[0], whole - top, 1e-9);
+        EXPECT_NEAR(areas[1], top, 1e-9);
     }
 }
 

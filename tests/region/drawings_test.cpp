@@ -477,18 +477,24 @@ TEST(RealDrawings, AgreeWithGeos) {
         // face into its neighbour (with that merge off the faces agree).
         {"ezdxf/exploration__BlockClippedBasicTransform.dxf",
          "ends a rounding error apart joined (48, GEOS 47)"},
-        {"bjnortier-dxf/test__resources__issue52.dxf",
-         "open: 27 faces, GEOS 28 (28, GEOS 27 while ends a rounding error apart were joined "
-         "alone); not yet traced"},
+        // The three below: the maker's faces are exactly GEOS's polygonize
+        // of our noded curves; the two noders differ where a line ends a
+        // rounding error from another (1e-14 to 2e-13; 93, 29 and 80 such
+        // ends here). Where the end comes within a hair of a cut point the
+        // noder joins it and the face closes (GEOS leaves it open); where it
+        // lies exactly on a piece cut at a rounded crossing but not on the
+        // line as drawn (2, 2 and 6 ends), GEOS's iterated noding cuts there
+        // and one pass does not. Either way a face is split or merged by a
+        // rounding error, not by the maker.
         {"bjnortier-dxf/test__resources__Ceco.NET-Architecture-Tm-53.dxf",
-         "open: 914 faces, GEOS 921; joining ends a rounding error apart accounts for 4 faces "
-         "(without it GEOS polygonizes our noding and its own alike), the rest is the maker's "
-         "and not yet traced"},
+         "ends a rounding error from a line (915 faces, GEOS 921)"},
         {"bjnortier-dxf/test__resources__floorplan.dxf",
-         "open: 440 faces, GEOS 539; the maker divides crossing-free loops here in milliseconds "
-         "now, but misses faces GEOS finds in the same noded curves; not yet traced"},
+         "ends a rounding error from a line (538 faces, GEOS 539: three rooms split by a line "
+         "1.8e-13 short of a wall, joined; an end 2.7e-14 off a diagonal wall, on its piece)"},
         {"dxf-parser/samples__data__api-cw750-details.dxf",
-         "open: 1638 faces, GEOS 1772; as on the floor plan, not yet traced"},
+         "ends a rounding error from a line (1832 faces, GEOS 1830: a frame closed by a line "
+         "ending on a wall leaning 1e-13, joined; an end on the piece of a wall leaning "
+         "1.1e-13 over 94 units)"},
     };
     const bool all = Optimised() || std::getenv("ZEL_ALL_DRAWINGS") != nullptr;
     const int limit = Optimised() ? 5 : 30;

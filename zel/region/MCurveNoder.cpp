@@ -118,7 +118,15 @@ public:
         }
         if (m_node) NodeSegments();
         MergeNearCuts();
-        KeepDistinct(SplitAtCuts(), in, out, pieces);
+        std::vector<Piece> all = SplitAtCuts();
+        // Crossing points are rounded and merging moves points by up to a
+        // hair, so two lines a rounding error from collinear, cut at one
+        // shared point, may come out as pieces lying one upon the other.
+        // Such pieces are cut at each other's ends in one more round. (Other
+        // touches such a round would find are rounding either way and are
+        // left as the first round gave them.)
+        if (m_node && m_anyNear && m_moved > 0) all = NodeAgain(std::move(all));
+        KeepDistinct(std::move(all), in, out, pieces);
     }
 
     int snapped = 0, splits = 0, duplicates = 0, degenerate = 0;
@@ -145,9 +153,10 @@ private:
     int Segments(int c) const { return static_cast<int>(m_pts[c].size()) - 1; }
 
     // The segments of length, as sweep items.
-    std::vector<Item> SegmentItems() const {
+    std::vector<Item> SegmentItems(const std::vector<char>* only = nullptr) const {
         std::vector<Item> items;
         for (int c = 0; c < Curves(); ++c) {
+            if (only && !(*only)[static_cast<size_t>(c)]) continue;
             for (int k = 0; k < Segments(c); ++k) {
                 const DM_VTEX a = m_pts[c][k], b = m_pts[c][k + 1];
                 if (Same(a, b)) continue;
@@ -290,8 +299,16 @@ private:
     // collinear overlap). A point that is a curve's own inner point cuts the
     // curve there, so a curved curve whose chord point lies on another curve
     // is cut at that point too.
-    void NodeSegments() {
-        std::vector<Item> items = SegmentItems();
+    void NodeSegments(const std::vector<char>* only = nullptr) {
+        const bool overlapsOnly = only != nullptr;
+        std::vector<Item> items = SegmentItems(only);
+        // Two lines closer than a hair to collinear (the ends of one within
+        // a hair of the other's line) may come out of the merge one upon the
+        // other: their curves are noted for the next round.
+        if (!overlapsOnly) {
+            m_hair = Hair();
+            m_near.assign(m_pts.size(), 0);
+        }
         // The previous segment of length along each curve, so that segments
         // with only repeated points between them count as neighbours.
         std::vector<std::vector<int>> prev(m_pts.size());
@@ -334,6 +351,7 @@ private:
                 cu.push_back(q);
             };
             const double o1 = Orient(a, b, c), o2 = Orient(a, b, d);
+            if (overlapsOnly && !(o1 == 0 && o2 == 0)) return;
             if (o1 == 0 && o2 == 0) {  // collinear: each end on the other
                 if (OnCollinear(c, a, b)) node(c);
                 if (OnCollinear(d, a, b)) node(d);
@@ -342,6 +360,18 @@ private:
                 return;
             }
             const double o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+            if (!overlapsOnly) {
+                // |o| is the distance from the line times the segment's length.
+                auto within = [&](double o, DM_VTEX p, DM_VTEX q) {
+                    const double dx = q.x - p.x, dy = q.y - p.y;
+                    return o * o <= m_hair * m_hair * (dx * dx + dy * dy);
+                };
+                if ((within(o1, a, b) && within(o2, a, b)) || (within(o3, c, d) && within(o4, c, d))) {
+                    m_near[static_cast<size_t>(s.curve)] = 1;
+                    m_near[static_cast<size_t>(u.curve)] = 1;
+                    m_anyNear = true;
+                }
+            }
             if (Opposite(o1, o2) && Opposite(o3, o4)) {
                 node(Crossing(a, b, c, d));
                 return;
@@ -351,6 +381,14 @@ private:
             if (o3 == 0 && OnCollinear(a, c, d)) node(a);
             if (o4 == 0 && OnCollinear(b, c, d)) node(b);
         });
+    }
+
+    // 1e-12 of the drawing's largest coordinate.
+    double Hair() const {
+        double scale = 0;
+        for (const Polyline& p : m_pts)
+            for (const DM_VTEX& q : p) scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
+        return std::max(scale * 1e-12, 1e-300);
     }
 
     // Phase 3: crossing points of several segments through one point,
@@ -366,10 +404,7 @@ private:
         for (const auto& curve : m_cuts)
             for (const auto& seg : curve) anyCut = anyCut || !seg.empty();
         if (!anyCut) return;
-        double scale = 0;
-        for (const Polyline& p : m_pts)
-            for (const DM_VTEX& q : p) scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
-        const double hair = std::max(scale * 1e-12, 1e-300);
+        const double hair = Hair();
         std::unordered_map<std::pair<int64_t, int64_t>, std::vector<DM_VTEX>, GridCellHash> grid;
         auto find = [&](DM_VTEX q, bool add) {
             const int64_t cx = GridCell(q.x, hair), cy = GridCell(q.y, hair);
@@ -384,11 +419,16 @@ private:
             if (add) grid[{cx, cy}].push_back(q);
             return q;
         };
+        auto merge = [&](DM_VTEX& q) {
+            const DM_VTEX r = find(q, true);
+            if (!Same(r, q)) ++m_moved;
+            q = r;
+        };
         for (Polyline& p : m_pts)
-            for (DM_VTEX& q : p) q = find(q, true);
+            for (DM_VTEX& q : p) merge(q);
         for (auto& curve : m_cuts)
             for (auto& seg : curve)
-                for (DM_VTEX& q : seg) q = find(q, true);
+                for (DM_VTEX& q : seg) merge(q);
     }
 
     // Phase 4: the pieces between the cuts, without repeated points.
@@ -443,6 +483,41 @@ private:
         return all;
     }
 
+    // Phases 2 to 4 again, on the pieces of the curves noted as near
+    // collinear with another, as curves, for collinear overlaps only; the
+    // pieces that come out keep the input curve they are part of.
+    std::vector<Piece> NodeAgain(std::vector<Piece> last) {
+        // Only the pieces of the curves noted as near collinear take part,
+        // as curves of their own; the others stay as they are.
+        m_pts.clear();
+        m_cuts.clear();
+        std::vector<size_t> from;  // position in `last` of each curve
+        for (size_t i = 0; i < last.size(); ++i) {
+            if (!m_near[static_cast<size_t>(last[i].parent)]) continue;
+            from.push_back(i);
+            m_cuts.emplace_back(last[i].points.size() > 1 ? last[i].points.size() - 1 : 0);
+            m_pts.push_back(std::move(last[i].points));
+        }
+        // The cuts are end points of pieces: nothing to merge, and the
+        // pieces that come out lie on the pieces they are cut from.
+        const std::vector<char> all(m_pts.size(), 1);
+        NodeSegments(&all);
+        std::vector<Piece> split = SplitAtCuts();  // in the order of the curves
+        std::vector<Piece> next;
+        next.reserve(last.size() + split.size() - from.size());
+        size_t k = 0;
+        for (size_t i = 0, f = 0; i < last.size(); ++i) {
+            if (f < from.size() && from[f] == i) {
+                for (; k < split.size() && split[k].parent == static_cast<int>(f); ++k)
+                    next.push_back({std::move(split[k].points), last[i].parent});
+                ++f;
+            } else {
+                next.push_back(std::move(last[i]));
+            }
+        }
+        return next;
+    }
+
     // Phase 5: pieces of no length and repeated pieces (the same points in
     // the same or the reverse order) are dropped; the rest get their ids and
     // sources.
@@ -476,6 +551,11 @@ private:
         for (NODED_PIECE& p : pieces) p.pieces = kept[p.parent];
     }
 
+    int m_moved = 0;  // points the last merge of near cuts moved
+    double m_hair = 0;
+    // Per curve of the first round: near collinear with another curve.
+    std::vector<char> m_near;
+    bool m_anyNear = false;
     const double m_snap;
     const bool m_node;
     std::vector<Polyline> m_pts;  // the finite input curves

@@ -26,8 +26,10 @@
 // chords; its pieces keep the mid points between their ends. Crossing points
 // are computed once and shared by both curves, so the pieces meet exactly;
 // they are not iterated to a fixed point (pieces cut at a rounded crossing
-// are not tested again). Curves with a coordinate that is not finite are
-// dropped.
+// are not tested again for crossings and touches), except that pieces of
+// two curves within a rounding error of collinear that come to lie one upon
+// the other are cut at each other's ends. Curves with a coordinate that is
+// not finite are dropped.
 //
 // Each output curve gets a new id (1, 2, ... in order of the input curves and
 // along each) and keeps the input curve it is a piece of and its piece number

@@ -188,7 +188,17 @@ void MDomainMaker::MarkCurvedDuplicates(IntSet& dup) const {
     }
 }
 
+// The angles in degrees are computed in floating point: directions closer
+// than their rounding (a curve leaving a vertex along another and ending a
+// rounding error beside it) may tie or come out in the wrong order, and a
+// walk that turns by that order then leaves the face it should go round.
+// Runs of angles closer than kAngleTie are put in their exact order:
+// directions in the upper half plane (from +x, inclusive, up to -x) before
+// the lower, and within a half by the sign of the exact orientation of the
+// two far ends about the vertex. Directions that are exactly the same keep
+// the order the sort by angle gave them.
 void MDomainMaker::SortByAngle() {
+    constexpr double kAngleTie = 1e-9;  // degrees; rounding is about 1e-13
     std::vector<double> angles;
     for (int v = 0; v < VtexCurvArray.GetCount(); ++v) {
         zel::MArray<int>& list = VtexCurvArray[v];
@@ -199,7 +209,27 @@ void MDomainMaker::SortByAngle() {
             const DM_VTEX& q = VtexCoordArray[FarEnd(c, v)];
             angles.push_back(Util_CalcAngle(q.x - p.x, q.y - p.y));
         }
-        MQSort::QSortDblWithIndex(list.GetData(), angles.data(), list.GetCount());
+        const int n = list.GetCount();
+        MQSort::QSortDblWithIndex(list.GetData(), angles.data(), n);
+        const double pv[2] = {p.x, p.y};
+        auto farEnd = [&](int c) -> const DM_VTEX& { return VtexCoordArray[FarEnd(c, v)]; };
+        auto lower = [&](const DM_VTEX& q) { return q.y < p.y || (q.y == p.y && q.x < p.x); };
+        auto before = [&](int c1, int c2) {
+            const DM_VTEX& q1 = farEnd(c1);
+            const DM_VTEX& q2 = farEnd(c2);
+            if (lower(q1) != lower(q2)) return lower(q2);
+            const double a[2] = {q1.x, q1.y}, b[2] = {q2.x, q2.y};
+            return orient_2d(pv, a, b) > 0;
+        };
+        auto atVertex = [&](int c) { return farEnd(c).x == p.x && farEnd(c).y == p.y; };
+        for (int i = 0; i + 1 < n;) {
+            int j = i + 1;
+            while (j < n && angles[j] - angles[j - 1] <= kAngleTie && !atVertex(list[j]) &&
+                   !atVertex(list[j - 1]))
+                ++j;
+            if (j - i > 1) std::stable_sort(list.GetData() + i, list.GetData() + j, before);
+            i = j;
+        }
     }
 }
 

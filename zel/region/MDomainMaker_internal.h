@@ -12,6 +12,7 @@
 
 #include "zel/math/MGeomFunc.h"
 #include "zel/math/MMathFunc.h"
+#include "zel/math/predicates.h"
 #include "zel/region/MDomainMaker.h"
 #include "zel/search/MQSort.h"
 
@@ -23,19 +24,8 @@ namespace domain_maker {
 using IntSet = zel::MHashMap<int, int>;
 
 // A curve leaving a boundary vertex this close to the direction of either
-// boundary chord (cosine) is never used to split a domain.
+// boundary chord (cosine), and lying on it, is never used to split a domain.
 constexpr double kParallelCos = 0.999999;
-// A point this close to a chord lies on it (as in the point-in-loop test).
-constexpr double kOnChord = 1e-10;
-
-// Distance from p to the segment a-b.
-inline double SegmentDistance(const DM_VTEX& a, const DM_VTEX& b, const DM_VTEX& p) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
 
 inline bool InSet(const IntSet* s, int k) { return s && s->Contains(k); }
 

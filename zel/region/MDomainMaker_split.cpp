@@ -1,4 +1,5 @@
 // Domain maker: splitting a loop along a path through it.
+#include "zel/math/geometry.h"
 #include "zel/region/MDomainMaker_internal.h"
 
 namespace zel::lib {
@@ -59,13 +60,9 @@ void MDomainMaker::ExcludeHole(const DM_SURF_SUB& h, IntSet& U) const {
     while (V[r] != V[k - 1]) ++r;
     const int m = k - 1 - r;  // ring curves C[r] .. C[k - 2]
     if (m < 3) return;
-    double area = 0;
-    for (int j = r; j + 1 < k; ++j) {
-        const DM_VTEX& p = VtexCoordArray[V[j]];
-        const DM_VTEX& q = VtexCoordArray[V[j + 1]];
-        area += p.x * q.y - q.x * p.y;
-    }
-    if (!(area < 0)) return;
+    std::vector<DM_VTEX> ring(static_cast<size_t>(k - r));
+    for (int j = r; j < k; ++j) ring[static_cast<size_t>(j - r)] = VtexCoordArray[V[j]];
+    if (!(ring_signed_area_2d(ring.data(), k - r) < 0)) return;
     for (int j = r; j + 1 < k; ++j) {
         const int v = V[j];
         const int in = C[j == r ? k - 2 : j - 1], out = C[j];
@@ -94,10 +91,13 @@ int MDomainMaker::Rings::InnerCurvAt(MDomainMaker& m, int a, int b, int c1, int 
                                  m.VtexCoordArray[to].y - m.VtexCoordArray[from].y, ux, uy);
     };
     // Curves that run along either boundary chord from b never split: nearly
-    // parallel to it, with the far end of one on the other. A curve that
-    // only starts in nearly the same direction and leaves the chord (ends
-    // merged within the vertex window, not drawn one upon the other) still
-    // splits: skipping it made the face it closes part of its neighbour.
+    // parallel to it, with the far end of one on the other, exactly (drawn
+    // one upon the other and not noded, a split along one would cut off a
+    // face of no area). A curve that only starts in nearly the same direction
+    // and leaves the chord still splits, however little it leaves it (ends
+    // merged within the vertex window, or a line ending a rounding error
+    // beside another): skipping it made the face it closes part of its
+    // neighbour.
     double ax, ay, cx, cy;
     const int cEnd = m.FarEnd(c2, b);
     unitTowards(b, a, ax, ay);
@@ -106,9 +106,12 @@ int MDomainMaker::Rings::InnerCurvAt(MDomainMaker& m, int a, int b, int c1, int 
         double ux, uy;
         unitTowards(b, uEnd, ux, uy);
         if (ux * dx + uy * dy < kParallelCos) return false;
-        const zel::MArray<DM_VTEX>& p = m.VtexCoordArray;
-        return uEnd == chordEnd || SegmentDistance(p[b], p[chordEnd], p[uEnd]) <= kOnChord ||
-               SegmentDistance(p[b], p[uEnd], p[chordEnd]) <= kOnChord;
+        // Collinear and pointing the same way: the shorter lies on the longer.
+        const DM_VTEX& p = m.VtexCoordArray[b];
+        const DM_VTEX& q = m.VtexCoordArray[chordEnd];
+        const DM_VTEX& r = m.VtexCoordArray[uEnd];
+        const double pb[2] = {p.x, p.y}, pq[2] = {q.x, q.y}, pr[2] = {r.x, r.y};
+        return uEnd == chordEnd || orient_2d(pb, pq, pr) == 0;
     };
     for (int u : m.VtexCurvArray[b]) {
         if (u == c1 || u == c2 || U.Contains(u)) continue;
