@@ -492,7 +492,7 @@ TEST(RealDrawings, AgreeWithGeos) {
          "ends a rounding error from a line (538 faces, GEOS 539: three rooms split by a line "
          "1.8e-13 short of a wall, joined; an end 2.7e-14 off a diagonal wall, on its piece)"},
         {"dxf-parser/samples__data__api-cw750-details.dxf",
-         "ends a rounding error from a line (1832 faces, GEOS 1830: a frame closed by a line "
+         "ends a rounding error from a line (1774 faces, GEOS 1772: a frame closed by a line "
          "ending on a wall leaning 1e-13, joined; an end on the piece of a wall leaning "
          "1.1e-13 over 94 units)"},
     };
