@@ -64,6 +64,14 @@ public:
     // the segment's ends lie on different sides of the boundary.
     static int GetLinePolygonCrossCount(const T_LINE2D& line,
                                         const zel::MArray<T_POINT2D>& polygon);
+    // What the edge s-e, entered from `before`, adds to that count: the
+    // count is the sum over a polygon's edges, so a host that knows which
+    // edges can meet the segment adds up only those (0 for any other edge).
+    static int GetLineEdgeCrossCount(const T_LINE2D& line, const T_POINT2D& before,
+                                     const T_POINT2D& s, const T_POINT2D& e);
+    // 1 when p lies within 1e-10 of the segment a-b, the edge test of
+    // IsPointInPolygon2.
+    static int IsPointOnEdge2(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b);
 
     // How segment a meets segment b (GetTopologyOfTwoLines):
     //   0 no contact

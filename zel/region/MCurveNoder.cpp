@@ -290,67 +290,160 @@ private:
     // collinear overlap). A point that is a curve's own inner point cuts the
     // curve there, so a curved curve whose chord point lies on another curve
     // is cut at that point too.
+    //
+    // Segments with the same two ends (curves drawn several times) form a
+    // group found by sorting, and only one segment of a group takes part in
+    // the sweep: the members meet every other segment in the same points,
+    // and each other at their two ends, so the points of a pair of groups are
+    // found once and handed to the members, instead of testing every pair of
+    // copies.
     void NodeSegments() {
-        std::vector<Item> items = SegmentItems();
+        std::vector<Item> all = SegmentItems();
         // The previous segment of length along each curve, so that segments
         // with only repeated points between them count as neighbours.
-        std::vector<std::vector<int>> prev(m_pts.size());
-        std::vector<int> first(m_pts.size(), -1), last(m_pts.size(), -1);
+        m_prev.assign(m_pts.size(), {});
+        m_first.assign(m_pts.size(), -1);
+        m_last.assign(m_pts.size(), -1);
         for (int c = 0; c < Curves(); ++c) {
-            prev[c].assign(Segments(c), -1);
+            m_prev[c].assign(Segments(c), -1);
             int before = -1;
             for (int k = 0; k < Segments(c); ++k) {
-                prev[c][k] = before;
+                m_prev[c][k] = before;
                 if (!Same(m_pts[c][k], m_pts[c][k + 1])) {
                     before = k;
-                    if (first[c] < 0) first[c] = k;
-                    last[c] = k;
+                    if (m_first[c] < 0) m_first[c] = k;
+                    m_last[c] = k;
                 }
             }
         }
-        OverlappingPairs(items, [&](const Item& s, const Item& u) {
-            // Neighbours along a curve share a point that is no cut.
-            bool neighbours = false;
-            DM_VTEX shared{};
-            if (s.curve == u.curve) {
-                const Polyline& p = m_pts[s.curve];
-                const int lo = std::min(s.k, u.k), hi = std::max(s.k, u.k);
-                if (prev[s.curve][hi] == lo) {
-                    neighbours = true;
-                    shared = p[hi];
-                } else if (lo == first[s.curve] && hi == last[s.curve] &&
-                           Same(p.front(), p.back())) {
-                    neighbours = true;  // the two ends of a closed curve
-                    shared = p.front();
+        // Groups: the segments sorted by their ends, lower end first.
+        auto ends = [&](const Item& it) {
+            DM_VTEX a = m_pts[it.curve][it.k], b = m_pts[it.curve][it.k + 1];
+            if (Less(b, a)) std::swap(a, b);
+            return std::pair{a, b};
+        };
+        auto before = [&](const Item& x, const Item& y) {
+            const auto [xa, xb] = ends(x);
+            const auto [ya, yb] = ends(y);
+            if (!Same(xa, ya)) return Less(xa, ya);
+            if (!Same(xb, yb)) return Less(xb, yb);
+            return x.curve < y.curve || (x.curve == y.curve && x.k < y.k);
+        };
+        std::sort(all.begin(), all.end(), before);
+        m_groupStart.clear();
+        m_group.assign(m_pts.size(), {});
+        for (int c = 0; c < Curves(); ++c) m_group[c].assign(Segments(c), -1);
+        std::vector<Item> items;  // one segment a group
+        for (size_t i = 0; i < all.size(); ++i) {
+            const bool same = i > 0 && Same(ends(all[i - 1]).first, ends(all[i]).first) &&
+                              Same(ends(all[i - 1]).second, ends(all[i]).second);
+            if (!same) {
+                m_groupStart.push_back(static_cast<int>(i));
+                items.push_back(all[i]);
+            }
+            m_group[all[i].curve][all[i].k] = static_cast<int>(m_groupStart.size()) - 1;
+        }
+        m_groupStart.push_back(static_cast<int>(all.size()));
+        m_members = std::move(all);
+
+        // The members of a group meet each other at their two ends.
+        for (int g = 0; g + 1 < static_cast<int>(m_groupStart.size()); ++g) {
+            if (m_groupStart[g + 1] - m_groupStart[g] < 2) continue;
+            for (int i = m_groupStart[g]; i < m_groupStart[g + 1]; ++i) {
+                const Item& s = m_members[i];
+                const DM_VTEX a = m_pts[s.curve][s.k], b = m_pts[s.curve][s.k + 1];
+                bool gotA = false, gotB = false;
+                for (int j = m_groupStart[g]; j < m_groupStart[g + 1] && !(gotA && gotB); ++j) {
+                    if (j == i) continue;
+                    DM_VTEX shared{};
+                    const bool nb = Neighbours(s, m_members[j], shared);
+                    gotA = gotA || !(nb && Same(a, shared));
+                    gotB = gotB || !(nb && Same(b, shared));
                 }
+                auto& cs = m_cuts[s.curve][s.k];
+                if (gotA) cs.push_back(a);
+                if (gotB) cs.push_back(b);
             }
-            const DM_VTEX a = m_pts[s.curve][s.k], b = m_pts[s.curve][s.k + 1];
-            const DM_VTEX c = m_pts[u.curve][u.k], d = m_pts[u.curve][u.k + 1];
-            auto& cs = m_cuts[s.curve][s.k];
-            auto& cu = m_cuts[u.curve][u.k];
-            auto node = [&](DM_VTEX q) {
-                if (neighbours && Same(q, shared)) return;
-                cs.push_back(q);
-                cu.push_back(q);
-            };
-            const double o1 = Orient(a, b, c), o2 = Orient(a, b, d);
-            if (o1 == 0 && o2 == 0) {  // collinear: each end on the other
-                if (OnCollinear(c, a, b)) node(c);
-                if (OnCollinear(d, a, b)) node(d);
-                if (OnCollinear(a, c, d)) node(a);
-                if (OnCollinear(b, c, d)) node(b);
+        }
+
+        std::vector<DM_VTEX> met;
+        OverlappingPairs(items, [&](const Item& s, const Item& u) {
+            met.clear();
+            Meet(s, u, met);
+            const int gs = m_group[s.curve][s.k], gu = m_group[u.curve][u.k];
+            if (m_groupStart[gs + 1] - m_groupStart[gs] == 1 &&
+                m_groupStart[gu + 1] - m_groupStart[gu] == 1) {
+                DM_VTEX shared{};
+                const bool nb = Neighbours(s, u, shared);
+                for (const DM_VTEX& q : met) {
+                    if (nb && Same(q, shared)) continue;
+                    m_cuts[s.curve][s.k].push_back(q);
+                    m_cuts[u.curve][u.k].push_back(q);
+                }
                 return;
             }
-            const double o3 = Orient(c, d, a), o4 = Orient(c, d, b);
-            if (Opposite(o1, o2) && Opposite(o3, o4)) {
-                node(Crossing(a, b, c, d));
-                return;
-            }
-            if (o1 == 0 && OnCollinear(c, a, b)) node(c);
-            if (o2 == 0 && OnCollinear(d, a, b)) node(d);
-            if (o3 == 0 && OnCollinear(a, c, d)) node(a);
-            if (o4 == 0 && OnCollinear(b, c, d)) node(b);
+            HandOut(gs, gu, met);
+            HandOut(gu, gs, met);
         });
+    }
+
+    // Whether segments s and u are neighbours along one curve, and the
+    // point they share (which is no cut).
+    bool Neighbours(const Item& s, const Item& u, DM_VTEX& shared) const {
+        if (s.curve != u.curve) return false;
+        const Polyline& p = m_pts[s.curve];
+        const int lo = std::min(s.k, u.k), hi = std::max(s.k, u.k);
+        if (m_prev[s.curve][hi] == lo) {
+            shared = p[hi];
+            return true;
+        }
+        if (lo == m_first[s.curve] && hi == m_last[s.curve] && Same(p.front(), p.back())) {
+            shared = p.front();  // the two ends of a closed curve
+            return true;
+        }
+        return false;
+    }
+
+    // The points where segments s and u meet, in the order they are found.
+    void Meet(const Item& s, const Item& u, std::vector<DM_VTEX>& met) const {
+        const DM_VTEX a = m_pts[s.curve][s.k], b = m_pts[s.curve][s.k + 1];
+        const DM_VTEX c = m_pts[u.curve][u.k], d = m_pts[u.curve][u.k + 1];
+        const double o1 = Orient(a, b, c), o2 = Orient(a, b, d);
+        if (o1 == 0 && o2 == 0) {  // collinear: each end on the other
+            if (OnCollinear(c, a, b)) met.push_back(c);
+            if (OnCollinear(d, a, b)) met.push_back(d);
+            if (OnCollinear(a, c, d)) met.push_back(a);
+            if (OnCollinear(b, c, d)) met.push_back(b);
+            return;
+        }
+        const double o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+        if (Opposite(o1, o2) && Opposite(o3, o4)) {
+            met.push_back(Crossing(a, b, c, d));
+            return;
+        }
+        if (o1 == 0 && OnCollinear(c, a, b)) met.push_back(c);
+        if (o2 == 0 && OnCollinear(d, a, b)) met.push_back(d);
+        if (o3 == 0 && OnCollinear(a, c, d)) met.push_back(a);
+        if (o4 == 0 && OnCollinear(b, c, d)) met.push_back(b);
+    }
+
+    // Gives each member of group g the points where the group meets group h,
+    // but a point only its neighbours along its curve in h share with it.
+    // A segment has at most two such neighbours.
+    void HandOut(int g, int h, const std::vector<DM_VTEX>& met) {
+        const int hn = m_groupStart[h + 1] - m_groupStart[h];
+        for (int i = m_groupStart[g]; i < m_groupStart[g + 1]; ++i) {
+            const Item& s = m_members[i];
+            auto& cs = m_cuts[s.curve][s.k];
+            for (const DM_VTEX& q : met) {
+                bool taken = hn > 2;
+                for (int j = m_groupStart[h]; j < m_groupStart[h + 1] && !taken; ++j) {
+                    DM_VTEX shared{};
+                    taken = !(Neighbours(s, m_members[j], shared) && Same(q, shared));
+                }
+                if (taken) cs.push_back(q);
+            }
+        }
     }
 
     // Phase 3: crossing points of several segments through one point,
@@ -485,6 +578,15 @@ private:
     // Kept end points, and the (curve, point index) ends that joined each.
     std::vector<DM_VTEX> m_reps;
     std::vector<std::vector<std::pair<int, int>>> m_ends;
+    // Noding: per curve the previous segment of length of each segment and
+    // its first and last segments of length; the segments of length by
+    // group (group g is m_members[m_groupStart[g] .. m_groupStart[g + 1]))
+    // and each segment's group.
+    std::vector<std::vector<int>> m_prev;
+    std::vector<int> m_first, m_last;
+    std::vector<Item> m_members;
+    std::vector<int> m_groupStart;
+    std::vector<std::vector<int>> m_group;
 };
 
 }  // namespace
