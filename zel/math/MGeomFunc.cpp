@@ -209,15 +209,24 @@ int MGeomFunc::GetLinePolygonCrossCount(const T_LINE2D& line,
                                         const zel::MArray<T_POINT2D>& polygon) {
     const int n = polygon.GetCount();
     if (n < 2) return 0;
+    T_MATRIX_3X3 toLine;
+    GetLineFrame(line, toLine);
     int count = 0;
     for (int i = 0; i < n; ++i)
-        count += GetLineEdgeCrossCount(line, polygon[(i + n - 1) % n], polygon[i],
+        count += GetLineEdgeCrossCount(line, toLine, polygon[(i + n - 1) % n], polygon[i],
                                        polygon[(i + 1) % n]);
     return count;
 }
 
-int MGeomFunc::GetLineEdgeCrossCount(const T_LINE2D& line, const T_POINT2D& before,
-                                     const T_POINT2D& s, const T_POINT2D& e) {
+void MGeomFunc::GetLineFrame(const T_LINE2D& line, T_MATRIX_3X3& toLine) {
+    MMatrixLib::RotateM2D(toLine,
+                          -MMatrixLib::CalcAngleRadLineAndAxisX(line.x1, line.y1, line.x2, line.y2),
+                          line.x1, line.y1);
+}
+
+int MGeomFunc::GetLineEdgeCrossCount(const T_LINE2D& line, const T_MATRIX_3X3& toLine,
+                                     const T_POINT2D& before, const T_POINT2D& s,
+                                     const T_POINT2D& e) {
     switch (GetTopologyOfTwoLines(line, T_LINE2D{s.x, s.y, e.x, e.y})) {
         case 9:
             return 1;
@@ -225,13 +234,7 @@ int MGeomFunc::GetLineEdgeCrossCount(const T_LINE2D& line, const T_POINT2D& befo
         case 10:
         case 12: {
             // The edge's start vertex lies on the line: a crossing when its
-            // neighbours lie on different sides, a touch otherwise. The sides
-            // are taken with the line turned onto +x about its start (it then
-            // lies on y = y1).
-            T_MATRIX_3X3 toLine;
-            MMatrixLib::RotateM2D(
-                toLine, -MMatrixLib::CalcAngleRadLineAndAxisX(line.x1, line.y1, line.x2, line.y2),
-                line.x1, line.y1);
+            // neighbours lie on different sides, a touch otherwise.
             auto below = [&](const T_POINT2D& v) {
                 double x, y;
                 MMatrixLib::ApplyMatrix2D(v.x, v.y, toLine, x, y);

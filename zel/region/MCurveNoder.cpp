@@ -82,14 +82,75 @@ struct Item {
     int k;      // segment from point k to k + 1, or the end point's number
 };
 
-// Pairs of items whose boxes overlap, by a sweep along x.
+// Pairs of items whose boxes overlap, by a sweep along x: items sorted by
+// their left side, each paired with the later items that start before its
+// right side ends and overlap it in y, in that order. The later items are
+// looked up in horizontal strips about as high as the items are on average,
+// so that items far apart in y (the other side of a ring, other rings
+// around it) are not looked at; an item spanning many strips is looked at
+// by every item whose range it starts in, and looks at all of its own.
 template <class F>
 void OverlappingPairs(std::vector<Item>& items, F&& visit) {
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.minx < b.minx; });
-    for (size_t i = 0; i < items.size(); ++i) {
+    const size_t n = items.size();
+    double lo = INFINITY, hi = -INFINITY, height = 0;
+    for (const Item& it : items) {
+        lo = std::min(lo, it.miny);
+        hi = std::max(hi, it.maxy);
+        height += it.maxy - it.miny;
+    }
+    const double range = n > 0 ? hi - lo : 0;
+    const double mean = n > 0 ? height / static_cast<double>(n) : 0;
+    const double want = mean > 0 ? range / mean : static_cast<double>(n);
+    const int strips = static_cast<int>(std::clamp(want, 1.0, std::max(1.0, static_cast<double>(n))));
+    const double sh = range > 0 ? range / strips : 1.0;
+    auto strip = [&](double y) {
+        const double t = (y - lo) / sh;
+        if (!(t >= 0)) return 0;
+        return t >= strips ? strips - 1 : static_cast<int>(t);
+    };
+    constexpr int kTall = 64;  // strips an item may span and still be listed
+    auto tall = [&](const Item& it) { return strip(it.maxy) - strip(it.miny) >= kTall; };
+    // The items of each strip, ascending, in one array (start[s] .. start[s + 1]).
+    std::vector<size_t> start(static_cast<size_t>(strips) + 1, 0);
+    std::vector<size_t> tallItems;
+    for (size_t i = 0; i < n; ++i) {
+        if (tall(items[i])) continue;
+        for (int s = strip(items[i].miny); s <= strip(items[i].maxy); ++s) ++start[s + 1];
+    }
+    for (int s = 0; s < strips; ++s) start[s + 1] += start[s];
+    std::vector<size_t> listed(start.back()), fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+        if (tall(items[i])) {
+            tallItems.push_back(i);
+            continue;
+        }
+        for (int s = strip(items[i].miny); s <= strip(items[i].maxy); ++s) listed[fill[s]++] = i;
+    }
+    std::vector<size_t> later;
+    for (size_t i = 0; i < n; ++i) {
         const Item& a = items[i];
-        for (size_t j = i + 1; j < items.size() && items[j].minx <= a.maxx; ++j) {
+        // Items i + 1 .. end start before a ends.
+        const size_t end = static_cast<size_t>(
+            std::upper_bound(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(),
+                             a.maxx, [](double x, const Item& it) { return x < it.minx; }) -
+            items.begin());
+        later.clear();
+        if (tall(a)) {
+            for (size_t j = i + 1; j < end; ++j) later.push_back(j);
+        } else {
+            auto take = [&](const size_t* from, const size_t* to) {
+                for (const size_t* k = std::upper_bound(from, to, i); k != to && *k < end; ++k)
+                    later.push_back(*k);
+            };
+            for (int s = strip(a.miny); s <= strip(a.maxy); ++s)
+                take(listed.data() + start[s], listed.data() + start[s + 1]);
+            take(tallItems.data(), tallItems.data() + tallItems.size());
+            std::sort(later.begin(), later.end());
+            later.erase(std::unique(later.begin(), later.end()), later.end());
+        }
+        for (size_t j : later) {
             const Item& b = items[j];
             if (b.miny <= a.maxy && a.miny <= b.maxy) visit(a, b);
         }

@@ -179,6 +179,8 @@ void RingIndex::Gather(double x, double y, const zel::MArray<DM_SURF>& surfs,
                        const zel::MArray<DM_VTEX>& coord) {
     for (; m_indexed < surfs.GetCount(); ++m_indexed) AddDomain(m_indexed, surfs[m_indexed], coord);
     m_hits.clear();
+    // Every ring's ray runs from the point in the direction of -x: one frame.
+    MGeomFunc::GetLineFrame(T_LINE2D{x, y, m_minx - 1.0, y}, m_toRay);
     // The ray runs left from the point past every ring; the crossing test
     // lets it reach 1e-7 of its length to the right of the point.
     const double ahead = 1e-6 * (std::max(0.0, x - m_minx) + 1) + m_tol;
@@ -233,7 +235,8 @@ Side RingIndex::RingSide(double x, double y, size_t from, size_t to,
     int crossings = 0;
     for (size_t k = from; k < to; ++k) {
         const int i = m_hits[k].i;
-        crossings += MGeomFunc::GetLineEdgeCrossCount(ray, at((i + n - 1) % n), at(i), at((i + 1) % n));
+        crossings += MGeomFunc::GetLineEdgeCrossCount(ray, m_toRay, at((i + n - 1) % n), at(i),
+                                                      at((i + 1) % n));
     }
     if (crossings % 2 == 0) return Side::kOut;
     // Inside by the count but on the box's edge: the strict test says outside.
