@@ -229,7 +229,12 @@ Side RingIndex::RingSide(double x, double y, size_t from, size_t to,
     const T_POINT2D p{x, y};
     for (size_t k = from; k < to; ++k) {
         const int i = m_hits[k].i;
-        if (MGeomFunc::IsPointOnEdge2(p, at(i), at((i + 1) % n))) return Side::kOn;
+        const T_POINT2D a = at(i), b = at((i + 1) % n);
+        // Within 1e-10 of the edge only inside its box widened (by more).
+        if (x < std::min(a.x, b.x) - m_tol || x > std::max(a.x, b.x) + m_tol ||
+            y < std::min(a.y, b.y) - m_tol || y > std::max(a.y, b.y) + m_tol)
+            continue;
+        if (MGeomFunc::IsPointOnEdge2(p, a, b)) return Side::kOn;
     }
     const T_LINE2D ray{x, y, r.box.minx - 1.0, y};
     int crossings = 0;
