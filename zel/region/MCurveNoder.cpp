@@ -8,8 +8,10 @@
 #include "zel/region/MCurveNoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -80,6 +82,22 @@ struct Item {
     double minx, maxx, miny, maxy;
     int curve;  // -1 for an end point
     int k;      // segment from point k to k + 1, or the end point's number
+};
+
+// Hash of a segment's ends (lower end first); -0 and 0 hash alike, as they
+// compare equal.
+struct EndsHash {
+    size_t operator()(const std::array<double, 4>& k) const {
+        uint64_t h = 0x9E3779B97F4A7C15ULL;
+        for (double v : k) {
+            const double w = v + 0.0;
+            uint64_t bits;
+            std::memcpy(&bits, &w, sizeof bits);
+            h = (h ^ bits) * 0xFF51AFD7ED558CCDULL;
+            h ^= h >> 32;
+        }
+        return static_cast<size_t>(h);
+    }
 };
 
 // Pairs of items whose boxes overlap, by a sweep along x: items sorted by
@@ -353,7 +371,7 @@ private:
     // is cut at that point too.
     //
     // Segments with the same two ends (curves drawn several times) form a
-    // group found by sorting, and only one segment of a group takes part in
+    // group found by hashing, and only one segment of a group takes part in
     // the sweep: the members meet every other segment in the same points,
     // and each other at their two ends, so the points of a pair of groups are
     // found once and handed to the members, instead of testing every pair of
@@ -377,35 +395,31 @@ private:
                 }
             }
         }
-        // Groups: the segments sorted by their ends, lower end first.
-        auto ends = [&](const Item& it) {
-            DM_VTEX a = m_pts[it.curve][it.k], b = m_pts[it.curve][it.k + 1];
-            if (Less(b, a)) std::swap(a, b);
-            return std::pair{a, b};
-        };
-        auto before = [&](const Item& x, const Item& y) {
-            const auto [xa, xb] = ends(x);
-            const auto [ya, yb] = ends(y);
-            if (!Same(xa, ya)) return Less(xa, ya);
-            if (!Same(xb, yb)) return Less(xb, yb);
-            return x.curve < y.curve || (x.curve == y.curve && x.k < y.k);
-        };
-        std::sort(all.begin(), all.end(), before);
-        m_groupStart.clear();
+        // Groups by the two ends, lower end first, numbered as they first
+        // come; the members of each in curve order, and one segment a group
+        // (its first) in the sweep. Without copies the sweep gets the
+        // segments in curve order.
+        std::unordered_map<std::array<double, 4>, int, EndsHash> groupOf;
+        groupOf.reserve(all.size());
+        std::vector<int> groupOfItem(all.size());
+        std::vector<Item> items;
         m_group.assign(m_pts.size(), {});
         for (int c = 0; c < Curves(); ++c) m_group[c].assign(Segments(c), -1);
-        std::vector<Item> items;  // one segment a group
         for (size_t i = 0; i < all.size(); ++i) {
-            const bool same = i > 0 && Same(ends(all[i - 1]).first, ends(all[i]).first) &&
-                              Same(ends(all[i - 1]).second, ends(all[i]).second);
-            if (!same) {
-                m_groupStart.push_back(static_cast<int>(i));
-                items.push_back(all[i]);
-            }
-            m_group[all[i].curve][all[i].k] = static_cast<int>(m_groupStart.size()) - 1;
+            DM_VTEX lo = m_pts[all[i].curve][all[i].k], hi = m_pts[all[i].curve][all[i].k + 1];
+            if (Less(hi, lo)) std::swap(lo, hi);
+            const auto [it, added] = groupOf.try_emplace({lo.x, lo.y, hi.x, hi.y},
+                                                         static_cast<int>(items.size()));
+            if (added) items.push_back(all[i]);
+            groupOfItem[i] = it->second;
+            m_group[all[i].curve][all[i].k] = it->second;
         }
-        m_groupStart.push_back(static_cast<int>(all.size()));
-        m_members = std::move(all);
+        m_groupStart.assign(items.size() + 1, 0);
+        for (int g : groupOfItem) ++m_groupStart[g + 1];
+        for (size_t g = 0; g < items.size(); ++g) m_groupStart[g + 1] += m_groupStart[g];
+        m_members.resize(all.size());
+        std::vector<int> fill(m_groupStart.begin(), m_groupStart.end() - 1);
+        for (size_t i = 0; i < all.size(); ++i) m_members[fill[groupOfItem[i]]++] = all[i];
 
         // The members of a group meet each other at their two ends.
         for (int g = 0; g + 1 < static_cast<int>(m_groupStart.size()); ++g) {
