@@ -121,7 +121,8 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit) {
     const double range = n > 0 ? hi - lo : 0;
     const double mean = n > 0 ? height / static_cast<double>(n) : 0;
     const double want = mean > 0 ? range / mean : static_cast<double>(n);
-    const int strips = static_cast<int>(std::clamp(want, 1.0, std::max(1.0, static_cast<double>(n))));
+    const int strips =
+        static_cast<int>(std::clamp(want, 1.0, std::max(1.0, static_cast<double>(n))));
     const double sh = range > 0 ? range / strips : 1.0;
     auto strip = [&](double y) {
         const double t = (y - lo) / sh;
@@ -408,8 +409,8 @@ private:
         for (size_t i = 0; i < all.size(); ++i) {
             DM_VTEX lo = m_pts[all[i].curve][all[i].k], hi = m_pts[all[i].curve][all[i].k + 1];
             if (Less(hi, lo)) std::swap(lo, hi);
-            const auto [it, added] = groupOf.try_emplace({lo.x, lo.y, hi.x, hi.y},
-                                                         static_cast<int>(items.size()));
+            const auto [it, added] =
+                groupOf.try_emplace({lo.x, lo.y, hi.x, hi.y}, static_cast<int>(items.size()));
             if (added) items.push_back(all[i]);
             groupOfItem[i] = it->second;
             m_group[all[i].curve][all[i].k] = it->second;

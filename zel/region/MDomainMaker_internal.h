@@ -271,7 +271,7 @@ private:
 
     int m_strips = 1;
     double m_miny = 0, m_sh = 1, m_minx = 0;
-    double m_tol = 0;  // the absolute part of the reach
+    double m_tol = 0;   // the absolute part of the reach
     int m_indexed = 0;  // domains [0, m_indexed) are indexed
     std::vector<Ring> m_rings;
     std::vector<int> m_vtex;

@@ -83,17 +83,20 @@ void RingIndex::Init(const zel::MArray<DM_VTEX>& coord,
             ++counted;
         }
     const double strips = rise > 0 && h > 0 ? h / (rise / counted) : 1;
-    m_strips = static_cast<int>(std::clamp(strips, 1.0, std::clamp(coord.GetCount(), 1, 1 << 16) * 1.0));
+    m_strips =
+        static_cast<int>(std::clamp(strips, 1.0, std::clamp(coord.GetCount(), 1, 1 << 16) * 1.0));
     m_sh = h > 0 ? h / m_strips : 1.0;
     double scale = 1;
     if (all.valid)
-        for (double v : {all.minx, all.maxx, all.miny, all.maxy}) scale = std::max(scale, std::fabs(v));
+        for (double v : {all.minx, all.maxx, all.miny, all.maxy})
+            scale = std::max(scale, std::fabs(v));
     // Well above the rounding of the crossing test and its 1e-10 on-edge
     // distance at the drawing's scale.
     m_tol = 1e-9 * scale;
     m_head.assign(static_cast<size_t>(m_strips), -1);
     // Small rings by their boxes, on a grid of a few vertices a cell.
-    m_cells = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1, 1024);
+    m_cells =
+        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1, 1024);
     const double w = all.valid ? all.maxx - all.minx : 0;
     m_cw = w > 0 ? w / m_cells : 1.0;
     m_ch = h > 0 ? h / m_cells : 1.0;
@@ -117,7 +120,8 @@ int RingIndex::Strip(double y) const {
 void RingIndex::AddRing(int d, int h, const int* vtex, int count,
                         const zel::MArray<DM_VTEX>& coord) {
     const int r = static_cast<int>(m_rings.size());
-    m_rings.push_back({d, h, static_cast<int>(m_vtex.size()), count, BoxOfVtex(vtex, count, coord)});
+    m_rings.push_back(
+        {d, h, static_cast<int>(m_vtex.size()), count, BoxOfVtex(vtex, count, coord)});
     m_vtex.insert(m_vtex.end(), vtex, vtex + count);
     if (count < 3) return;  // no point lies in it: its edges never count
     const Box& box = m_rings.back().box;
@@ -142,8 +146,13 @@ void RingIndex::AddRing(int d, int h, const int* vtex, int count,
         const DM_VTEX& b = coord[vtex[(i + 1) % count]];
         // The crossing test lets a segment reach 1e-7 of its length past its ends.
         const double reach = 1e-6 * std::hypot(b.x - a.x, b.y - a.y) + m_tol;
-        Edge e{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach,
-               std::max(a.y, b.y) + reach, box.maxx, r, i, -1};
+        Edge e{std::min(a.x, b.x) - reach,
+               std::min(a.y, b.y) - reach,
+               std::max(a.y, b.y) + reach,
+               box.maxx,
+               r,
+               i,
+               -1};
         const int j0 = Strip(e.miny), j1 = Strip(e.maxy);
         if (j1 - j0 >= wide) {
             m_long.push_back(static_cast<int>(m_edges.size()));
@@ -191,7 +200,8 @@ void RingIndex::Gather(double x, double y, const zel::MArray<DM_SURF>& surfs,
             m_rings[static_cast<size_t>(e.ring)].box.Holds(x, y))
             m_hits.push_back({e.ring, e.i});
     };
-    for (int k = m_head[static_cast<size_t>(Strip(y))]; k >= 0; k = m_edges[static_cast<size_t>(k)].next)
+    for (int k = m_head[static_cast<size_t>(Strip(y))]; k >= 0;
+         k = m_edges[static_cast<size_t>(k)].next)
         meets(k);
     for (int k : m_long) meets(k);
     // A small ring whose box holds the point brings all its edges (those that
@@ -201,7 +211,8 @@ void RingIndex::Gather(double x, double y, const zel::MArray<DM_SURF>& surfs,
         if (!ring.box.Holds(x, y)) return;
         for (int i = 0; i < ring.count; ++i) m_hits.push_back({r, i});
     };
-    const size_t cell = static_cast<size_t>(Cell(y, m_miny, m_ch)) * m_cells + Cell(x, m_minx, m_cw);
+    const size_t cell =
+        static_cast<size_t>(Cell(y, m_miny, m_ch)) * m_cells + Cell(x, m_minx, m_cw);
     for (int k = m_cellHead[cell]; k >= 0; k = m_cellRings[static_cast<size_t>(k)].second)
         whole(m_cellRings[static_cast<size_t>(k)].first);
     for (int r : m_wideRings) whole(r);
@@ -249,10 +260,11 @@ Side RingIndex::RingSide(double x, double y, size_t from, size_t to,
     return b.minx < x && x < b.maxx && b.miny < y && y < b.maxy ? Side::kIn : Side::kOn;
 }
 
-Side RingIndex::DomainSide(double x, double y, size_t& i,
-                           const zel::MArray<DM_VTEX>& coord) const {
+Side RingIndex::DomainSide(double x, double y, size_t& i, const zel::MArray<DM_VTEX>& coord) const {
     const size_t n = m_hits.size();
-    auto ring = [&](size_t k) -> const Ring& { return m_rings[static_cast<size_t>(m_hits[k].ring)]; };
+    auto ring = [&](size_t k) -> const Ring& {
+        return m_rings[static_cast<size_t>(m_hits[k].ring)];
+    };
     const int d = ring(i).domain;
     auto ringEnd = [&](size_t k) {
         size_t e = k;
