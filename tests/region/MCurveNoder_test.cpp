@@ -94,6 +94,41 @@ bool Near(const Segment& a, const Segment& b) {
            (close(a[0], b[2]) && close(a[1], b[3]) && close(a[2], b[0]) && close(a[3], b[1]));
 }
 
+// GEOS also keeps copies of a piece whose ends differ in the last bits (one
+// crossing point computed from two pairs of segments); the noder gives such
+// a piece once.
+std::vector<Segment> Distinct(const std::vector<Segment>& segs) {
+    std::vector<Segment> out;
+    for (const Segment& t : segs)
+        if (std::none_of(out.begin(), out.end(), [&](const Segment& k) { return Near(k, t); }))
+            out.push_back(t);
+    return out;
+}
+
+// How many segments of either list have no partner in the other, one for one,
+// each within rounding of the crossing points (each reported).
+int Unmatched(const std::vector<Segment>& mine, const std::vector<Segment>& theirs) {
+    std::vector<bool> taken(theirs.size(), false);
+    int unmatched = 0;
+    for (const Segment& m : mine) {
+        size_t j = 0;
+        while (j < theirs.size() && (taken[j] || !Near(m, theirs[j]))) ++j;
+        if (j == theirs.size()) {
+            ++unmatched;
+            ADD_FAILURE() << "ours only: " << m[0] << " " << m[1] << " " << m[2] << " " << m[3];
+        } else {
+            taken[j] = true;
+        }
+    }
+    for (size_t j = 0; j < theirs.size(); ++j) {
+        if (taken[j]) continue;
+        ++unmatched;
+        const Segment& t = theirs[j];
+        ADD_FAILURE() << "GEOS only: " << t[0] << " " << t[1] << " " << t[2] << " " << t[3];
+    }
+    return unmatched;
+}
+
 // Random segments in general position (crossings); on a small integer grid
 // (T-junctions, shared ends, collinear overlaps, exact duplicates, several
 // segments through one point); and general ones over grid lines parallel to
@@ -133,39 +168,67 @@ TEST(CurveNoder, AgreesWithGeosOnRandomSegments) {
         noder.Run(Curves(lines), out, pieces);
         splitsSeen += noder.GetSplits();
         const std::vector<Segment> mine = Segments(out);
-        // GEOS also keeps copies of a piece whose ends differ in the last
-        // bits (one crossing point computed from two pairs of segments); the
-        // noder gives such a piece once.
-        std::vector<Segment> theirs;
-        for (const Segment& t : GeosNoded(lines))
-            if (std::none_of(theirs.begin(), theirs.end(),
-                             [&](const Segment& k) { return Near(k, t); }))
-                theirs.push_back(t);
-        // One for one, each within rounding of the crossing points.
-        std::vector<bool> taken(theirs.size(), false);
-        int unmatched = 0;
-        for (const Segment& m : mine) {
-            size_t j = 0;
-            while (j < theirs.size() && (taken[j] || !Near(m, theirs[j]))) ++j;
-            if (j == theirs.size()) {
-                ++unmatched;
-                ADD_FAILURE() << "ours only: " << m[0] << " " << m[1] << " " << m[2] << " " << m[3];
-            } else {
-                taken[j] = true;
-            }
-        }
-        for (size_t j = 0; j < theirs.size(); ++j) {
-            if (taken[j]) continue;
-            ++unmatched;
-            const Segment& t = theirs[j];
-            ADD_FAILURE() << "GEOS only: " << t[0] << " " << t[1] << " " << t[2] << " " << t[3];
-        }
+        const std::vector<Segment> theirs = Distinct(GeosNoded(lines));
+        const int unmatched = Unmatched(mine, theirs);
         EXPECT_EQ(unmatched, 0);
         EXPECT_EQ(mine.size(), theirs.size());
         ++compared;
     }
     EXPECT_EQ(compared, 300);
     EXPECT_GT(splitsSeen, 1000);
+}
+
+// Polylines on a small grid drawn up to four times (some reversed), some
+// going back over themselves or closed: the noded segments are GEOS's, and
+// pieces meet only at their ends (a point where copies of a curve meet other
+// curves cuts every copy), so the copies come out once.
+TEST(CurveNoder, CurvesDrawnSeveralTimesNodeLikeOnce) {
+    std::mt19937 rng(1213);
+    std::uniform_int_distribution<int> grid(0, 4);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::vector<DM_VTEX>> lines;
+        const int count = 2 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < count; ++i) {
+            std::vector<DM_VTEX> line;
+            const int points = 2 + static_cast<int>(rng() % 4);
+            while (static_cast<int>(line.size()) < points) {
+                const DM_VTEX p{static_cast<double>(grid(rng)), static_cast<double>(grid(rng))};
+                if (line.empty() || p.x != line.back().x || p.y != line.back().y) line.push_back(p);
+            }
+            switch (rng() % 4) {
+                case 0:  // closed
+                    line.push_back(line.front());
+                    break;
+                case 1:  // back over itself
+                    line.insert(line.end(), line.rbegin() + 1, line.rend());
+                    break;
+                default:
+                    break;
+            }
+            const int copies = 1 + static_cast<int>(rng() % 4);
+            for (int k = 0; k < copies; ++k) {
+                lines.push_back(line);
+                if (rng() % 2) std::reverse(lines.back().begin(), lines.back().end());
+            }
+        }
+        MArray<DM_CURVE> out;
+        MArray<NODED_PIECE> pieces;
+        MCurveNoder noder;
+        noder.Run(Curves(lines), out, pieces);
+        // (A curve going back over itself keeps both ways in one piece.)
+        EXPECT_EQ(Unmatched(Distinct(Segments(out)), Distinct(GeosNoded(lines))), 0);
+        // No inner point of a piece is a point of another piece or comes
+        // twice in its own.
+        for (int a = 0; a < out.GetCount(); ++a)
+            for (int i = 1; i + 1 < out[a].points.GetCount(); ++i) {
+                const DM_VTEX q = out[a].points[i];
+                int seen = 0;
+                for (int b = 0; b < out.GetCount(); ++b)
+                    for (const DM_VTEX& r : out[b].points) seen += r.x == q.x && r.y == q.y;
+                EXPECT_EQ(seen, 1) << "piece " << a << " point " << i;
+            }
+    }
 }
 
 // The domains the maker finds in the prepared curves.

@@ -91,10 +91,37 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
         for (int v = 0; v < va.GetCount(); ++v)
             EXPECT_TRUE(va[v].x == vb[v].x && va[v].y == vb[v].y) << round << " vertex " << v;
     };
-    for (int round = 0; round < 460; ++round) {
+    for (int round = 0; round < 520; ++round) {
         Maker fast, plain;
         plain.m_bPlainScan = true;
-        if (round % 2 == 0 && round < 400) {
+        if (round >= 460) {
+            // Rings of 20 to 40 sides (on both sides of the size at which
+            // the hole test finds rings by box or by strip) about a few
+            // lattice centres: nested, side by side, touching or crossing,
+            // with horizontal curves through their vertices and centres.
+            uint32_t id = 1;
+            auto add = [&](DM_VTEX a, DM_VTEX b) {
+                fast.AddCurv(id, a, b);
+                plain.AddCurv(id++, a, b);
+            };
+            const int rings = 3 + static_cast<int>(rng() % 10);
+            for (int r = 0; r < rings; ++r) {
+                const DM_VTEX c{double(rng() % 3), double(rng() % 3)};
+                const double radius = 0.5 + 0.25 * static_cast<int>(rng() % 8);
+                const int sides = 20 + static_cast<int>(rng() % 21);
+                std::vector<DM_VTEX> p;
+                for (int k = 0; k < sides; ++k) {
+                    const double t = 2 * M_PI * k / sides;
+                    p.push_back({c.x + radius * std::cos(t), c.y + radius * std::sin(t)});
+                }
+                for (int k = 0; k < sides; ++k) add(p[k], p[(k + 1) % sides]);
+                if (rng() % 3 == 0) {
+                    const DM_VTEX q = p[rng() % p.size()];
+                    add({q.x - 3, q.y}, q);
+                }
+                if (rng() % 4 == 0) add({c.x - radius / 2, c.y}, {c.x + radius / 2, c.y});
+            }
+        } else if (round % 2 == 0 && round < 400) {
             Drawing d = RandomSubdivision(rng);
             Feed(fast, d.segs);
             Feed(plain, d.segs);

@@ -187,13 +187,8 @@ int MGeomFunc::IsPointInPolygon2(const T_POINT2D& p, const zel::MArray<T_POINT2D
     GetMBR(polygon, box);
     if (!IsPointInRegion2(p, box, onEdge ? 1 : 0)) return 0;
 
-    double P[3], a[3], b[3];
-    To3(p, P);
-    for (int i = 0; i < n; ++i) {
-        To3(polygon[i], a);
-        To3(polygon[(i + 1) % n], b);
-        if (F::mathDistanceToLine(a, b, P) <= kOnTol) return onEdge ? 1 : 0;
-    }
+    for (int i = 0; i < n; ++i)
+        if (IsPointOnEdge2(p, polygon[i], polygon[(i + 1) % n])) return onEdge ? 1 : 0;
     const T_LINE2D ray{p.x, p.y, box.minx - 1.0, p.y};
     return GetLinePolygonCrossCount(ray, polygon) % 2;
 }
@@ -202,44 +197,54 @@ int MGeomFunc::IsPointInPolygon(const T_POINT2D& p, const zel::MArray<T_POINT2D>
     return IsPointInPolygon2(p, polygon, 0);
 }
 
+int MGeomFunc::IsPointOnEdge2(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
+    double P[3], A[3], B[3];
+    To3(p, P);
+    To3(a, A);
+    To3(b, B);
+    return F::mathDistanceToLine(A, B, P) <= kOnTol ? 1 : 0;
+}
+
 int MGeomFunc::GetLinePolygonCrossCount(const T_LINE2D& line,
                                         const zel::MArray<T_POINT2D>& polygon) {
     const int n = polygon.GetCount();
     if (n < 2) return 0;
-    // Turn the line onto +x about its start: it then lies on y = y1.
     T_MATRIX_3X3 toLine;
+    GetLineFrame(line, toLine);
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        count += GetLineEdgeCrossCount(line, toLine, polygon[(i + n - 1) % n], polygon[i],
+                                       polygon[(i + 1) % n]);
+    return count;
+}
+
+void MGeomFunc::GetLineFrame(const T_LINE2D& line, T_MATRIX_3X3& toLine) {
     MMatrixLib::RotateM2D(toLine,
                           -MMatrixLib::CalcAngleRadLineAndAxisX(line.x1, line.y1, line.x2, line.y2),
                           line.x1, line.y1);
-    auto below = [&](const T_POINT2D& v) {
-        double x, y;
-        MMatrixLib::ApplyMatrix2D(v.x, v.y, toLine, x, y);
-        return y < line.y1 && std::fabs(y - line.y1) > kOnTol;
-    };
+}
 
-    int count = 0;
-    for (int i = 0; i < n; ++i) {
-        const T_POINT2D& s = polygon[i];
-        const T_POINT2D& e = polygon[(i + 1) % n];
-        switch (GetTopologyOfTwoLines(line, T_LINE2D{s.x, s.y, e.x, e.y})) {
-            case 9:
-                count += 1;
-                break;
-            case 7:
-            case 10:
-            case 12: {
-                // The edge's start vertex lies on the line: a crossing when its
-                // neighbours lie on different sides, a touch otherwise.
-                bool before = below(polygon[(i + n - 1) % n]);
-                bool after = below(polygon[(i + 1) % n]);
-                count += (before != after) ? 1 : 2;
-                break;
-            }
-            default:
-                break;
+int MGeomFunc::GetLineEdgeCrossCount(const T_LINE2D& line, const T_MATRIX_3X3& toLine,
+                                     const T_POINT2D& before, const T_POINT2D& s,
+                                     const T_POINT2D& e) {
+    switch (GetTopologyOfTwoLines(line, T_LINE2D{s.x, s.y, e.x, e.y})) {
+        case 9:
+            return 1;
+        case 7:
+        case 10:
+        case 12: {
+            // The edge's start vertex lies on the line: a crossing when its
+            // neighbours lie on different sides, a touch otherwise.
+            auto below = [&](const T_POINT2D& v) {
+                double x, y;
+                MMatrixLib::ApplyMatrix2D(v.x, v.y, toLine, x, y);
+                return y < line.y1 && std::fabs(y - line.y1) > kOnTol;
+            };
+            return below(before) != below(e) ? 1 : 2;
         }
+        default:
+            return 0;
     }
-    return count;
 }
 
 int MGeomFunc::GetTopologyOfTwoLines(const T_LINE2D& a, const T_LINE2D& b) {

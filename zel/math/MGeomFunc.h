@@ -64,6 +64,19 @@ public:
     // the segment's ends lie on different sides of the boundary.
     static int GetLinePolygonCrossCount(const T_LINE2D& line,
                                         const zel::MArray<T_POINT2D>& polygon);
+    // What the edge s-e, entered from `before`, adds to that count: the
+    // count is the sum over a polygon's edges, so a host that knows which
+    // edges can meet the segment adds up only those (0 for any other edge).
+    // toLine is GetLineFrame's matrix of the line.
+    static int GetLineEdgeCrossCount(const T_LINE2D& line, const T_MATRIX_3X3& toLine,
+                                     const T_POINT2D& before, const T_POINT2D& s,
+                                     const T_POINT2D& e);
+    // The transform that turns the line onto +x about its start (it then
+    // lies on y = y1): the sides of points against it.
+    static void GetLineFrame(const T_LINE2D& line, T_MATRIX_3X3& toLine);
+    // 1 when p lies within 1e-10 of the segment a-b, the edge test of
+    // IsPointInPolygon2.
+    static int IsPointOnEdge2(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b);
 
     // How segment a meets segment b (GetTopologyOfTwoLines):
     //   0 no contact

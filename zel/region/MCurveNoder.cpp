@@ -8,8 +8,10 @@
 #include "zel/region/MCurveNoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -82,14 +84,92 @@ struct Item {
     int k;      // segment from point k to k + 1, or the end point's number
 };
 
-// Pairs of items whose boxes overlap, by a sweep along x.
+// Hash of a segment's ends (lower end first); -0 and 0 hash alike, as they
+// compare equal.
+struct EndsHash {
+    size_t operator()(const std::array<double, 4>& k) const {
+        uint64_t h = 0x9E3779B97F4A7C15ULL;
+        for (double v : k) {
+            const double w = v + 0.0;
+            uint64_t bits;
+            std::memcpy(&bits, &w, sizeof bits);
+            h = (h ^ bits) * 0xFF51AFD7ED558CCDULL;
+            h ^= h >> 32;
+        }
+        return static_cast<size_t>(h);
+    }
+};
+
+// Pairs of items whose boxes overlap, by a sweep along x: items sorted by
+// their left side, each paired with the later items that start before its
+// right side ends and overlap it in y, in that order. The later items are
+// looked up in horizontal strips about as high as the items are on average,
+// so that items far apart in y (the other side of a ring, other rings
+// around it) are not looked at; an item spanning many strips is looked at
+// by every item whose range it starts in, and looks at all of its own.
 template <class F>
 void OverlappingPairs(std::vector<Item>& items, F&& visit) {
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.minx < b.minx; });
-    for (size_t i = 0; i < items.size(); ++i) {
+    const size_t n = items.size();
+    double lo = INFINITY, hi = -INFINITY, height = 0;
+    for (const Item& it : items) {
+        lo = std::min(lo, it.miny);
+        hi = std::max(hi, it.maxy);
+        height += it.maxy - it.miny;
+    }
+    const double range = n > 0 ? hi - lo : 0;
+    const double mean = n > 0 ? height / static_cast<double>(n) : 0;
+    const double want = mean > 0 ? range / mean : static_cast<double>(n);
+    const int strips =
+        static_cast<int>(std::clamp(want, 1.0, std::max(1.0, static_cast<double>(n))));
+    const double sh = range > 0 ? range / strips : 1.0;
+    auto strip = [&](double y) {
+        const double t = (y - lo) / sh;
+        if (!(t >= 0)) return 0;
+        return t >= strips ? strips - 1 : static_cast<int>(t);
+    };
+    constexpr int kTall = 64;  // strips an item may span and still be listed
+    auto tall = [&](const Item& it) { return strip(it.maxy) - strip(it.miny) >= kTall; };
+    // The items of each strip, ascending, in one array (start[s] .. start[s + 1]).
+    std::vector<size_t> start(static_cast<size_t>(strips) + 1, 0);
+    std::vector<size_t> tallItems;
+    for (size_t i = 0; i < n; ++i) {
+        if (tall(items[i])) continue;
+        for (int s = strip(items[i].miny); s <= strip(items[i].maxy); ++s) ++start[s + 1];
+    }
+    for (int s = 0; s < strips; ++s) start[s + 1] += start[s];
+    std::vector<size_t> listed(start.back()), fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+        if (tall(items[i])) {
+            tallItems.push_back(i);
+            continue;
+        }
+        for (int s = strip(items[i].miny); s <= strip(items[i].maxy); ++s) listed[fill[s]++] = i;
+    }
+    std::vector<size_t> later;
+    for (size_t i = 0; i < n; ++i) {
         const Item& a = items[i];
-        for (size_t j = i + 1; j < items.size() && items[j].minx <= a.maxx; ++j) {
+        // Items i + 1 .. end start before a ends.
+        const size_t end = static_cast<size_t>(
+            std::upper_bound(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(),
+                             a.maxx, [](double x, const Item& it) { return x < it.minx; }) -
+            items.begin());
+        later.clear();
+        if (tall(a)) {
+            for (size_t j = i + 1; j < end; ++j) later.push_back(j);
+        } else {
+            auto take = [&](const size_t* from, const size_t* to) {
+                for (const size_t* k = std::upper_bound(from, to, i); k != to && *k < end; ++k)
+                    later.push_back(*k);
+            };
+            for (int s = strip(a.miny); s <= strip(a.maxy); ++s)
+                take(listed.data() + start[s], listed.data() + start[s + 1]);
+            take(tallItems.data(), tallItems.data() + tallItems.size());
+            std::sort(later.begin(), later.end());
+            later.erase(std::unique(later.begin(), later.end()), later.end());
+        }
+        for (size_t j : later) {
             const Item& b = items[j];
             if (b.miny <= a.maxy && a.miny <= b.maxy) visit(a, b);
         }
@@ -299,9 +379,19 @@ private:
     // collinear overlap). A point that is a curve's own inner point cuts the
     // curve there, so a curved curve whose chord point lies on another curve
     // is cut at that point too.
+    //
+    // Segments with the same two ends (curves drawn several times) form a
+    // group found by hashing, and only one segment of a group takes part in
+    // the sweep: the members meet every other segment in the same points,
+    // and each other at their two ends, so the points of a pair of groups are
+    // found once and handed to the members, instead of testing every pair of
+    // copies.
+    //
+    // With `only` given, the segments of the curves it marks are looked at
+    // again for collinear overlaps alone (see NodeAgain).
     void NodeSegments(const std::vector<char>* only = nullptr) {
         const bool overlapsOnly = only != nullptr;
-        std::vector<Item> items = SegmentItems(only);
+        std::vector<Item> all = SegmentItems(only);
         // Two lines closer than a hair to collinear (the ends of one within
         // a hair of the other's line) may come out of the merge one upon the
         // other: their curves are noted for the next round.
@@ -311,76 +401,166 @@ private:
         }
         // The previous segment of length along each curve, so that segments
         // with only repeated points between them count as neighbours.
-        std::vector<std::vector<int>> prev(m_pts.size());
-        std::vector<int> first(m_pts.size(), -1), last(m_pts.size(), -1);
+        m_prev.assign(m_pts.size(), {});
+        m_first.assign(m_pts.size(), -1);
+        m_last.assign(m_pts.size(), -1);
         for (int c = 0; c < Curves(); ++c) {
-            prev[c].assign(Segments(c), -1);
+            m_prev[c].assign(Segments(c), -1);
             int before = -1;
             for (int k = 0; k < Segments(c); ++k) {
-                prev[c][k] = before;
+                m_prev[c][k] = before;
                 if (!Same(m_pts[c][k], m_pts[c][k + 1])) {
                     before = k;
-                    if (first[c] < 0) first[c] = k;
-                    last[c] = k;
+                    if (m_first[c] < 0) m_first[c] = k;
+                    m_last[c] = k;
                 }
             }
         }
+        // Groups by the two ends, lower end first, numbered as they first
+        // come; the members of each in curve order, and one segment a group
+        // (its first) in the sweep. Without copies the sweep gets the
+        // segments in curve order.
+        std::unordered_map<std::array<double, 4>, int, EndsHash> groupOf;
+        groupOf.reserve(all.size());
+        std::vector<int> groupOfItem(all.size());
+        std::vector<Item> items;
+        m_group.assign(m_pts.size(), {});
+        for (int c = 0; c < Curves(); ++c) m_group[c].assign(Segments(c), -1);
+        for (size_t i = 0; i < all.size(); ++i) {
+            DM_VTEX lo = m_pts[all[i].curve][all[i].k], hi = m_pts[all[i].curve][all[i].k + 1];
+            if (Less(hi, lo)) std::swap(lo, hi);
+            const auto [it, added] =
+                groupOf.try_emplace({lo.x, lo.y, hi.x, hi.y}, static_cast<int>(items.size()));
+            if (added) items.push_back(all[i]);
+            groupOfItem[i] = it->second;
+            m_group[all[i].curve][all[i].k] = it->second;
+        }
+        m_groupStart.assign(items.size() + 1, 0);
+        for (int g : groupOfItem) ++m_groupStart[g + 1];
+        for (size_t g = 0; g < items.size(); ++g) m_groupStart[g + 1] += m_groupStart[g];
+        m_members.resize(all.size());
+        std::vector<int> fill(m_groupStart.begin(), m_groupStart.end() - 1);
+        for (size_t i = 0; i < all.size(); ++i) m_members[fill[groupOfItem[i]]++] = all[i];
+
+        // The members of a group meet each other at their two ends.
+        for (int g = 0; g + 1 < static_cast<int>(m_groupStart.size()); ++g) {
+            if (m_groupStart[g + 1] - m_groupStart[g] < 2) continue;
+            for (int i = m_groupStart[g]; i < m_groupStart[g + 1]; ++i) {
+                const Item& s = m_members[i];
+                const DM_VTEX a = m_pts[s.curve][s.k], b = m_pts[s.curve][s.k + 1];
+                bool gotA = false, gotB = false;
+                for (int j = m_groupStart[g]; j < m_groupStart[g + 1] && !(gotA && gotB); ++j) {
+                    if (j == i) continue;
+                    DM_VTEX shared{};
+                    const bool nb = Neighbours(s, m_members[j], shared);
+                    gotA = gotA || !(nb && Same(a, shared));
+                    gotB = gotB || !(nb && Same(b, shared));
+                }
+                auto& cs = m_cuts[s.curve][s.k];
+                if (gotA) cs.push_back(a);
+                if (gotB) cs.push_back(b);
+            }
+        }
+
+        std::vector<DM_VTEX> met;
         OverlappingPairs(items, [&](const Item& s, const Item& u) {
-            // Neighbours along a curve share a point that is no cut.
-            bool neighbours = false;
-            DM_VTEX shared{};
-            if (s.curve == u.curve) {
-                const Polyline& p = m_pts[s.curve];
-                const int lo = std::min(s.k, u.k), hi = std::max(s.k, u.k);
-                if (prev[s.curve][hi] == lo) {
-                    neighbours = true;
-                    shared = p[hi];
-                } else if (lo == first[s.curve] && hi == last[s.curve] &&
-                           Same(p.front(), p.back())) {
-                    neighbours = true;  // the two ends of a closed curve
-                    shared = p.front();
+            met.clear();
+            Meet(s, u, overlapsOnly, met);
+            const int gs = m_group[s.curve][s.k], gu = m_group[u.curve][u.k];
+            if (m_groupStart[gs + 1] - m_groupStart[gs] == 1 &&
+                m_groupStart[gu + 1] - m_groupStart[gu] == 1) {
+                DM_VTEX shared{};
+                const bool nb = Neighbours(s, u, shared);
+                for (const DM_VTEX& q : met) {
+                    if (nb && Same(q, shared)) continue;
+                    m_cuts[s.curve][s.k].push_back(q);
+                    m_cuts[u.curve][u.k].push_back(q);
                 }
-            }
-            const DM_VTEX a = m_pts[s.curve][s.k], b = m_pts[s.curve][s.k + 1];
-            const DM_VTEX c = m_pts[u.curve][u.k], d = m_pts[u.curve][u.k + 1];
-            auto& cs = m_cuts[s.curve][s.k];
-            auto& cu = m_cuts[u.curve][u.k];
-            auto node = [&](DM_VTEX q) {
-                if (neighbours && Same(q, shared)) return;
-                cs.push_back(q);
-                cu.push_back(q);
-            };
-            const double o1 = Orient(a, b, c), o2 = Orient(a, b, d);
-            if (overlapsOnly && !(o1 == 0 && o2 == 0)) return;
-            if (o1 == 0 && o2 == 0) {  // collinear: each end on the other
-                if (OnCollinear(c, a, b)) node(c);
-                if (OnCollinear(d, a, b)) node(d);
-                if (OnCollinear(a, c, d)) node(a);
-                if (OnCollinear(b, c, d)) node(b);
                 return;
             }
-            const double o3 = Orient(c, d, a), o4 = Orient(c, d, b);
-            if (!overlapsOnly) {
-                // |o| is the distance from the line times the segment's length.
-                auto within = [&](double o, DM_VTEX p, DM_VTEX q) {
-                    const double dx = q.x - p.x, dy = q.y - p.y;
-                    return o * o <= m_hair * m_hair * (dx * dx + dy * dy);
-                };
-                if ((within(o1, a, b) && within(o2, a, b)) || (within(o3, c, d) && within(o4, c, d))) {
-                    m_near[static_cast<size_t>(s.curve)] = 1;
-                    m_near[static_cast<size_t>(u.curve)] = 1;
-                    m_anyNear = true;
-                }
-            }
-            if (Opposite(o1, o2) && Opposite(o3, o4)) {
-                node(Crossing(a, b, c, d));
-                return;
-            }
-            if (o1 == 0 && OnCollinear(c, a, b)) node(c);
-            if (o2 == 0 && OnCollinear(d, a, b)) node(d);
-            if (o3 == 0 && OnCollinear(a, c, d)) node(a);
-            if (o4 == 0 && OnCollinear(b, c, d)) node(b);
+            HandOut(gs, gu, met);
+            HandOut(gu, gs, met);
         });
+    }
+
+    // Whether segments s and u are neighbours along one curve, and the
+    // point they share (which is no cut).
+    bool Neighbours(const Item& s, const Item& u, DM_VTEX& shared) const {
+        if (s.curve != u.curve) return false;
+        const Polyline& p = m_pts[s.curve];
+        const int lo = std::min(s.k, u.k), hi = std::max(s.k, u.k);
+        if (m_prev[s.curve][hi] == lo) {
+            shared = p[hi];
+            return true;
+        }
+        if (lo == m_first[s.curve] && hi == m_last[s.curve] && Same(p.front(), p.back())) {
+            shared = p.front();  // the two ends of a closed curve
+            return true;
+        }
+        return false;
+    }
+
+    // The points where segments s and u meet, in the order they are found;
+    // with overlapsOnly, only where they lie one upon the other. Otherwise
+    // the curves of two segments within a hair of collinear are noted.
+    void Meet(const Item& s, const Item& u, bool overlapsOnly, std::vector<DM_VTEX>& met) {
+        const DM_VTEX a = m_pts[s.curve][s.k], b = m_pts[s.curve][s.k + 1];
+        const DM_VTEX c = m_pts[u.curve][u.k], d = m_pts[u.curve][u.k + 1];
+        const double o1 = Orient(a, b, c), o2 = Orient(a, b, d);
+        if (overlapsOnly && !(o1 == 0 && o2 == 0)) return;
+        if (o1 == 0 && o2 == 0) {  // collinear: each end on the other
+            if (OnCollinear(c, a, b)) met.push_back(c);
+            if (OnCollinear(d, a, b)) met.push_back(d);
+            if (OnCollinear(a, c, d)) met.push_back(a);
+            if (OnCollinear(b, c, d)) met.push_back(b);
+            return;
+        }
+        const double o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+        if (!overlapsOnly) {
+            // |o| is the distance from the line times the segment's length.
+            auto within = [&](double o, DM_VTEX p, DM_VTEX q) {
+                const double dx = q.x - p.x, dy = q.y - p.y;
+                return o * o <= m_hair * m_hair * (dx * dx + dy * dy);
+            };
+            if ((within(o1, a, b) && within(o2, a, b)) || (within(o3, c, d) && within(o4, c, d))) {
+                NoteNear(m_group[s.curve][s.k]);
+                NoteNear(m_group[u.curve][u.k]);
+            }
+        }
+        if (Opposite(o1, o2) && Opposite(o3, o4)) {
+            met.push_back(Crossing(a, b, c, d));
+            return;
+        }
+        if (o1 == 0 && OnCollinear(c, a, b)) met.push_back(c);
+        if (o2 == 0 && OnCollinear(d, a, b)) met.push_back(d);
+        if (o3 == 0 && OnCollinear(a, c, d)) met.push_back(a);
+        if (o4 == 0 && OnCollinear(b, c, d)) met.push_back(b);
+    }
+
+    // Gives each member of group g the points where the group meets group h,
+    // but a point only its neighbours along its curve in h share with it.
+    // A segment has at most two such neighbours.
+    void HandOut(int g, int h, const std::vector<DM_VTEX>& met) {
+        const int hn = m_groupStart[h + 1] - m_groupStart[h];
+        for (int i = m_groupStart[g]; i < m_groupStart[g + 1]; ++i) {
+            const Item& s = m_members[i];
+            auto& cs = m_cuts[s.curve][s.k];
+            for (const DM_VTEX& q : met) {
+                bool taken = hn > 2;
+                for (int j = m_groupStart[h]; j < m_groupStart[h + 1] && !taken; ++j) {
+                    DM_VTEX shared{};
+                    taken = !(Neighbours(s, m_members[j], shared) && Same(q, shared));
+                }
+                if (taken) cs.push_back(q);
+            }
+        }
+    }
+
+    // Notes the curves of every member of group g for the next round.
+    void NoteNear(int g) {
+        for (int i = m_groupStart[g]; i < m_groupStart[g + 1]; ++i)
+            m_near[static_cast<size_t>(m_members[i].curve)] = 1;
+        m_anyNear = true;
     }
 
     // 1e-12 of the drawing's largest coordinate.
@@ -565,6 +745,15 @@ private:
     // Kept end points, and the (curve, point index) ends that joined each.
     std::vector<DM_VTEX> m_reps;
     std::vector<std::vector<std::pair<int, int>>> m_ends;
+    // Noding: per curve the previous segment of length of each segment and
+    // its first and last segments of length; the segments of length by
+    // group (group g is m_members[m_groupStart[g] .. m_groupStart[g + 1]))
+    // and each segment's group.
+    std::vector<std::vector<int>> m_prev;
+    std::vector<int> m_first, m_last;
+    std::vector<Item> m_members;
+    std::vector<int> m_groupStart;
+    std::vector<std::vector<int>> m_group;
 };
 
 }  // namespace

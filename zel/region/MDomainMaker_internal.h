@@ -118,93 +118,6 @@ inline Box BoxOfVtex(const int* vtex, int count, const zel::MArray<DM_VTEX>& coo
     return BoxOfPoints(count, [&](int i) -> const DM_VTEX& { return coord[vtex[i]]; });
 }
 
-// Bounding boxes of the results' outer loops, bucketed on a uniform grid over
-// the drawing, so that the hole test looks only at the domains whose box can
-// hold the point. A box spanning many cells goes to one list looked at for
-// every point. Candidates come out in ascending domain order, as a scan of all
-// domains would meet them.
-class BoxGrid {
-public:
-    void Init(const zel::MArray<DM_VTEX>& coord, bool scanAll) {
-        m_scanAll = scanAll;
-        const Box all = BoxOfAll(coord);
-        const double minx = all.minx, miny = all.miny, maxx = all.maxx, maxy = all.maxy;
-        m_n = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1,
-                         512);
-        m_minx = minx;
-        m_miny = miny;
-        m_cw = maxx > minx ? (maxx - minx) / m_n : 1.0;
-        m_ch = maxy > miny ? (maxy - miny) / m_n : 1.0;
-        m_head.assign(static_cast<size_t>(m_n) * m_n, -1);
-        m_tail.assign(static_cast<size_t>(m_n) * m_n, -1);
-    }
-    // Adds the box of the next domain.
-    void Add(const Box& b) {
-        const int d = static_cast<int>(m_boxes.size());
-        m_boxes.push_back(b);
-        if (!b.valid) return;
-        const int i0 = Cell(b.minx, m_minx, m_cw), i1 = Cell(b.maxx, m_minx, m_cw);
-        const int j0 = Cell(b.miny, m_miny, m_ch), j1 = Cell(b.maxy, m_miny, m_ch);
-        const long long span = static_cast<long long>(i1 - i0 + 1) * (j1 - j0 + 1);
-        if (span > std::max<long long>(16, static_cast<long long>(m_n) * m_n / 8)) {
-            m_large.push_back(d);
-            return;
-        }
-        for (int j = j0; j <= j1; ++j)
-            for (int i = i0; i <= i1; ++i) {
-                const size_t cell = static_cast<size_t>(j) * m_n + i;
-                const int e = static_cast<int>(m_entries.size());
-                m_entries.push_back({d, -1});
-                (m_tail[cell] < 0 ? m_head[cell] : m_entries[m_tail[cell]].second) = e;
-                m_tail[cell] = e;
-            }
-    }
-    // Calls f(d) for the domains whose box holds (x, y), in ascending order,
-    // until f answers true.
-    template <class F>
-    void Find(double x, double y, F&& f) const {
-        if (m_scanAll) {  // the plain form: every domain in order
-            for (size_t d = 0; d < m_boxes.size(); ++d) {
-                const Box& box = m_boxes[d];
-                if (!box.Holds(x, y)) continue;
-                if (f(static_cast<int>(d))) return;
-            }
-            return;
-        }
-        int a = m_head[static_cast<size_t>(Cell(y, m_miny, m_ch)) * m_n + Cell(x, m_minx, m_cw)];
-        size_t b = 0;
-        while (a >= 0 || b < m_large.size()) {
-            int d;
-            if (b >= m_large.size() || (a >= 0 && m_entries[a].first < m_large[b])) {
-                d = m_entries[a].first;
-                a = m_entries[a].second;
-            } else {
-                d = m_large[b++];
-            }
-            const Box& box = m_boxes[d];
-            if (!box.Holds(x, y)) continue;
-            if (f(d)) return;
-        }
-    }
-
-private:
-    int Cell(double v, double lo, double w) const {
-        const double t = (v - lo) / w;
-        if (!(t >= 0)) return 0;
-        if (t >= m_n) return m_n - 1;
-        return static_cast<int>(t);
-    }
-    bool m_scanAll = false;
-    int m_n = 1;
-    double m_minx = 0, m_miny = 0, m_cw = 1, m_ch = 1;
-    // Per cell, a chain of (domain, next entry) in m_entries, in the order
-    // the domains were added: one array for all cells.
-    std::vector<int> m_head, m_tail;
-    std::vector<std::pair<int, int>> m_entries;
-    std::vector<int> m_large;
-    std::vector<Box> m_boxes;
-};
-
 // Where a point lies against a closed loop: inside, outside, or on it.
 enum class Side { kOut, kIn, kOn };
 
@@ -256,6 +169,15 @@ inline Side LoopSide(const zel::MArray<int>& vtex, const zel::MArray<DM_VTEX>& c
     return Side::kOn;
 }
 
+// Where the ring of a hole with vertices hv starts: past the path that joins
+// it to the outer loop until the results are converted (closed over that
+// path, the polygon would take in ground beside it).
+inline int HoleRingStart(const zel::MArray<int>& hv) {
+    int r = 0;
+    while (r + 1 < hv.GetCount() && hv[r] != hv[hv.GetCount() - 1]) ++r;
+    return r;
+}
+
 // Where a loop lies against a domain: inside its outer loop and outside all
 // its holes, outside, or on its boundary (see LoopSide).
 inline Side LoopSideOfDomain(const zel::MArray<int>& loop, const DM_SURF& surf,
@@ -264,12 +186,8 @@ inline Side LoopSideOfDomain(const zel::MArray<int>& loop, const DM_SURF& surf,
         const Side outer = PointSideOfVtexLoop(x, y, surf.VtexArray, coord);
         if (outer != Side::kIn) return outer;
         for (const DM_SURF_SUB& hole : surf.SubArray) {
-            // The hole's ring, without the path that joins it to the outer
-            // loop until the results are converted (closed over that path,
-            // the polygon would take in ground beside it).
             const zel::MArray<int>& hv = hole.VtexArray;
-            int r = 0;
-            while (r + 1 < hv.GetCount() && hv[r] != hv[hv.GetCount() - 1]) ++r;
+            const int r = HoleRingStart(hv);
             const Side s = PointSideOfVtexLoop(x, y, hv.GetData() + r, hv.GetCount() - r, coord);
             if (s == Side::kOn) return Side::kOn;
             if (s == Side::kIn) return Side::kOut;
@@ -277,6 +195,89 @@ inline Side LoopSideOfDomain(const zel::MArray<int>& loop, const DM_SURF& surf,
         return Side::kIn;
     });
 }
+
+// The rings of the results (outer loops and holes), indexed to find the
+// domains a loop may lie in without testing every domain whose box holds it:
+// the test of a point against a ring counts the ring's edges that meet a ray
+// from the point to the left, and an edge that cannot meet the ray or come
+// near the point adds nothing, so the sides come from a few edges and equal
+// PointSideOfVtexLoop's: all edges of the small rings whose box holds the
+// point (found on a grid of boxes), and the edges of large rings in the
+// point's horizontal strip.
+// Domains are indexed when a point is first looked up after they were added,
+// so a drawing divided in one piece indexes nothing.
+class RingIndex {
+public:
+    // The strips cover the drawing's vertices; `ends` are the curves' end vertices.
+    void Init(const zel::MArray<DM_VTEX>& coord, const zel::MArray<std::pair<int, int>>& ends);
+    // Indexes hole h of domain d, added after the domain (a domain not yet
+    // indexed brings its holes when it is).
+    void AddHole(int d, int h, const zel::MArray<DM_SURF>& surfs,
+                 const zel::MArray<DM_VTEX>& coord);
+    // Calls f(d, side) in ascending order for the domains of `surfs` that
+    // (x, y) lies in (side kIn) or on the boundary of (kOn), as
+    // LoopSideOfDomain's test of one point gives them, until f answers true.
+    template <class F>
+    void Find(double x, double y, const zel::MArray<DM_SURF>& surfs,
+              const zel::MArray<DM_VTEX>& coord, F&& f) {
+        Gather(x, y, surfs, coord);
+        for (size_t i = 0; i < m_hits.size();) {
+            const int d = m_rings[m_hits[i].ring].domain;
+            const Side s = DomainSide(x, y, i, coord);  // moves i past domain d
+            if (s != Side::kOut && f(d, s)) return;
+        }
+    }
+
+private:
+    struct Ring {
+        int domain, hole;  // hole -1: the outer loop
+        int first, count;  // its vertices in m_vtex
+        Box box;
+    };
+    // An edge (from vertex i of its ring) with its reach: the box it can
+    // meet the ray or the point in, with the tolerances of those tests.
+    struct Edge {
+        double minx, miny, maxy;
+        double ringMaxx;  // right side of its ring's box
+        int ring, i;
+        int next;  // the next edge of its strip, or -1
+    };
+    struct Hit {
+        int ring, i;
+    };
+    void AddRing(int d, int h, const int* vtex, int count, const zel::MArray<DM_VTEX>& coord);
+    void AddDomain(int d, const DM_SURF& s, const zel::MArray<DM_VTEX>& coord);
+    void Gather(double x, double y, const zel::MArray<DM_SURF>& surfs,
+                const zel::MArray<DM_VTEX>& coord);
+    Side RingSide(double x, double y, size_t from, size_t to,
+                  const zel::MArray<DM_VTEX>& coord) const;
+    Side DomainSide(double x, double y, size_t& i, const zel::MArray<DM_VTEX>& coord) const;
+    int Strip(double y) const;
+    int Cell(double v, double lo, double size) const;
+
+    // A ring of at most this many vertices is found by its box and brings all
+    // its edges; a larger one's edges are found by strip.
+    static constexpr int kSmallRing = 24;
+
+    int m_strips = 1;
+    double m_miny = 0, m_sh = 1, m_minx = 0;
+    double m_tol = 0;   // the absolute part of the reach
+    int m_indexed = 0;  // domains [0, m_indexed) are indexed
+    std::vector<Ring> m_rings;
+    std::vector<int> m_vtex;
+    std::vector<Edge> m_edges;
+    std::vector<int> m_head;  // per strip, its latest edge or -1
+    std::vector<int> m_long;  // edges spanning many strips, looked at for every point
+    // Small rings by box: per cell a chain through m_cellRings (ring, next);
+    // boxes spanning many cells in m_wideRings, looked at for every point.
+    int m_cells = 1;
+    double m_cw = 1, m_ch = 1;
+    std::vector<int> m_cellHead;
+    std::vector<std::pair<int, int>> m_cellRings;
+    std::vector<int> m_wideRings;
+    std::vector<Hit> m_hits;
+    T_MATRIX_3X3 m_toRay{};  // the frame of the rays from the point looked up
+};
 
 // A hole goes to the part of a split it lies in; touching the path or the
 // boundary at a vertex does not decide. The test runs against the part with

@@ -66,6 +66,232 @@ void MDomainMaker::MakeDomain() {
     RestoreNumbering(nb);
 }
 
+void RingIndex::Init(const zel::MArray<DM_VTEX>& coord,
+                     const zel::MArray<std::pair<int, int>>& ends) {
+    const Box all = BoxOfAll(coord);
+    m_minx = all.valid ? all.minx : 0;
+    m_miny = all.valid ? all.miny : 0;
+    const double h = all.valid ? all.maxy - all.miny : 0;
+    // Strips about as high as the curves are on average, so that an edge
+    // lies in a few strips and a strip holds the edges of a few curves.
+    double rise = 0;
+    int counted = 0;
+    for (const std::pair<int, int>& e : ends)
+        if (e.first >= 0 && e.first < coord.GetCount() && e.second >= 0 &&
+            e.second < coord.GetCount()) {
+            rise += std::fabs(coord[e.first].y - coord[e.second].y);
+            ++counted;
+        }
+    const double strips = rise > 0 && h > 0 ? h / (rise / counted) : 1;
+    m_strips =
+        static_cast<int>(std::clamp(strips, 1.0, std::clamp(coord.GetCount(), 1, 1 << 16) * 1.0));
+    m_sh = h > 0 ? h / m_strips : 1.0;
+    double scale = 1;
+    if (all.valid)
+        for (double v : {all.minx, all.maxx, all.miny, all.maxy})
+            scale = std::max(scale, std::fabs(v));
+    // Well above the rounding of the crossing test and its 1e-10 on-edge
+    // distance at the drawing's scale.
+    m_tol = 1e-9 * scale;
+    m_head.assign(static_cast<size_t>(m_strips), -1);
+    // Small rings by their boxes, on a grid of a few vertices a cell.
+    m_cells =
+        std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1, 1024);
+    const double w = all.valid ? all.maxx - all.minx : 0;
+    m_cw = w > 0 ? w / m_cells : 1.0;
+    m_ch = h > 0 ? h / m_cells : 1.0;
+    m_cellHead.assign(static_cast<size_t>(m_cells) * m_cells, -1);
+}
+
+int RingIndex::Cell(double v, double lo, double size) const {
+    const double t = (v - lo) / size;
+    if (!(t >= 0)) return 0;
+    if (t >= m_cells) return m_cells - 1;
+    return static_cast<int>(t);
+}
+
+int RingIndex::Strip(double y) const {
+    const double t = (y - m_miny) / m_sh;
+    if (!(t >= 0)) return 0;
+    if (t >= m_strips) return m_strips - 1;
+    return static_cast<int>(t);
+}
+
+void RingIndex::AddRing(int d, int h, const int* vtex, int count,
+                        const zel::MArray<DM_VTEX>& coord) {
+    const int r = static_cast<int>(m_rings.size());
+    m_rings.push_back(
+        {d, h, static_cast<int>(m_vtex.size()), count, BoxOfVtex(vtex, count, coord)});
+    m_vtex.insert(m_vtex.end(), vtex, vtex + count);
+    if (count < 3) return;  // no point lies in it: its edges never count
+    const Box& box = m_rings.back().box;
+    if (count <= kSmallRing) {
+        const int i0 = Cell(box.minx, m_minx, m_cw), i1 = Cell(box.maxx, m_minx, m_cw);
+        const int j0 = Cell(box.miny, m_miny, m_ch), j1 = Cell(box.maxy, m_miny, m_ch);
+        if ((i1 - i0 + 1) * (j1 - j0 + 1) > 16) {
+            m_wideRings.push_back(r);
+            return;
+        }
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const size_t cell = static_cast<size_t>(j) * m_cells + i;
+                m_cellRings.push_back({r, m_cellHead[cell]});
+                m_cellHead[cell] = static_cast<int>(m_cellRings.size()) - 1;
+            }
+        return;
+    }
+    const int wide = std::max(16, m_strips / 8);
+    for (int i = 0; i < count; ++i) {
+        const DM_VTEX& a = coord[vtex[i]];
+        const DM_VTEX& b = coord[vtex[(i + 1) % count]];
+        // The crossing test lets a segment reach 1e-7 of its length past its ends.
+        const double reach = 1e-6 * std::hypot(b.x - a.x, b.y - a.y) + m_tol;
+        Edge e{std::min(a.x, b.x) - reach,
+               std::min(a.y, b.y) - reach,
+               std::max(a.y, b.y) + reach,
+               box.maxx,
+               r,
+               i,
+               -1};
+        const int j0 = Strip(e.miny), j1 = Strip(e.maxy);
+        if (j1 - j0 >= wide) {
+            m_long.push_back(static_cast<int>(m_edges.size()));
+            m_edges.push_back(e);
+            continue;
+        }
+        for (int j = j0; j <= j1; ++j) {
+            e.next = m_head[static_cast<size_t>(j)];
+            m_head[static_cast<size_t>(j)] = static_cast<int>(m_edges.size());
+            m_edges.push_back(e);
+        }
+    }
+}
+
+void RingIndex::AddDomain(int d, const DM_SURF& s, const zel::MArray<DM_VTEX>& coord) {
+    AddRing(d, -1, s.VtexArray.GetData(), s.VtexArray.GetCount(), coord);
+    for (int h = 0; h < s.SubArray.GetCount(); ++h) {
+        const zel::MArray<int>& hv = s.SubArray[h].VtexArray;
+        const int r = HoleRingStart(hv);
+        AddRing(d, h, hv.GetData() + r, hv.GetCount() - r, coord);
+    }
+}
+
+void RingIndex::AddHole(int d, int h, const zel::MArray<DM_SURF>& surfs,
+                        const zel::MArray<DM_VTEX>& coord) {
+    if (d >= m_indexed) return;  // comes with its domain
+    const zel::MArray<int>& hv = surfs[d].SubArray[h].VtexArray;
+    const int r = HoleRingStart(hv);
+    AddRing(d, h, hv.GetData() + r, hv.GetCount() - r, coord);
+}
+
+void RingIndex::Gather(double x, double y, const zel::MArray<DM_SURF>& surfs,
+                       const zel::MArray<DM_VTEX>& coord) {
+    for (; m_indexed < surfs.GetCount(); ++m_indexed) AddDomain(m_indexed, surfs[m_indexed], coord);
+    m_hits.clear();
+    // Every ring's ray runs from the point in the direction of -x: one frame.
+    MGeomFunc::GetLineFrame(T_LINE2D{x, y, m_minx - 1.0, y}, m_toRay);
+    // The ray runs left from the point past every ring; the crossing test
+    // lets it reach 1e-7 of its length to the right of the point.
+    const double ahead = 1e-6 * (std::max(0.0, x - m_minx) + 1) + m_tol;
+    auto meets = [&](int k) {
+        const Edge& e = m_edges[static_cast<size_t>(k)];
+        // A ring whose box does not hold the point has the point outside.
+        if (e.miny <= y && y <= e.maxy && e.minx <= x + ahead && x <= e.ringMaxx &&
+            m_rings[static_cast<size_t>(e.ring)].box.Holds(x, y))
+            m_hits.push_back({e.ring, e.i});
+    };
+    for (int k = m_head[static_cast<size_t>(Strip(y))]; k >= 0;
+         k = m_edges[static_cast<size_t>(k)].next)
+        meets(k);
+    for (int k : m_long) meets(k);
+    // A small ring whose box holds the point brings all its edges (those that
+    // cannot meet the ray add nothing).
+    auto whole = [&](int r) {
+        const Ring& ring = m_rings[static_cast<size_t>(r)];
+        if (!ring.box.Holds(x, y)) return;
+        for (int i = 0; i < ring.count; ++i) m_hits.push_back({r, i});
+    };
+    const size_t cell =
+        static_cast<size_t>(Cell(y, m_miny, m_ch)) * m_cells + Cell(x, m_minx, m_cw);
+    for (int k = m_cellHead[cell]; k >= 0; k = m_cellRings[static_cast<size_t>(k)].second)
+        whole(m_cellRings[static_cast<size_t>(k)].first);
+    for (int r : m_wideRings) whole(r);
+    // By domain, its outer loop first and then its holes in order.
+    std::sort(m_hits.begin(), m_hits.end(), [&](const Hit& a, const Hit& b) {
+        const Ring& ra = m_rings[static_cast<size_t>(a.ring)];
+        const Ring& rb = m_rings[static_cast<size_t>(b.ring)];
+        if (ra.domain != rb.domain) return ra.domain < rb.domain;
+        if (ra.hole != rb.hole) return ra.hole < rb.hole;
+        return a.i < b.i;
+    });
+}
+
+Side RingIndex::RingSide(double x, double y, size_t from, size_t to,
+                         const zel::MArray<DM_VTEX>& coord) const {
+    // PointSideOfVtexLoop on the ring's edges that can count.
+    const Ring& r = m_rings[static_cast<size_t>(m_hits[from].ring)];
+    if (!r.box.Holds(x, y) || r.count < 3) return Side::kOut;
+    const int* v = m_vtex.data() + r.first;
+    const int n = r.count;
+    auto at = [&](int i) {
+        const DM_VTEX& q = coord[v[i]];
+        return T_POINT2D{q.x, q.y};
+    };
+    const T_POINT2D p{x, y};
+    for (size_t k = from; k < to; ++k) {
+        const int i = m_hits[k].i;
+        const T_POINT2D a = at(i), b = at((i + 1) % n);
+        // Within 1e-10 of the edge only inside its box widened (by more).
+        if (x < std::min(a.x, b.x) - m_tol || x > std::max(a.x, b.x) + m_tol ||
+            y < std::min(a.y, b.y) - m_tol || y > std::max(a.y, b.y) + m_tol)
+            continue;
+        if (MGeomFunc::IsPointOnEdge2(p, a, b)) return Side::kOn;
+    }
+    const T_LINE2D ray{x, y, r.box.minx - 1.0, y};
+    int crossings = 0;
+    for (size_t k = from; k < to; ++k) {
+        const int i = m_hits[k].i;
+        crossings += MGeomFunc::GetLineEdgeCrossCount(ray, m_toRay, at((i + n - 1) % n), at(i),
+                                                      at((i + 1) % n));
+    }
+    if (crossings % 2 == 0) return Side::kOut;
+    // Inside by the count but on the box's edge: the strict test says outside.
+    const Box& b = r.box;
+    return b.minx < x && x < b.maxx && b.miny < y && y < b.maxy ? Side::kIn : Side::kOn;
+}
+
+Side RingIndex::DomainSide(double x, double y, size_t& i, const zel::MArray<DM_VTEX>& coord) const {
+    const size_t n = m_hits.size();
+    auto ring = [&](size_t k) -> const Ring& {
+        return m_rings[static_cast<size_t>(m_hits[k].ring)];
+    };
+    const int d = ring(i).domain;
+    auto ringEnd = [&](size_t k) {
+        size_t e = k;
+        while (e < n && m_hits[e].ring == m_hits[k].ring) ++e;
+        return e;
+    };
+    // No edge of the outer loop counts: outside. Inside it, the first hole
+    // the point lies in or on decides.
+    Side side = Side::kOut;
+    size_t j = i;
+    if (ring(j).hole < 0) {
+        const size_t end = ringEnd(j);
+        side = RingSide(x, y, j, end, coord);
+        j = end;
+        while (side == Side::kIn && j < n && ring(j).domain == d) {
+            const size_t holeEnd = ringEnd(j);
+            const Side s = RingSide(x, y, j, holeEnd, coord);
+            j = holeEnd;
+            if (s == Side::kOn) side = Side::kOn;
+            if (s == Side::kIn) side = Side::kOut;
+        }
+    }
+    while (j < n && ring(j).domain == d) ++j;
+    i = j;
+    return side;
+}
+
 // The scan over the cleaned graph: its state and its steps. The start
 // positions still to try sit in a min-heap (each held once); a position whose
 // walk failed waits on the curves that walk took.
@@ -98,7 +324,10 @@ struct MDomainMaker::Scan {
     MDomainMaker& m;
     const std::vector<int>& order;
     std::vector<char> used;
-    BoxGrid boxes;
+    // For the hole test: the plain scan tries every domain whose box holds
+    // the loop's middle vertex, in order; the fast scan asks the rings.
+    std::vector<Box> boxes;
+    RingIndex ringIndex;
     // Per vertex, the number of its curves not yet used; a curve lies in the
     // lists of both its vertices once it survived the clean-up.
     std::vector<int> freeCount;
@@ -123,10 +352,12 @@ MDomainMaker::Scan::Scan(MDomainMaker& maker, const std::vector<int>& startOrder
     const int nc = m.CurvIdArray.GetCount();
     const int nv = m.VtexCurvArray.GetCount();
     used.assign(static_cast<size_t>(nc), 0);
-    // Bounding boxes of the outer loops of the results, for the hole test.
-    boxes.Init(m.VtexCoordArray, m.m_bPlainScan);
-    for (int d = 0; d < firstSurf; ++d)
-        boxes.Add(BoxOfLoop(m.ResultSurfArray[d], m.VtexCoordArray));
+    // Earlier results take part in the hole test.
+    if (m.m_bPlainScan)
+        for (int d = 0; d < firstSurf; ++d)
+            boxes.push_back(BoxOfLoop(m.ResultSurfArray[d], m.VtexCoordArray));
+    else
+        ringIndex.Init(m.VtexCoordArray, m.CurvEndArray);
     freeCount.assign(static_cast<size_t>(nv), 0);
     listed.assign(static_cast<size_t>(nc), 0);
     long long ends = 0;
@@ -232,23 +463,42 @@ int MDomainMaker::Scan::WalkFrom(int v, DM_SURF& cycle, std::vector<int>* taken)
 }
 
 void MDomainMaker::Scan::TakeLoop(DM_SURF& outer) {
-    // A loop that lies inside an earlier domain is a hole of it; one that
-    // only touches its boundary is not. A domain holding the loop holds
-    // every vertex of it, so the domains whose box holds one vertex are
-    // the candidates.
+    // A loop that lies inside an earlier domain is a hole of it (of the
+    // first in order); one that only touches its boundary is not. The test
+    // starts at the loop's middle vertex, and a domain the vertex lies
+    // outside of answers at once, so only the domains the vertex lies in or
+    // on are tried: in the plain scan those whose box holds it, in the fast
+    // scan those the rings give with the vertex's side.
     const int k = outer.VtexArray.GetCount();
     const DM_VTEX& probe = m.VtexCoordArray[outer.VtexArray[k / 2]];
-    boxes.Find(probe.x, probe.y, [&](int d) {
-        if (LoopSideOfDomain(outer.VtexArray, m.ResultSurfArray[d], m.VtexCoordArray) != Side::kIn)
-            return false;
+    auto holds = [&](int d) {
+        return LoopSideOfDomain(outer.VtexArray, m.ResultSurfArray[d], m.VtexCoordArray) ==
+               Side::kIn;
+    };
+    int host = -1;
+    if (m.m_bPlainScan) {
+        for (size_t d = 0; d < boxes.size() && host < 0; ++d)
+            if (boxes[d].Holds(probe.x, probe.y) && holds(static_cast<int>(d)))
+                host = static_cast<int>(d);
+    } else {
+        // On the boundary at the middle vertex, the loop's other vertices decide.
+        ringIndex.Find(probe.x, probe.y, m.ResultSurfArray, m.VtexCoordArray, [&](int d, Side s) {
+            if (s == Side::kOn && !holds(d)) return false;
+            host = d;
+            return true;
+        });
+    }
+    if (host >= 0) {
         DM_SURF_SUB hole;
         hole.VtexArray = outer.VtexArray;
         hole.CurvArray = outer.CurvArray;
         hole.CurvDirArray = outer.CurvDirArray;
         ReverseArrays(hole);
-        m.ResultSurfArray[d].SubArray.Add(hole);
-        return true;
-    });
+        m.ResultSurfArray[host].SubArray.Add(hole);
+        if (!m.m_bPlainScan)
+            ringIndex.AddHole(host, m.ResultSurfArray[host].SubArray.GetCount() - 1,
+                              m.ResultSurfArray, m.VtexCoordArray);
+    }
 
     // Divided on linked rings in the fast scan, by arrays in the plain one.
     const int first = m.ResultSurfArray.GetCount();
@@ -258,7 +508,7 @@ void MDomainMaker::Scan::TakeLoop(DM_SURF& outer) {
         for (int c : f.CurvArray) UseCurv(c);
         for (const DM_SURF_SUB& h : f.SubArray)
             for (int c : h.CurvArray) UseCurv(c);
-        boxes.Add(BoxOfLoop(f, m.VtexCoordArray));
+        if (m.m_bPlainScan) boxes.push_back(BoxOfLoop(f, m.VtexCoordArray));
     }
     Propagate();
 }
