@@ -90,9 +90,9 @@ TEST(DxfReader, ReadsTheFixturesAsTheirWriterFlattensThem) {
         EXPECT_LT(tol, 0.05);
         const MArray<DM_CURVE>& curves = reader.GetCurves();
         ASSERT_EQ(curves.GetCount(), c.curves);
-        ASSERT_EQ(reader.GetSources().GetCount(), c.curves);
+        ASSERT_EQ(reader.GetSourceCount(), c.curves);
         for (int i = 0; i < curves.GetCount(); ++i) {
-            const std::string name = MDxfReader::CurveName(reader.GetSources()[i]).GetString();
+            const std::string name = reader.GetCurveName(i).GetString();
             SCOPED_TRACE(name);
             EXPECT_EQ(curves[i].id, static_cast<uint32_t>(i + 1));
             auto it = want.curves.find(name);
@@ -111,7 +111,7 @@ TEST(DxfReader, ReadsTheFixturesAsTheirWriterFlattensThem) {
                 const bool reversed = Dist(a, ref.back()) < 1e-7 && Dist(b, ref.front()) < 1e-7;
                 EXPECT_TRUE(same || reversed)
                     << a.x << " " << a.y << " / " << ref.front().x << " " << ref.front().y;
-                if (reader.GetSources()[i].inserts.IsEmpty()) {
+                if (reader.GetSource(i).inserts.IsEmpty()) {
                     EXPECT_TRUE(same);
                 }
             }
@@ -169,7 +169,7 @@ TEST(DxfReader, RefusesMalformedFilesWithTheLineAndKeepsNothing) {
         EXPECT_EQ(reader.ReadText(c.text), 0) << c.text;
         EXPECT_STREQ(reader.GetError().GetString(), c.error);
         EXPECT_TRUE(reader.GetCurves().IsEmpty());
-        EXPECT_TRUE(reader.GetSources().IsEmpty());
+        EXPECT_EQ(reader.GetSourceCount(), 0);
         EXPECT_TRUE(reader.GetSkippedCounts().IsEmpty());
     }
     MDxfReader reader;
@@ -183,8 +183,10 @@ TEST(DxfReader, TakesOnlyTheLayersAsked) {
     reader.AddLayer("outline");  // case does not matter
     ASSERT_EQ(reader.ReadFile((kData + "fixture_r2018.dxf").c_str()), 1);
     std::vector<std::string> names;
-    for (const auto& s : reader.GetSources()) {
+    for (int i = 0; i < reader.GetSourceCount(); ++i) {
+        const zel::lib::DXF_SOURCE s = reader.GetSource(i);
         EXPECT_STREQ(s.layer.GetString(), "OUTLINE");
+        EXPECT_STREQ(reader.GetSourceLayer(i), "OUTLINE");
         names.push_back(MDxfReader::CurveName(s).GetString());
     }
     // The closed polyline on OUTLINE, and the block placed by the INSERT on
@@ -228,7 +230,7 @@ TEST(DxfReader, CutsCurvesIntoChordsWithinTheTolerance) {
         }
         EXPECT_LE(worst, tol);
         EXPECT_GT(worst, tol / 4);
-        EXPECT_STREQ(MDxfReader::CurveName(reader.GetSources()[0]).GetString(), "CIRCLE#A1");
+        EXPECT_STREQ(reader.GetCurveName(0).GetString(), "CIRCLE#A1");
     }
 }
 
@@ -489,7 +491,7 @@ TEST(DxfReader, RefusesWhatExceedsItsBudget) {
     EXPECT_EQ(reader.ReadFile((kData + "array_bomb.dxf").c_str()), 0);
     EXPECT_STREQ(reader.GetError().GetString(),
                  "line 69: the INSERT of ROW expands to about 1.96e+06 curves, more than the "
-                 "268 MB this drawing may use");
+                 "101 MB this drawing may use");
     EXPECT_TRUE(reader.GetCurves().IsEmpty());
 
     const std::string circle = Entities("0\nCIRCLE\n10\n0\n20\n0\n40\n1\n");
