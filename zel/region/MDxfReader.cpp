@@ -435,6 +435,7 @@ struct MDxfReader::Impl {
     std::map<std::string, int> read, skipped;
     std::vector<std::string> stack;  // blocks being expanded
     std::unordered_map<std::string, uint32_t> texts;  // layer names and chains held
+    uint32_t lastText = 0;                            // the text Intern gave last
     bool bad = false;
     int skips = 0;          // entities and segments skipped so far
     size_t placements = 0;  // blocks placed by INSERTs so far
@@ -713,8 +714,10 @@ struct MDxfReader::Impl {
     // The offset of a text of the sources, held once.
     bool Intern(std::string_view text, uint32_t& ref, int line) {
         if (text.empty()) return ref = 0, true;
+        // Entities in a row mostly share their layer: the last text first.
+        if (lastText > 0 && text == r.Text(lastText)) return ref = lastText, true;
         auto it = texts.find(std::string(text));
-        if (it != texts.end()) return ref = it->second, true;
+        if (it != texts.end()) return ref = lastText = it->second, true;
         // The text, its entry in the map (node, key and bucket) and what the
         // list of texts may grow by.
         if (!Spend(static_cast<double>(2 * text.size() + 96), line, "the drawing")) return false;
@@ -724,6 +727,7 @@ struct MDxfReader::Impl {
         for (char c : text) r.m_texts.Add(c);
         r.m_texts.Add('\0');
         texts.emplace(std::string(text), ref);
+        lastText = ref;
         return true;
     }
 
