@@ -169,7 +169,6 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     lib::MDxfReader reader;               // of a DXF drawing: the sources of drawn
     const lib::MDxfReader* dxf = nullptr;  // &reader once read
     MArray<lib::NODED_PIECE> pieces;      // when noded or snapped
-    std::vector<std::string> drawnNames;  // by position in drawn
     if (IsDxfFile(file)) {
         for (const std::string& l : options.layers) reader.AddLayer(l.c_str());
         reader.SetChordTolerance(options.chord);
@@ -187,9 +186,6 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         }
         drawn = std::move(reader.GetCurves());  // its sources stay with the reader
         dxf = &reader;
-        drawnNames.reserve(static_cast<size_t>(drawn.GetCount()));
-        for (int i = 0; i < reader.GetSourceCount(); ++i)
-            drawnNames.push_back(reader.GetCurveName(i).GetString());
         out.units = lib::MDxfReader::UnitName(reader.GetInsUnits());
         out.notes.push_back("entities read: " + CountText(reader.GetReadCounts()));
         out.notes.push_back("skipped: " + CountText(reader.GetSkippedCounts()));
@@ -206,8 +202,13 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
             error = why.GetString();
             return false;
         }
-        for (const DM_CURVE& c : drawn) drawnNames.push_back(std::to_string(c.id));
     }
+    // The name of the curve at a position of drawn: its entity in a DXF
+    // drawing, else its id.
+    auto drawnName = [&](int i) -> std::string {
+        if (dxf) return dxf->GetCurveName(i).GetString();
+        return std::to_string(drawn[i].id);
+    };
     if (options.node || options.snap > 0) {
         step((options.node ? "noding " : "snapping ") + std::to_string(drawn.GetCount()) + " curves");
         lib::MCurveNoder noder;
@@ -216,7 +217,7 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         noder.Run(drawn, out.curves, pieces);
         for (int i = 0; i < out.curves.GetCount(); ++i) {
             const lib::NODED_PIECE& p = pieces[i];
-            std::string name = drawnNames[static_cast<size_t>(p.parent)];
+            std::string name = drawnName(p.parent);
             if (p.pieces > 1) name += "(" + std::to_string(p.piece + 1) + ")";
             out.names[out.curves[i].id] = name;
         }
@@ -226,9 +227,10 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
                             std::to_string(noder.GetDuplicates()) + " duplicate pieces and " +
                             std::to_string(noder.GetDegenerate()) + " of no length dropped");
     } else {
-        out.curves = drawn;
-        for (int i = 0; i < drawn.GetCount(); ++i) out.names[drawn[i].id] = drawnNames[i];
+        for (int i = 0; i < drawn.GetCount(); ++i) out.names[drawn[i].id] = drawnName(i);
+        out.curves = std::move(drawn);  // the curves drawn are the curves made
     }
+    const MArray<DM_CURVE>& read = pieces.IsEmpty() ? out.curves : drawn;
 
     step("making the domains of " + std::to_string(out.curves.GetCount()) + " curves");
     lib::MDomainMaker maker;
@@ -236,7 +238,7 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     maker.MakeDomain();
     lib::MDomainGeometry& geometry = out.geometry;
     geometry.Build(maker, out.curves);
-    lib::mesh_curve_tags(out.curves, pieces, drawn, dxf, out.tags);
+    lib::mesh_curve_tags(out.curves, pieces, read, dxf, out.tags);
 
     std::set<uint32_t> used;
     for (const lib::DM_DOMAIN_SHAPE& shape : geometry.GetDomains()) {
