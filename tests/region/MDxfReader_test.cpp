@@ -486,6 +486,45 @@ TEST(DxfReader, ArcPassesThroughLineEndsOnIt) {
 // a chord tolerance of 1e-13 on a unit circle (raised to the floor for the
 // drawing's size and said so), and any drawing beyond a limit set by the
 // host.
+// Sources are kept per entity with handles packed as numbers where they read
+// back the same: every handle comes back as written, whatever its form, and
+// the layer and the INSERT chain with it. Repeated groups: the first counts.
+TEST(DxfReader, GivesEachCurveItsEntityAsWritten) {
+    const char* const handles[] = {"1F", "0", "A", "FFFFFFFFFFFFFFFF", "1FFFFFFFFFFFFFFFF",
+                                   "0A", "a1", "X-1", ""};
+    std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n"
+                       "0\nLINE\n5\n3E\n8\n0\n10\n0\n20\n0\n11\n0\n21\n1\n"
+                       "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const char* h : handles)
+        text += std::string("0\nLINE\n") + (*h ? std::string("5\n") + h + "\n" : "") +
+                "8\nL" + h + "\n10\n0\n20\n0\n10\n9\n11\n1\n21\n0\n";
+    text += "0\nINSERT\n5\n7a\n8\nPLACED\n2\nB\n10\n5\n20\n5\n0\nENDSEC\n0\nEOF\n";
+    MDxfReader reader;
+    ASSERT_EQ(reader.ReadText(text), 1) << reader.GetError().GetString();
+    const int n = static_cast<int>(std::size(handles));
+    ASSERT_EQ(reader.GetSourceCount(), n + 1);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(handles[i]);
+        const zel::lib::DXF_SOURCE s = reader.GetSource(i);
+        EXPECT_STREQ(s.handle.GetString(), handles[i]);
+        EXPECT_STREQ(s.type.GetString(), "LINE");
+        EXPECT_EQ(std::string(reader.GetSourceLayer(i)), std::string("L") + handles[i]);
+        EXPECT_EQ(reader.GetCurves()[i].points[0].x, 0);  // the first 10 group, not the second
+    }
+    EXPECT_STREQ(reader.GetCurveName(n).GetString(), "LINE#3E@7a");
+    EXPECT_STREQ(reader.GetSourceLayer(n), "PLACED");
+    EXPECT_STREQ(reader.GetCurveName(0).GetString(), "LINE#1F");
+    EXPECT_STREQ(reader.GetCurveName(n - 1).GetString(), "LINE@163");  // its file line
+
+    // Made-up entity types are counted by type up to a bound, then together.
+    std::string many;
+    for (int i = 0; i < 300; ++i) many += "0\nTYPE" + std::to_string(i) + "\n";
+    ASSERT_EQ(reader.ReadText(Entities(many + kLine)), 1);
+    const auto skipped = Counts(reader.GetSkippedCounts());
+    EXPECT_EQ(skipped.size(), 257u);
+    EXPECT_EQ(skipped.at("entities of further types"), 300 - 256);
+}
+
 TEST(DxfReader, RefusesWhatExceedsItsBudget) {
     MDxfReader reader;
     EXPECT_EQ(reader.ReadFile((kData + "array_bomb.dxf").c_str()), 0);
