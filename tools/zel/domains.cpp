@@ -240,18 +240,19 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     geometry.Build(maker, out.curves);
     lib::mesh_curve_tags(out.curves, pieces, read, dxf, out.tags);
 
-    std::set<uint32_t> used;
+    std::vector<uint32_t> used;  // sorted once all are in
     for (const lib::DM_DOMAIN_SHAPE& shape : geometry.GetDomains()) {
         std::vector<DomainLoop> d;
         d.push_back(Describe(shape.outer, out.names));
         for (const lib::DM_RING& h : shape.holes) d.push_back(Describe(h, out.names));
-        for (const DomainLoop& l : d) used.insert(l.ids.begin(), l.ids.end());
+        for (const DomainLoop& l : d) used.insert(used.end(), l.ids.begin(), l.ids.end());
         out.domains.push_back(std::move(d));
         out.area.push_back(shape.area);
         out.perimeter.push_back(shape.perimeter);
     }
+    std::sort(used.begin(), used.end());
     for (const DM_CURVE& c : out.curves)
-        if (!used.count(c.id)) out.unused.push_back(c.id);
+        if (!std::binary_search(used.begin(), used.end(), c.id)) out.unused.push_back(c.id);
     std::sort(out.unused.begin(), out.unused.end());
     out.unused.erase(std::unique(out.unused.begin(), out.unused.end()), out.unused.end());
 
