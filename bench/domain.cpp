@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
 
 #include "bench/drawing_families.h"
+#include "bench/run_seconds.h"
 #include "zel/region/MCurveNoder.h"
 #include "zel/region/MDomainMaker.h"
 #include "zel/region/curve_file.h"
@@ -198,18 +198,13 @@ BENCHMARK(BM_TextClutter)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMilliseco
 // Adding curves alone (AddCurv for straight ones, AddCurvedCurvOnce for the
 // rest), timed by this thread's processor time: separate arcs, separate
 // circles, and the floor plan's curves.
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 void RunAdding(benchmark::State& state, const std::vector<zel_bench::Curve>& curves) {
     std::vector<zel::MArray<DM_VTEX>> points(curves.size());
     for (size_t i = 0; i < curves.size(); ++i)
         for (const DM_VTEX& p : curves[i]) points[i].Add(p);
     for (auto _ : state) {
         zel::lib::MDomainMaker m;
-        const double start = ThreadCpuSeconds();
+        const double start = zel_bench::ThreadCpuSeconds();
         for (size_t i = 0; i < curves.size(); ++i) {
             const uint32_t id = static_cast<uint32_t>(i + 1);
             if (points[i].GetCount() == 2)
@@ -217,7 +212,7 @@ void RunAdding(benchmark::State& state, const std::vector<zel_bench::Curve>& cur
             else
                 m.AddCurvedCurvOnce(id, points[i]);
         }
-        state.SetIterationTime(ThreadCpuSeconds() - start);
+        state.SetIterationTime(zel_bench::ThreadCpuSeconds() - start);
     }
     state.counters["curves"] = static_cast<double>(curves.size());
 }

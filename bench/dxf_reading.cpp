@@ -19,10 +19,10 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "plan_dxf.h"
+#include "run_seconds.h"
 #include "zel/region/MDomainMaker.h"
 #include "zel/region/MDxfReader.h"
 #include "zel/region/curve_file.h"
@@ -82,11 +82,6 @@ const std::string& PlanFile(int entities) {
     return path;
 }
 
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 long FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -124,14 +119,14 @@ void BM_PlanDomainsFromFile(benchmark::State& state) {
     }
     int domains = 0;
     for (auto _ : state) {
-        const double start = ThreadCpuSeconds();
+        const double start = zel_bench::ThreadCpuSeconds();
         zel::lib::MDxfReader reader;
         if (!reader.ReadFile(path.c_str())) state.SkipWithError(reader.GetError().GetString());
         zel::lib::MDomainMaker maker;
         zel::lib::add_curves(maker, reader.GetCurves());
         maker.MakeDomain();
         domains = maker.GetResultSurf().GetCount();
-        state.SetIterationTime(ThreadCpuSeconds() - start);
+        state.SetIterationTime(zel_bench::ThreadCpuSeconds() - start);
     }
     state.counters["domains"] = domains;
 }
