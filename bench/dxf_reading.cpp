@@ -1,8 +1,8 @@
 // Reading a floor-plan-like DXF drawing of n entities (plan_dxf.h).
 // n = 50,000 and 200,000 (time(4N)/time(N) from the pair).
 // BM_ReadDxfPeakMemory reads the 200,000-entity drawing once from a file and
-// reports the process's peak resident memory during the read over the
-// file's size. BM_PlanDomainsFromFile makes the domains of the drawing from
+// reports what the read added to the process's resident memory at its peak,
+// over the file's size. BM_PlanDomainsFromFile makes the domains of the drawing from
 // its file (reading included); its peer BM_PlanOgrinfoSummary runs GDAL's
 // `ogrinfo -ro -al -so` on the same file as an external program, when it is
 // installed. Both report CPU seconds as their time (this thread's, and the
@@ -103,7 +103,9 @@ void BM_ReadDxfPeakMemory(benchmark::State& state) {
         const long before = PeakKb();
         zel::lib::MDxfReader reader;
         if (!reader.ReadFile(path.c_str())) state.SkipWithError(reader.GetError().GetString());
-        const double peak = static_cast<double>(PeakKb()) * 1024;
+        // What the read added at its peak: the text it reads is part of it,
+        // whatever the process held before (other benchmarks' drawings).
+        const double peak = static_cast<double>(PeakKb() - before) * 1024;
         state.counters["peak_over_file"] = peak / bytes;
         state.counters["start_over_file"] = static_cast<double>(before) * 1024 / bytes;
         state.counters["file_MB"] = bytes / 1e6;
