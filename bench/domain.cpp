@@ -14,13 +14,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+
 #include "bench/drawing_families.h"
+#include "bench/run_seconds.h"
 #include "zel/region/MCurveNoder.h"
 #include "zel/region/MDomainMaker.h"
 #include "zel/region/curve_file.h"
@@ -192,6 +195,50 @@ BENCHMARK(BM_IdenticalCircles)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ConcentricCircles)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextClutter)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
+// Adding curves alone (AddCurv for straight ones, AddCurvedCurvOnce for the
+// rest), timed by this thread's processor time: separate arcs, separate
+// circles, and the floor plan's curves.
+void RunAdding(benchmark::State& state, const std::vector<zel_bench::Curve>& curves) {
+    std::vector<zel::MArray<DM_VTEX>> points(curves.size());
+    for (size_t i = 0; i < curves.size(); ++i)
+        for (const DM_VTEX& p : curves[i]) points[i].Add(p);
+    for (auto _ : state) {
+        zel::lib::MDomainMaker m;
+        const double start = zel_bench::ThreadCpuSeconds();
+        for (size_t i = 0; i < curves.size(); ++i) {
+            const uint32_t id = static_cast<uint32_t>(i + 1);
+            if (points[i].GetCount() == 2)
+                m.AddCurv(id, points[i][0], points[i][1]);
+            else
+                m.AddCurvedCurvOnce(id, points[i]);
+        }
+        state.SetIterationTime(zel_bench::ThreadCpuSeconds() - start);
+    }
+    state.counters["curves"] = static_cast<double>(curves.size());
+}
+std::vector<zel_bench::Curve> SeparateArcs(int n, bool whole) {
+    std::vector<zel_bench::Curve> out;
+    const int side = static_cast<int>(std::ceil(std::sqrt(n)));
+    for (int i = 0; i < n; ++i) {
+        const double x = 3.0 * (i % side), y = 3.0 * (i / side);
+        out.push_back(whole ? zel_bench::Circle(x, y, 1, 16)
+                            : zel_bench::Arc(x, y, 1, 0, M_PI / 2, 12));
+    }
+    return out;
+}
+void BM_AddArcs(benchmark::State& s) {
+    RunAdding(s, SeparateArcs(static_cast<int>(s.range(0)), false));
+}
+void BM_AddCircles(benchmark::State& s) {
+    RunAdding(s, SeparateArcs(static_cast<int>(s.range(0)), true));
+}
+void BM_AddFloorPlan(benchmark::State& s) {
+    RunAdding(s, zel_bench::FloorPlan(static_cast<int>(s.range(0))));
+}
+BENCHMARK(BM_AddArcs)->Arg(25000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddCircles)->Arg(25000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFloorPlan)->Arg(32)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 #ifdef ZEL_BENCH_HAVE_GEOS
 // The curves' chords noded by GEOS (GEOSNode) and polygonized.
 void RunGeosDrawing(benchmark::State& state, const std::vector<zel_bench::Curve>& curves) {
@@ -282,7 +329,16 @@ public:
     std::map<std::string, double> ms;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.iterations > 0) ms[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            if (r.iterations > 0) {
+                // Manually timed runs report their own (processor) time as
+                // their real time.
+                std::string name = r.benchmark_name();
+                const std::string manual = "/manual_time";
+                const bool own = name.size() > manual.size() &&
+                                 name.compare(name.size() - manual.size(), manual.size(), manual) == 0;
+                if (own) name.resize(name.size() - manual.size());
+                ms[name] = own ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -310,7 +366,10 @@ int main(int argc, char** argv) {
                         reporter.ms[b] / reporter.ms[a]);
         }
     // The drawing families: k doubles or n grows four times.
-    const char* drawings[] = {"BM_FloorPlan",
+    const char* drawings[] = {"BM_AddArcs",
+                              "BM_AddCircles",
+                              "BM_AddFloorPlan",
+                              "BM_FloorPlan",
                               "BM_IdenticalCircles",
                               "BM_ConcentricCircles",
                               "BM_TextClutter",
@@ -319,7 +378,8 @@ int main(int argc, char** argv) {
                               "BM_ConcentricCirclesGeos",
                               "BM_TextClutterGeos"};
     for (const char* f : drawings)
-        for (auto [n, n4] : {std::pair{4, 8}, {8, 16}, {10, 20}, {20, 40}, {50, 200}}) {
+        for (auto [n, n4] :
+             {std::pair{4, 8}, {8, 16}, {10, 20}, {20, 40}, {32, 64}, {50, 200}, {25000, 100000}}) {
             const std::string a = std::string(f) + "/" + std::to_string(n);
             const std::string b = std::string(f) + "/" + std::to_string(n4);
             if (!reporter.ms.count(a) || !reporter.ms.count(b)) continue;

@@ -1,12 +1,13 @@
-// Reading a floor-plan-like DXF drawing: n entities in rooms laid out on a
-// grid, written as a current CAD program writes them (handles, owners,
-// subclass markers, padded group codes). Each room: its walls as one closed
-// polyline with two bulged corners, a door (an arc and a line), a column (a
-// circle), a desk (an INSERT of a block with a polyline and an arc), and a
-// wall line drawn twice. n = 50,000 and 200,000 (time(4N)/time(N) from the
-// pair). BM_ReadDxfPeakMemory reads the 200,000-entity drawing once and
-// reports the process's peak resident memory during the read over the
-// file's size (the text is held throughout, so 1 is the least possible).
+// Reading a floor-plan-like DXF drawing of n entities (plan_dxf.h).
+// n = 50,000 and 200,000 (time(4N)/time(N) from the pair).
+// BM_ReadDxfPeakMemory reads the 200,000-entity drawing once from a file and
+// reports what the read added to the process's resident memory at its peak,
+// over the file's size. BM_PlanDomainsFromFile makes the domains of the drawing from
+// its file (reading included); its peer BM_PlanOgrinfoSummary runs GDAL's
+// `ogrinfo -ro -al -so` on the same file as an external program, when it is
+// installed. Both report CPU seconds as their time (this thread's, and the
+// peer process's user and system time): the peer is another process, and
+// wall time on a loaded machine measures the load.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,68 +15,24 @@
 #include <map>
 #include <string>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "plan_dxf.h"
+#include "run_seconds.h"
+#include "zel/region/MDomainMaker.h"
 #include "zel/region/MDxfReader.h"
+#include "zel/region/curve_file.h"
 
 namespace {
-
-void Add(std::string& s, const char* fmt, double a = 0, double b = 0, double c = 0, double d = 0) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, a, b, c, d);
-    s += buf;
-}
-
-// "  5\nHANDLE\n330\n1F\n100\nAcDbEntity\n  8\nLAYER\n" for the next handle.
-void Head(std::string& s, const char* type, unsigned& handle, const char* layer,
-          const char* subclass) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "  0\n%s\n  5\n%X\n330\n1F\n100\nAcDbEntity\n  8\n%s\n100\n%s\n",
-                  type, handle++, layer, subclass);
-    s += buf;
-}
 
 const std::string& PlanDrawing(int entities) {
     static std::map<int, std::string> cache;
     std::string& s = cache[entities];
-    if (!s.empty()) return s;
-    s = "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     4\n  0\nENDSEC\n"
-        "  0\nSECTION\n  2\nBLOCKS\n  0\nBLOCK\n  5\n20\n330\n1F\n100\nAcDbEntity\n  8\n0\n"
-        "100\nAcDbBlockBegin\n  2\nDESK\n 70\n     0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\nDESK\n"
-        "  0\nLWPOLYLINE\n  5\n21\n330\n20\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n"
-        " 90\n        4\n 70\n     1\n 43\n0.0\n 10\n0.0\n 20\n0.0\n 10\n1600.0\n 20\n0.0\n"
-        " 10\n1600.0\n 20\n800.0\n 10\n0.0\n 20\n800.0\n"
-        "  0\nARC\n  5\n22\n330\n20\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n800.0\n"
-        " 20\n1100.0\n 30\n0.0\n 40\n250.0\n100\nAcDbArc\n 50\n200.0\n 51\n340.0\n"
-        "  0\nENDBLK\n  5\n23\n330\n20\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockEnd\n"
-        "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
-    unsigned handle = 0x100;
-    const int rooms = entities / 6;
-    const int perRow = 200;
-    for (int i = 0; i < rooms; ++i) {
-        const double x = (i % perRow) * 6000.0 + 0.123456, y = (i / perRow) * 5000.0 + 0.654321;
-        Head(s, "LWPOLYLINE", handle, "WALLS", "AcDbPolyline");
-        s += " 90\n        6\n 70\n     1\n 43\n0.0\n";
-        Add(s, " 10\n%.6f\n 20\n%.6f\n", x, y);
-        Add(s, " 10\n%.6f\n 20\n%.6f\n 42\n0.414213562373095\n", x + 5200, y);
-        Add(s, " 10\n%.6f\n 20\n%.6f\n", x + 5800, y + 600);
-        Add(s, " 10\n%.6f\n 20\n%.6f\n 42\n0.198912367379658\n", x + 5800, y + 4000);
-        Add(s, " 10\n%.6f\n 20\n%.6f\n", x + 4800, y + 4600);
-        Add(s, " 10\n%.6f\n 20\n%.6f\n", x, y + 4600);
-        Head(s, "ARC", handle, "DOORS", "AcDbCircle");
-        Add(s, " 10\n%.6f\n 20\n%.6f\n 30\n0.0\n 40\n900.0\n100\nAcDbArc\n 50\n0.0\n 51\n90.0\n",
-            x + 300, y);
-        Head(s, "LINE", handle, "DOORS", "AcDbLine");
-        Add(s, " 10\n%.6f\n 20\n%.6f\n 30\n0.0\n", x + 300, y);
-        Add(s, " 11\n%.6f\n 21\n%.6f\n 31\n0.0\n", x + 300, y + 900);
-        Head(s, "CIRCLE", handle, "COLUMNS", "AcDbCircle");
-        Add(s, " 10\n%.6f\n 20\n%.6f\n 30\n0.0\n 40\n150.0\n", x + 2900, y + 2300);
-        Head(s, "INSERT", handle, "FURNITURE", "AcDbBlockReference");
-        Add(s, "  2\nDESK\n 10\n%.6f\n 20\n%.6f\n 30\n0.0\n 50\n%.1f\n", x + 3500, y + 3000,
-            (i % 4) * 90.0);
-        Head(s, "LINE", handle, "WALLS", "AcDbLine");
-        Add(s, " 10\n%.6f\n 20\n%.6f\n 30\n0.0\n", x, y + 4600);
-        Add(s, " 11\n%.6f\n 21\n%.6f\n 31\n0.0\n", x + 4800, y + 4600);
-    }
-    s += "  0\nENDSEC\n  0\nEOF\n";
+    if (s.empty()) s = zel_bench::PlanDxf(entities);
     return s;
 }
 
@@ -100,21 +57,118 @@ long PeakKb() {
     return 0;
 }
 
+// The plan drawing of n entities written to a file under /tmp, once per n;
+// empty when it cannot be written.
+const std::string& PlanFile(int entities) {
+    static std::map<int, std::string> files;
+    std::string& path = files[entities];
+    if (!path.empty()) return path;
+    char name[] = "/tmp/zel_bench_plan_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return path;
+    const std::string text = zel_bench::PlanDxf(entities);
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (ok) {
+        path = name;
+        static struct Remover {
+            ~Remover() {
+                for (const auto& [n, f] : files) unlink(f.c_str());
+            }
+        } remover;
+    } else {
+        unlink(name);
+    }
+    return path;
+}
+
+
+long FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return static_cast<long>(in.tellg());
+}
+
 void BM_ReadDxfPeakMemory(benchmark::State& state) {
-    const std::string& text = PlanDrawing(static_cast<int>(state.range(0)));
+    // Read from a file, as hosts read drawings: the reader holds the text
+    // itself, so 1 is the least possible.
+    const std::string& path = PlanFile(static_cast<int>(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("cannot write the drawing to /tmp");
+        return;
+    }
+    const double bytes = static_cast<double>(FileBytes(path));
     for (auto _ : state) {
-        // Resets the peak to what is resident now (the text and little else).
+        // Resets the peak to what is resident now.
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = PeakKb();
         zel::lib::MDxfReader reader;
-        if (!reader.ReadText(text)) state.SkipWithError(reader.GetError().GetString());
-        const double peak = static_cast<double>(PeakKb()) * 1024;
-        state.counters["peak_over_file"] = peak / static_cast<double>(text.size());
-        state.counters["start_over_file"] =
-            static_cast<double>(before) * 1024 / static_cast<double>(text.size());
-        state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
+        if (!reader.ReadFile(path.c_str())) state.SkipWithError(reader.GetError().GetString());
+        // What the read added at its peak: the text it reads is part of it,
+        // whatever the process held before (other benchmarks' drawings).
+        const double peak = static_cast<double>(PeakKb() - before) * 1024;
+        state.counters["peak_over_file"] = peak / bytes;
+        state.counters["start_over_file"] = static_cast<double>(before) * 1024 / bytes;
+        state.counters["file_MB"] = bytes / 1e6;
     }
 }
 BENCHMARK(BM_ReadDxfPeakMemory)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlanDomainsFromFile(benchmark::State& state) {
+    const std::string& path = PlanFile(static_cast<int>(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("cannot write the drawing to /tmp");
+        return;
+    }
+    int domains = 0;
+    for (auto _ : state) {
+        const double start = zel_bench::ThreadCpuSeconds();
+        zel::lib::MDxfReader reader;
+        if (!reader.ReadFile(path.c_str())) state.SkipWithError(reader.GetError().GetString());
+        zel::lib::MDomainMaker maker;
+        zel::lib::add_curves(maker, reader.GetCurves());
+        maker.MakeDomain();
+        domains = maker.GetResultSurf().GetCount();
+        state.SetIterationTime(zel_bench::ThreadCpuSeconds() - start);
+    }
+    state.counters["domains"] = domains;
+}
+BENCHMARK(BM_PlanDomainsFromFile)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PlanOgrinfoSummary(benchmark::State& state) {
+    const std::string& path = PlanFile(static_cast<int>(state.range(0)));
+    const char* const program = "/usr/bin/ogrinfo";
+    if (path.empty() || access(program, X_OK) != 0) {
+        state.SkipWithError("no drawing file, or ogrinfo is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {const_cast<char*>("ogrinfo"), const_cast<char*>("-ro"),
+                        const_cast<char*>("-al"), const_cast<char*>("-so"),
+                        const_cast<char*>(path.c_str()), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        rusage use{};
+        if (posix_spawn(&pid, program, &io, nullptr, argv, environ) != 0 ||
+            wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            state.SkipWithError("ogrinfo failed");
+        state.SetIterationTime(static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                               1e-6 * static_cast<double>(use.ru_utime.tv_usec +
+                                                          use.ru_stime.tv_usec));
+        posix_spawn_file_actions_destroy(&io);
+    }
+}
+BENCHMARK(BM_PlanOgrinfoSummary)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,11 +4,21 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <map>
 #include <string>
 #include <vector>
 
 namespace zel_bench {
+
+// This thread's processor seconds so far, for benchmarks that time a part
+// of each iteration themselves (UseManualTime).
+inline double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Benchmark run name -> mean thread CPU seconds per iteration.
 inline std::map<std::string, double>& Seconds() {

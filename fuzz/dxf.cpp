@@ -24,19 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zel::lib::MDxfReader reader;
     reader.SetMaxCurves(20000);  // keeps expansion at a fuzzing pace
     if (!reader.ReadText(text)) {
-        Check(reader.GetCurves().IsEmpty() && reader.GetSources().IsEmpty() &&
+        Check(reader.GetCurves().IsEmpty() && reader.GetSourceCount() == 0 &&
               !reader.GetError().IsEmpty());
         return 0;
     }
     Check(reader.GetError().IsEmpty() && reader.GetChordTolerance() > 0);
     const MArray<DM_CURVE>& curves = reader.GetCurves();
-    Check(curves.GetCount() == reader.GetSources().GetCount());
+    Check(curves.GetCount() == reader.GetSourceCount());
     int points = 0;
     for (int i = 0; i < curves.GetCount(); ++i) {
         Check(curves[i].id == static_cast<uint32_t>(i + 1) && curves[i].points.GetCount() >= 2);
         for (const auto& p : curves[i].points) Check(std::isfinite(p.x) && std::isfinite(p.y));
         points += curves[i].points.GetCount();
-        Check(!zel::lib::MDxfReader::CurveName(reader.GetSources()[i]).IsEmpty());
+        Check(!reader.GetCurveName(i).IsEmpty());
     }
     if (curves.GetCount() > 60 || points > 600) return 0;
     zel::lib::MCurveNoder noder;

@@ -86,8 +86,7 @@ void Prepare(Prepared& p) {
     zel::lib::add_curves(maker, p.curves);
     maker.MakeDomain();
     p.geometry.Build(maker, p.curves);
-    zel::lib::mesh_curve_tags(p.curves, p.pieces, p.reader.GetCurves(), p.reader.GetSources(),
-                              p.tags);
+    zel::lib::mesh_curve_tags(p.curves, p.pieces, p.reader.GetCurves(), &p.reader, p.tags);
 }
 
 // The circle an edge of a curve read from this entity must carry; false for
@@ -124,7 +123,7 @@ TEST(MeshInput, EdgesCarryTheirCurveAndTheDrawnCircle) {
             for (int i = 0; i < ring.edges.GetCount(); ++i) {
                 const MESH_RING_EDGE& e = ring.edges[i];
                 ASSERT_EQ(e.curve, from.edgeCurves[i]);
-                const auto& source = p.reader.GetSources()[p.pieces[int(e.curve) - 1].parent];
+                const auto source = p.reader.GetSource(p.pieces[int(e.curve) - 1].parent);
                 DM_VTEX c;
                 double r;
                 if (TrueCentre(source, c, r)) {
@@ -159,7 +158,7 @@ TEST(MeshInput, QuadraticNodesOfArcEdgesLieOnTheDrawnCircle) {
     // by noding, on a chord) between the ends' distances from the centre.
     int onArc = 0;
     for (const zel::lib::MESH_EDGE& e : mesh.GetEdges()) {
-        const auto& source = p.reader.GetSources()[p.pieces[int(e.curve) - 1].parent];
+        const auto source = p.reader.GetSource(p.pieces[int(e.curve) - 1].parent);
         DM_VTEX c;
         double R;
         if (!TrueCentre(source, c, R) || e.node[2] < 0) continue;

@@ -90,9 +90,9 @@ TEST(DxfReader, ReadsTheFixturesAsTheirWriterFlattensThem) {
         EXPECT_LT(tol, 0.05);
         const MArray<DM_CURVE>& curves = reader.GetCurves();
         ASSERT_EQ(curves.GetCount(), c.curves);
-        ASSERT_EQ(reader.GetSources().GetCount(), c.curves);
+        ASSERT_EQ(reader.GetSourceCount(), c.curves);
         for (int i = 0; i < curves.GetCount(); ++i) {
-            const std::string name = MDxfReader::CurveName(reader.GetSources()[i]).GetString();
+            const std::string name = reader.GetCurveName(i).GetString();
             SCOPED_TRACE(name);
             EXPECT_EQ(curves[i].id, static_cast<uint32_t>(i + 1));
             auto it = want.curves.find(name);
@@ -111,7 +111,7 @@ TEST(DxfReader, ReadsTheFixturesAsTheirWriterFlattensThem) {
                 const bool reversed = Dist(a, ref.back()) < 1e-7 && Dist(b, ref.front()) < 1e-7;
                 EXPECT_TRUE(same || reversed)
                     << a.x << " " << a.y << " / " << ref.front().x << " " << ref.front().y;
-                if (reader.GetSources()[i].inserts.IsEmpty()) {
+                if (reader.GetSource(i).inserts.IsEmpty()) {
                     EXPECT_TRUE(same);
                 }
             }
@@ -169,7 +169,7 @@ TEST(DxfReader, RefusesMalformedFilesWithTheLineAndKeepsNothing) {
         EXPECT_EQ(reader.ReadText(c.text), 0) << c.text;
         EXPECT_STREQ(reader.GetError().GetString(), c.error);
         EXPECT_TRUE(reader.GetCurves().IsEmpty());
-        EXPECT_TRUE(reader.GetSources().IsEmpty());
+        EXPECT_EQ(reader.GetSourceCount(), 0);
         EXPECT_TRUE(reader.GetSkippedCounts().IsEmpty());
     }
     MDxfReader reader;
@@ -183,8 +183,10 @@ TEST(DxfReader, TakesOnlyTheLayersAsked) {
     reader.AddLayer("outline");  // case does not matter
     ASSERT_EQ(reader.ReadFile((kData + "fixture_r2018.dxf").c_str()), 1);
     std::vector<std::string> names;
-    for (const auto& s : reader.GetSources()) {
+    for (int i = 0; i < reader.GetSourceCount(); ++i) {
+        const zel::lib::DXF_SOURCE s = reader.GetSource(i);
         EXPECT_STREQ(s.layer.GetString(), "OUTLINE");
+        EXPECT_STREQ(reader.GetSourceLayer(i), "OUTLINE");
         names.push_back(MDxfReader::CurveName(s).GetString());
     }
     // The closed polyline on OUTLINE, and the block placed by the INSERT on
@@ -228,7 +230,7 @@ TEST(DxfReader, CutsCurvesIntoChordsWithinTheTolerance) {
         }
         EXPECT_LE(worst, tol);
         EXPECT_GT(worst, tol / 4);
-        EXPECT_STREQ(MDxfReader::CurveName(reader.GetSources()[0]).GetString(), "CIRCLE#A1");
+        EXPECT_STREQ(reader.GetCurveName(0).GetString(), "CIRCLE#A1");
     }
 }
 
@@ -484,12 +486,51 @@ TEST(DxfReader, ArcPassesThroughLineEndsOnIt) {
 // a chord tolerance of 1e-13 on a unit circle (raised to the floor for the
 // drawing's size and said so), and any drawing beyond a limit set by the
 // host.
+// Sources are kept per entity with handles packed as numbers where they read
+// back the same: every handle comes back as written, whatever its form, and
+// the layer and the INSERT chain with it. Repeated groups: the first counts.
+TEST(DxfReader, GivesEachCurveItsEntityAsWritten) {
+    const char* const handles[] = {"1F", "0", "A", "FFFFFFFFFFFFFFFF", "1FFFFFFFFFFFFFFFF",
+                                   "0A", "a1", "X-1", ""};
+    std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n"
+                       "0\nLINE\n5\n3E\n8\n0\n10\n0\n20\n0\n11\n0\n21\n1\n"
+                       "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const char* h : handles)
+        text += std::string("0\nLINE\n") + (*h ? std::string("5\n") + h + "\n" : "") +
+                "8\nL" + h + "\n10\n0\n20\n0\n10\n9\n11\n1\n21\n0\n";
+    text += "0\nINSERT\n5\n7a\n8\nPLACED\n2\nB\n10\n5\n20\n5\n0\nENDSEC\n0\nEOF\n";
+    MDxfReader reader;
+    ASSERT_EQ(reader.ReadText(text), 1) << reader.GetError().GetString();
+    const int n = static_cast<int>(std::size(handles));
+    ASSERT_EQ(reader.GetSourceCount(), n + 1);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(handles[i]);
+        const zel::lib::DXF_SOURCE s = reader.GetSource(i);
+        EXPECT_STREQ(s.handle.GetString(), handles[i]);
+        EXPECT_STREQ(s.type.GetString(), "LINE");
+        EXPECT_EQ(std::string(reader.GetSourceLayer(i)), std::string("L") + handles[i]);
+        EXPECT_EQ(reader.GetCurves()[i].points[0].x, 0);  // the first 10 group, not the second
+    }
+    EXPECT_STREQ(reader.GetCurveName(n).GetString(), "LINE#3E@7a");
+    EXPECT_STREQ(reader.GetSourceLayer(n), "PLACED");
+    EXPECT_STREQ(reader.GetCurveName(0).GetString(), "LINE#1F");
+    EXPECT_STREQ(reader.GetCurveName(n - 1).GetString(), "LINE@163");  // its file line
+
+    // Made-up entity types are counted by type up to a bound, then together.
+    std::string many;
+    for (int i = 0; i < 300; ++i) many += "0\nTYPE" + std::to_string(i) + "\n";
+    ASSERT_EQ(reader.ReadText(Entities(many + kLine)), 1);
+    const auto skipped = Counts(reader.GetSkippedCounts());
+    EXPECT_EQ(skipped.size(), 257u);
+    EXPECT_EQ(skipped.at("entities of further types"), 300 - 256);
+}
+
 TEST(DxfReader, RefusesWhatExceedsItsBudget) {
     MDxfReader reader;
     EXPECT_EQ(reader.ReadFile((kData + "array_bomb.dxf").c_str()), 0);
     EXPECT_STREQ(reader.GetError().GetString(),
                  "line 69: the INSERT of ROW expands to about 1.96e+06 curves, more than the "
-                 "268 MB this drawing may use");
+                 "101 MB this drawing may use");
     EXPECT_TRUE(reader.GetCurves().IsEmpty());
 
     const std::string circle = Entities("0\nCIRCLE\n10\n0\n20\n0\n40\n1\n");

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "args.h"
 #include "zel/region/MCurveNoder.h"
@@ -77,10 +80,12 @@ std::string Lower(std::string s) {
 
 // The asked-for layers (compared without case) that no curve read is on,
 // as "A, B"; empty when each has one.
-std::string MissingLayers(const MArray<lib::DXF_SOURCE>& sources,
-                          const std::vector<std::string>& layers) {
+std::string MissingLayers(const lib::MDxfReader& reader, const std::vector<std::string>& layers) {
+    // The reader holds each layer name once: one look per name.
+    std::unordered_set<const char*> names;
+    for (int i = 0; i < reader.GetSourceCount(); ++i) names.insert(reader.GetSourceLayer(i));
     std::set<std::string> seen;
-    for (const lib::DXF_SOURCE& s : sources) seen.insert(Lower(s.layer.str()));
+    for (const char* n : names) seen.insert(Lower(n));
     std::string missing;
     for (const std::string& l : layers)
         if (!seen.count(Lower(l))) missing += (missing.empty() ? "" : ", ") + l;
@@ -93,8 +98,10 @@ std::string LayersOf(const std::string& file, double chord) {
     lib::MDxfReader all;
     all.SetChordTolerance(chord);
     if (!all.ReadFile(file.c_str())) return "(cannot be read)";
+    std::unordered_map<const char*, int> perName;  // each layer name is held once
+    for (int i = 0; i < all.GetSourceCount(); ++i) ++perName[all.GetSourceLayer(i)];
     std::map<std::string, int> counts;
-    for (const lib::DXF_SOURCE& s : all.GetSources()) ++counts[s.layer.str()];
+    for (const auto& [name, n] : perName) counts[name] += n;
     std::string text;
     for (const auto& [name, n] : counts)
         text += (text.empty() ? "" : ", ") + name + " (" + std::to_string(n) + ")";
@@ -159,11 +166,10 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     };
     step("reading " + file);
     MArray<DM_CURVE> drawn;
-    MArray<lib::DXF_SOURCE> sources;      // of a DXF drawing, by position in drawn
+    lib::MDxfReader reader;               // of a DXF drawing: the sources of drawn
+    const lib::MDxfReader* dxf = nullptr;  // &reader once read
     MArray<lib::NODED_PIECE> pieces;      // when noded or snapped
-    std::vector<std::string> drawnNames;  // by position in drawn
     if (IsDxfFile(file)) {
-        lib::MDxfReader reader;
         for (const std::string& l : options.layers) reader.AddLayer(l.c_str());
         reader.SetChordTolerance(options.chord);
         if (!reader.ReadFile(file.c_str())) {
@@ -171,17 +177,15 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
             return false;
         }
         if (!options.layers.empty()) {
-            std::string missing = MissingLayers(reader.GetSources(), options.layers);
+            std::string missing = MissingLayers(reader, options.layers);
             if (!missing.empty()) {
                 error = "no curve on layer " + missing +
                         "; the drawing's layers with curves: " + LayersOf(file, options.chord);
                 return false;
             }
         }
-        drawn = reader.GetCurves();
-        sources = reader.GetSources();
-        for (const lib::DXF_SOURCE& s : reader.GetSources())
-            drawnNames.push_back(lib::MDxfReader::CurveName(s).GetString());
+        drawn = std::move(reader.GetCurves());  // its sources stay with the reader
+        dxf = &reader;
         out.units = lib::MDxfReader::UnitName(reader.GetInsUnits());
         out.notes.push_back("entities read: " + CountText(reader.GetReadCounts()));
         out.notes.push_back("skipped: " + CountText(reader.GetSkippedCounts()));
@@ -198,8 +202,13 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
             error = why.GetString();
             return false;
         }
-        for (const DM_CURVE& c : drawn) drawnNames.push_back(std::to_string(c.id));
     }
+    // The name of the curve at a position of drawn: its entity in a DXF
+    // drawing, else its id.
+    auto drawnName = [&](int i) -> std::string {
+        if (dxf) return dxf->GetCurveName(i).GetString();
+        return std::to_string(drawn[i].id);
+    };
     if (options.node || options.snap > 0) {
         step((options.node ? "noding " : "snapping ") + std::to_string(drawn.GetCount()) + " curves");
         lib::MCurveNoder noder;
@@ -208,7 +217,7 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         noder.Run(drawn, out.curves, pieces);
         for (int i = 0; i < out.curves.GetCount(); ++i) {
             const lib::NODED_PIECE& p = pieces[i];
-            std::string name = drawnNames[static_cast<size_t>(p.parent)];
+            std::string name = drawnName(p.parent);
             if (p.pieces > 1) name += "(" + std::to_string(p.piece + 1) + ")";
             out.names[out.curves[i].id] = name;
         }
@@ -218,9 +227,10 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
                             std::to_string(noder.GetDuplicates()) + " duplicate pieces and " +
                             std::to_string(noder.GetDegenerate()) + " of no length dropped");
     } else {
-        out.curves = drawn;
-        for (int i = 0; i < drawn.GetCount(); ++i) out.names[drawn[i].id] = drawnNames[i];
+        for (int i = 0; i < drawn.GetCount(); ++i) out.names[drawn[i].id] = drawnName(i);
+        out.curves = std::move(drawn);  // the curves drawn are the curves made
     }
+    const MArray<DM_CURVE>& read = pieces.IsEmpty() ? out.curves : drawn;
 
     step("making the domains of " + std::to_string(out.curves.GetCount()) + " curves");
     lib::MDomainMaker maker;
@@ -228,20 +238,21 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     maker.MakeDomain();
     lib::MDomainGeometry& geometry = out.geometry;
     geometry.Build(maker, out.curves);
-    lib::mesh_curve_tags(out.curves, pieces, drawn, sources, out.tags);
+    lib::mesh_curve_tags(out.curves, pieces, read, dxf, out.tags);
 
-    std::set<uint32_t> used;
+    std::vector<uint32_t> used;  // sorted once all are in
     for (const lib::DM_DOMAIN_SHAPE& shape : geometry.GetDomains()) {
         std::vector<DomainLoop> d;
         d.push_back(Describe(shape.outer, out.names));
         for (const lib::DM_RING& h : shape.holes) d.push_back(Describe(h, out.names));
-        for (const DomainLoop& l : d) used.insert(l.ids.begin(), l.ids.end());
+        for (const DomainLoop& l : d) used.insert(used.end(), l.ids.begin(), l.ids.end());
         out.domains.push_back(std::move(d));
         out.area.push_back(shape.area);
         out.perimeter.push_back(shape.perimeter);
     }
+    std::sort(used.begin(), used.end());
     for (const DM_CURVE& c : out.curves)
-        if (!used.count(c.id)) out.unused.push_back(c.id);
+        if (!std::binary_search(used.begin(), used.end(), c.id)) out.unused.push_back(c.id);
     std::sort(out.unused.begin(), out.unused.end());
     out.unused.erase(std::unique(out.unused.begin(), out.unused.end()), out.unused.end());
 

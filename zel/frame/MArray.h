@@ -45,6 +45,11 @@ public:
     int GetCount() const { return static_cast<int>(m_last - m_first); }
     int GetSize() const { return GetCount(); }
     int GetCapacity() const { return static_cast<int>(m_end - m_first); }
+    // Room for n elements, so that adding up to n never moves them (never
+    // shrinks; the room is only reserved, not filled).
+    void SetCapacity(int n) {
+        if (n > GetCapacity()) Reserve(static_cast<size_t>(n));
+    }
     bool IsEmpty() const { return m_first == m_last; }
 
     T& operator[](int i) { return m_first[i]; }

@@ -1,6 +1,7 @@
 #include "zel/mesh/mesh_input.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "zel/math/geometry.h"
 
@@ -30,7 +31,7 @@ bool mesh_arc_centre(const zel::MArray<DM_VTEX>& points, DM_VTEX& centre) {
 }
 
 void mesh_curve_tags(const zel::MArray<DM_CURVE>& curves, const zel::MArray<NODED_PIECE>& pieces,
-                     const zel::MArray<DM_CURVE>& drawn, const zel::MArray<DXF_SOURCE>& sources,
+                     const zel::MArray<DM_CURVE>& drawn, const MDxfReader* reader,
                      MESH_CURVE_TAGS& tags) {
     tags.RemoveAll();
     // Centres of the drawn curves that are arcs, worked out once per curve.
@@ -40,11 +41,12 @@ void mesh_curve_tags(const zel::MArray<DM_CURVE>& curves, const zel::MArray<NODE
     centres.SetSize(drawn.GetCount());
     for (int& k : known) k = -1;
     auto arcOf = [&](int d, DM_VTEX& centre) {
-        if (d < 0 || d >= drawn.GetCount() || d >= sources.GetCount()) return false;
+        if (!reader || d < 0 || d >= drawn.GetCount() || d >= reader->GetSourceCount())
+            return false;
         if (known[d] < 0) {
-            const DXF_SOURCE& s = sources[d];
-            const bool onCircle = s.type == "ARC" || s.type == "CIRCLE" ||
-                                  ((s.type == "LWPOLYLINE" || s.type == "POLYLINE") &&
+            const std::string_view type = reader->GetSourceType(d);
+            const bool onCircle = type == "ARC" || type == "CIRCLE" ||
+                                  ((type == "LWPOLYLINE" || type == "POLYLINE") &&
                                    drawn[d].points.GetCount() > 2);
             known[d] = onCircle && mesh_arc_centre(drawn[d].points, centres[d]) ? 1 : 0;
         }

@@ -31,14 +31,16 @@ using MESH_CURVE_TAGS = zel::MHashMap<uint32_t, MESH_RING_EDGE>;
 // false when it has fewer than three points or they lie (nearly) on a line.
 ZEL_API bool mesh_arc_centre(const zel::MArray<DM_VTEX>& points, DM_VTEX& centre);
 
-// Tags of the curves given to the domain maker. drawn and sources are the
-// reader's curves and their sources (same positions); pieces are the noder's
-// (curve i is a piece of drawn[pieces[i].parent]), or empty when the curves
-// are the reader's own. Every curve gets its id; arcs also their circle.
+// Tags of the curves given to the domain maker. drawn are the reader's
+// curves, and reader the reader that read them (their sources at the same
+// positions), or null when they come from elsewhere (no arcs then); pieces
+// are the noder's (curve i is a piece of drawn[pieces[i].parent]), or empty
+// when the curves are the reader's own. Every curve gets its id; arcs also
+// their circle.
 ZEL_API void mesh_curve_tags(const zel::MArray<DM_CURVE>& curves,
                              const zel::MArray<NODED_PIECE>& pieces,
-                             const zel::MArray<DM_CURVE>& drawn,
-                             const zel::MArray<DXF_SOURCE>& sources, MESH_CURVE_TAGS& tags);
+                             const zel::MArray<DM_CURVE>& drawn, const MDxfReader* reader,
+                             MESH_CURVE_TAGS& tags);
 
 // One domain's rings with every edge tagged: from tags by its curve id, or
 // (an id without a tag) with the id alone, straight.

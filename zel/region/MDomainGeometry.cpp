@@ -178,12 +178,19 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
     }
     // Nearest other open end: the ends are in x order, so the search on each
     // side stops once the x distance alone is no nearer than the best found.
+    // Candidates are compared by their squared distance; only a nearer one
+    // pays for the root.
     std::vector<DM_OPEN_END> found(open.size());
     for (size_t i = 0; i < open.size(); ++i) {
         DM_OPEN_END e{open[i].p, open[i].id, -1, {0, 0}, 0};
+        double best2 = 0;
         auto consider = [&](size_t j) {
-            const double d = std::hypot(open[j].p.x - e.at.x, open[j].p.y - e.at.y);
-            if (e.gap < 0 || d < e.gap) {
+            const double dx = open[j].p.x - e.at.x, dy = open[j].p.y - e.at.y;
+            const double d2 = dx * dx + dy * dy;
+            if (e.gap < 0 || d2 < best2) {
+                const double d = std::hypot(dx, dy);
+                if (e.gap >= 0 && !(d < e.gap)) return;  // nearer only by rounding
+                best2 = d2;
                 e.gap = d;
                 e.other = open[j].p;
                 e.otherCurve = open[j].id;

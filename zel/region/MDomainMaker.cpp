@@ -165,19 +165,21 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
 
     // Curve k now ends at the first mid point; new pieces with the same id
     // run from mid point to mid point and from the last one to the old end.
+    // Piece 0 is k, pieces 1 to m are the curves added here, one after the
+    // other (no list of them is needed).
     const int oldEnd = CurvEndArray[k].second;
     CurvEndArray[k].second = first;
-    std::vector<int> pieces(static_cast<size_t>(m) + 1);
-    pieces[0] = k;
+    const int added = CurvIdArray.GetCount();
+    auto piece = [&](int j) { return j == 0 ? k : added + j - 1; };
     for (int j = 1; j <= m; ++j) {
-        pieces[j] = CurvIdArray.Add(id);
+        CurvIdArray.Add(id);
         CurvEndArray.Add({first + j - 1, j < m ? first + j : oldEnd});
     }
     for (int t = 1; t <= m; ++t) {
         zel::MArray<int>& list = VtexCurvArray[first + t - 1];
-        list.RemoveAll();
-        list.Add(pieces[t - 1]);
-        list.Add(pieces[t]);
+        list.SetSize(2);  // one allocation of two, not two growths
+        list[0] = piece(t - 1);
+        list[1] = piece(t);
     }
     // The old end's entry for k now names the last piece. That is k's first
     // entry in the list; the search runs from the back, where a curve just
@@ -188,7 +190,7 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     int i = endList.GetCount() - 1;
     while (i >= 0 && endList[i] != k) --i;
     if (i > 0 && endList[i - 1] == k) --i;
-    if (i >= 0) endList[i] = pieces[m];
+    if (i >= 0) endList[i] = piece(m);
 }
 
 void MDomainMaker::AddCurvedCurvOnce(uint32_t id, zel::MArray<DM_VTEX>& points) {

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,10 +43,16 @@ constexpr int kMaxSplineDepth = 16;  // halvings of one knot span
 // Rounds of chord points asked for by other curves' points (each round's
 // new points may lie in caps of other curves).
 constexpr int kCapRounds = 4;
-// What one curve of the result costs beyond its points: its record, its
-// source and the allocation of its point list.
-constexpr double kCurveBytes = sizeof(DM_CURVE) + sizeof(DXF_SOURCE) + 48;
+// Entities of types that give no curves are counted by type, up to this many
+// different types; beyond, together (a file of millions of made-up types
+// would otherwise cost a counter each).
+constexpr size_t kMaxOtherKinds = 256;
 constexpr double kPointBytes = sizeof(DM_VTEX);
+// What the heap adds to each block it gives (its header, and rounding).
+constexpr double kAllocBytes = 16;
+
+// Group codes the format has.
+constexpr int kMinGroupCode = -5, kMaxGroupCode = 1071;
 
 struct Group {
     int code;
@@ -131,8 +138,8 @@ Next ReadGroup(Cursor& c, Group& g, std::string& error, int& errorLine) {
         if (t.empty() && c.pos >= c.text.size()) return Next::kEnd;  // a blank last line
         int code = 0;
         auto res = std::from_chars(t.data(), t.data() + t.size(), code);
-        if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || code < -5 ||
-            code > 1071) {
+        if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || code < kMinGroupCode ||
+            code > kMaxGroupCode) {
             errorLine = at;
             error = "'" + QuoteField(codeLine) + "' is not a group code";
             return Next::kError;
@@ -276,7 +283,7 @@ struct Cost {
 struct Block {
     V3 base{0, 0, 0};
     bool unreadable = false;  // its base point does not read
-    std::vector<Entity> entities;
+    std::deque<Entity> entities;  // grows without copying what it holds
     // Entities of kinds that give no curves, by what they are counted as
     // each time the block is placed.
     std::vector<std::pair<std::string, int>> others;
@@ -284,11 +291,22 @@ struct Block {
     Cost cost;
 };
 
-// The groups of one entity that are looked up by code.
+// The groups of one entity that are looked up by code: the first of each
+// code, so that an entity of millions of groups keeps at most one per code.
 struct Fields {
     std::vector<Group> g;
     bool bad = false;  // a value that was asked for does not read
 
+    void Add(const Group& x) {
+        const unsigned bit = static_cast<unsigned>(x.code - kMinGroupCode);
+        if (seen[bit / 64] >> (bit % 64) & 1) return;
+        seen[bit / 64] |= uint64_t{1} << (bit % 64);
+        g.push_back(x);
+    }
+    void Clear() {
+        g.clear();
+        for (uint64_t& w : seen) w = 0;
+    }
     const Group* Find(int code) const {
         for (const Group& x : g)
             if (x.code == code) return &x;
@@ -313,16 +331,18 @@ struct Fields {
     V3 Point(int code, V3 def = {0, 0, 0}) {
         return {Num(code, def.x), Num(code + 10, def.y), Num(code + 20, def.z)};
     }
+
+private:
+    uint64_t seen[(kMaxGroupCode - kMinGroupCode) / 64 + 1] = {};
 };
 
 // A curved curve waiting for the chord tolerance: c + u cos t + v sin t for
 // t from t0 to t1, with its ends given exactly when it is a polyline bulge.
 struct Conic {
     int curve;
+    bool exactEnds;
     DM_VTEX c, u, v, p0, p1;
     double t0, t1;
-    bool exactEnds;
-    float box[4];  // extent as drawn, rounded outwards
 };
 
 struct SplineCurve {
@@ -381,6 +401,28 @@ enum class Emitted { kYes, kNoExtent, kOutOfRange, kFailed };
 }  // namespace
 
 struct MDxfReader::Impl {
+    // What one curve of the result costs: its record, its source and its
+    // point list (two points, or the room counted when its chords are cut).
+    static constexpr double kCurveBytes =
+        sizeof(DM_CURVE) + sizeof(CurveSource) + 2 * kPointBytes + kAllocBytes;
+
+    // The entity being turned into curves, for its source record, which is
+    // made with its first curve.
+    struct Origin {
+        Kind kind = kOtherKind;
+        std::string_view handle, layer;
+        uint32_t inserts = 0;  // text of its INSERT chain (offset in r.m_texts)
+        int line = 0;
+        int segment = -1;
+        int64_t entity = -1;  // its record, once made
+    };
+    // The INSERTs that placed an entity: "7A/7B", and the same as a text of
+    // the sources.
+    struct Chain {
+        std::string text;
+        uint32_t ref = 0;
+    };
+
     MDxfReader& r;
     std::string_view text;
     Cursor cur;
@@ -391,11 +433,14 @@ struct MDxfReader::Impl {
     std::unordered_map<std::string, Block> blocks;  // by upper-case name
     Chunked<Entity> model;                          // model-space entities that may give curves
     std::unordered_set<std::string> frames;         // handles of MTEXT frames (upper case)
+    std::unordered_set<std::string> otherKinds;     // what Other has counted entities as
     size_t ncurves = 0;  // curves made (the result lists may be sized beyond)
     Chunked<Conic> conics;
     std::vector<SplineCurve> splines;
     std::map<std::string, int> read, skipped;
     std::vector<std::string> stack;  // blocks being expanded
+    std::unordered_map<std::string, uint32_t> texts;  // layer names and chains held
+    uint32_t lastText = 0;                            // the text Intern gave last
     bool bad = false;
     int skips = 0;          // entities and segments skipped so far
     size_t placements = 0;  // blocks placed by INSERTs so far
@@ -529,17 +574,25 @@ struct MDxfReader::Impl {
                 if (v == "ACAD_MTEXT_TEXT_BORDERS_BEGIN") borders = true;
                 if (v == "ACAD_MTEXT_TEXT_BORDERS_END") borders = false;
             } else if (borders && x.code == 1005) {
-                frames.insert(Upper(Trim(x.value)));
+                const std::string handle = Upper(Trim(x.value));
+                if (!frames.count(handle) &&
+                    Spend(static_cast<double>(handle.size() + 64), x.line, "the drawing"))
+                    frames.insert(handle);
             }
         });
-        return std::string(type) + (paper ? " in paper space" : "");
+        std::string what = std::string(type) + (paper ? " in paper space" : "");
+        if (!otherKinds.count(what)) {
+            if (otherKinds.size() >= kMaxOtherKinds) return "entities of further types";
+            otherKinds.insert(what);
+        }
+        return what;
     }
 
     bool ModelEntity(const Entity& e, std::string_view type) {
         if (e.kind == kOtherKind) {
             ++skipped[Other(e, type)];
             ++skips;
-            return true;
+            return !bad;
         }
         if (!Spend(sizeof(Entity), e.line, "the drawing")) return false;
         model.Add() = e;
@@ -553,7 +606,7 @@ struct MDxfReader::Impl {
             while (true) {
                 if (!Advance()) return false;
                 if (!have || g.code == 0) break;
-                head.g.push_back(g);
+                head.Add(g);
             }
             Block blk;
             blk.base = head.Point(10);
@@ -568,7 +621,7 @@ struct MDxfReader::Impl {
                         blk.others.push_back({what, 1});
                     else
                         ++it->second;
-                    return true;
+                    return !bad;
                 }
                 if (!Spend(sizeof(Entity), e.line, "the drawing's blocks")) return false;
                 blk.entities.push_back(e);
@@ -576,6 +629,10 @@ struct MDxfReader::Impl {
             });
             if (!ok || !SkipToZero()) return false;  // ENDBLK
             (void)at;
+            if (!key.empty() && !blocks.count(key) &&
+                !Spend(static_cast<double>(sizeof(Block) + 2 * key.size() + 64), at,
+                       "the drawing's blocks"))
+                return false;
             if (!key.empty()) blocks[key] = std::move(blk);
         }
         if (have && !IsZero("ENDSEC"))
@@ -659,25 +716,93 @@ struct MDxfReader::Impl {
         miny = std::min(miny, p.y), maxy = std::max(maxy, p.y);
     }
 
+    // The offset of a text of the sources, held once.
+    bool Intern(std::string_view text, uint32_t& ref, int line) {
+        if (text.empty()) return ref = 0, true;
+        // Entities in a row mostly share their layer: the last text first.
+        if (lastText > 0 && text == r.Text(lastText)) return ref = lastText, true;
+        auto it = texts.find(std::string(text));
+        if (it != texts.end()) return ref = lastText = it->second, true;
+        // The text, its entry in the map (node, key and bucket) and what the
+        // list of texts may grow by.
+        if (!Spend(static_cast<double>(2 * text.size() + 96), line, "the drawing")) return false;
+        if (r.m_texts.GetCount() + text.size() + 1 > UINT32_MAX)
+            return Fail(line, "the drawing's names need more than 4 GB");
+        ref = static_cast<uint32_t>(r.m_texts.GetCount());
+        for (char c : text) r.m_texts.Add(c);
+        r.m_texts.Add('\0');
+        texts.emplace(std::string(text), ref);
+        lastText = ref;
+        return true;
+    }
+
+    // A handle as a number when it reads back as the same text.
+    static bool HandleNumber(std::string_view h, uint64_t& value) {
+        if (h.empty() || h.size() > 16 || (h.size() > 1 && h[0] == '0')) return false;
+        value = 0;
+        for (char c : h) {
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (d < 0) return false;
+            value = value << 4 | static_cast<uint64_t>(d);
+        }
+        return true;
+    }
+
+    // The source record of the entity, made once.
+    bool Record(Origin& src) {
+        if (src.entity >= 0) return true;
+        SourceEntity rec{};
+        rec.kind = src.kind;
+        rec.line = src.line;
+        rec.inserts = src.inserts;
+        if (!Intern(src.layer, rec.layer, src.line)) return false;
+        if (!src.handle.empty()) {
+            uint32_t ref = 0;
+            if (HandleNumber(src.handle, rec.handle)) {
+                rec.handleForm = 1;
+            } else {
+                // A handle of its own as a text, not shared: added directly.
+                if (!Spend(static_cast<double>(2 * src.handle.size() + 2), src.line,
+                           "the drawing"))
+                    return false;
+                if (r.m_texts.GetCount() + src.handle.size() + 1 > UINT32_MAX)
+                    return Fail(src.line, "the drawing's names need more than 4 GB");
+                ref = static_cast<uint32_t>(r.m_texts.GetCount());
+                for (char c : src.handle) r.m_texts.Add(c);
+                r.m_texts.Add('\0');
+                rec.handle = ref;
+                rec.handleForm = 2;
+            }
+        }
+        // The record, and what the list of records grows by when the room
+        // reserved for it is full.
+        const bool room = r.m_entities.GetCount() < r.m_entities.GetCapacity();
+        if (!Spend((room ? 1.0 : 2.0) * sizeof(SourceEntity), src.line, "the drawing"))
+            return false;
+        src.entity = r.m_entities.GetCount();
+        r.m_entities.Add(rec);
+        return true;
+    }
+
     // A new curve of the result, its points still empty.
-    bool NewCurve(const DXF_SOURCE& src, int& index) {
+    bool NewCurve(Origin& src, int& index) {
         if (ncurves >= static_cast<size_t>(r.m_maxCurves))
             return Fail(src.line, "the drawing expands to more than " +
                                       std::to_string(r.m_maxCurves) + " curves");
-        if (!Spend(kCurveBytes, src.line, "the drawing")) return false;
+        if (!Spend(kCurveBytes, src.line, "the drawing") || !Record(src)) return false;
         index = static_cast<int>(ncurves++);
         if (index >= r.m_curves.GetCount()) {  // beyond the estimate
             r.m_curves.SetSize(index + 1);
-            r.m_sources.SetSize(index + 1);
+            r.m_curveSources.SetSize(index + 1);
         }
         DM_CURVE& c = r.m_curves[index];
         c.id = static_cast<uint32_t>(index + 1);
         c.line = src.line;
-        r.m_sources[index] = src;
+        r.m_curveSources[index] = {static_cast<uint32_t>(src.entity), src.segment};
         return true;
     }
 
-    Emitted EmitLine(const DXF_SOURCE& src, const Xform& t, V3 a, V3 b) {
+    Emitted EmitLine(Origin& src, const Xform& t, V3 a, V3 b) {
         const DM_VTEX p0 = Plan(Apply(t, a)), p1 = Plan(Apply(t, b));
         if (!Usable(p0) || !Usable(p1)) return Emitted::kOutOfRange;
         if (p0.x == p1.x && p0.y == p1.y) return Emitted::kNoExtent;
@@ -717,21 +842,15 @@ struct MDxfReader::Impl {
         }
     }
 
-    void GrowConic(Conic& k) {
+    void GrowConic(const Conic& k) {
         double box[4];
         ConicBounds(k, box);
         Grow({box[0], box[1]});
         Grow({box[2], box[3]});
-        for (int j = 0; j < 4; ++j) {
-            float f = static_cast<float>(box[j]);
-            if (j < 2 && f > box[j]) f = std::nextafter(f, -INFINITY);
-            if (j >= 2 && f < box[j]) f = std::nextafter(f, INFINITY);
-            k.box[j] = f;
-        }
     }
 
     // A conic c + u cos t + v sin t (local) for t from t0 to t1, placed by t.
-    Emitted EmitConic(const DXF_SOURCE& src, const Xform& t, V3 c, V3 u, V3 v, double t0, double t1,
+    Emitted EmitConic(Origin& src, const Xform& t, V3 c, V3 u, V3 v, double t0, double t1,
                       const V3* ends) {
         Conic k{};
         k.c = Plan(Apply(t, c));
@@ -756,7 +875,7 @@ struct MDxfReader::Impl {
 
     // One polyline segment from a to b (local, in the entity's system) with
     // its bulge: tan(included angle / 4), positive counter-clockwise.
-    Emitted EmitSegment(const DXF_SOURCE& src, const Xform& t, V3 a, V3 b, double bulge) {
+    Emitted EmitSegment(Origin& src, const Xform& t, V3 a, V3 b, double bulge) {
         const double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
         // A bulge below 1e-12 rises less than 1e-12 of the chord: straight.
         if (std::fabs(bulge) < 1e-12 || !(chord > 0)) return EmitLine(src, t, a, b);
@@ -771,14 +890,13 @@ struct MDxfReader::Impl {
                          start + 4 * std::atan(bulge), ends);
     }
 
-    DXF_SOURCE Source(const Entity& e, const Fields& f, std::string_view layer,
-                      const std::string& inserts) const {
-        DXF_SOURCE s;
-        s.type = zel::CString(kKindNames[e.kind]);
-        s.handle = zel::CString(f.Text(5));
-        s.segment = -1;
-        s.layer = zel::CString(layer);
-        s.inserts = zel::CString(inserts);
+    static Origin Source(const Entity& e, const Fields& f, std::string_view layer,
+                         const Chain& inserts) {
+        Origin s;
+        s.kind = static_cast<Kind>(e.kind);
+        s.handle = f.Text(5);
+        s.layer = layer;
+        s.inserts = inserts.ref;
         s.line = e.line;
         return s;
     }
@@ -815,6 +933,7 @@ struct MDxfReader::Impl {
         std::vector<V3> ctrl;
         std::vector<double> knots, weights;
         size_t fit = 0;
+        double spent = 0;  // bytes counted for these lists
     };
 
     bool Parse(const Entity& e, Parsed& out) {
@@ -835,7 +954,7 @@ struct MDxfReader::Impl {
                 } else if (x.code == 20 || x.code == 42) {
                     num(x);
                 } else if (x.code != 40 && x.code != 41 && x.code != 91) {
-                    f.g.push_back(x);
+                    f.Add(x);
                 }
             });
         } else if (e.kind == kPolylineKind) {
@@ -848,18 +967,30 @@ struct MDxfReader::Impl {
                 // A spline frame point is not on the curve.
                 if (!(vf.Int(70, 0) & 16)) out.vx.push_back({vf.Point(10), vf.Num(42, 0)});
                 f.bad = f.bad || vf.bad;
-                vf.g.clear();
+                vf.Clear();
             };
             EachGroup(e, [&](const Group& x) {
                 if (x.code == 0) {
                     finish();
                     inVertex = true;
                 } else {
-                    (inVertex ? vf : f).g.push_back(x);
+                    (inVertex ? vf : f).Add(x);
                 }
             });
             finish();
         } else if (e.kind == kSplineKind) {
+            // Counted before they are held: a spline of millions of control
+            // points is refused at its budget.
+            size_t ctrl = 0, knots = 0, weights = 0;
+            EachGroup(e, [&](const Group& x) {
+                ctrl += x.code == 10, knots += x.code == 40, weights += x.code == 41;
+            });
+            out.spent = static_cast<double>(ctrl * (sizeof(V3) + sizeof(DM_VTEX)) +
+                                            (knots + weights) * sizeof(double));
+            if (!Spend(out.spent, e.line, "a spline")) return false;
+            out.ctrl.reserve(ctrl);
+            out.knots.reserve(knots);
+            out.weights.reserve(weights);
             EachGroup(e, [&](const Group& x) {
                 const int c = x.code;
                 if (c == 10)
@@ -875,19 +1006,25 @@ struct MDxfReader::Impl {
                 else if (c == 11)
                     ++out.fit;
                 else if (c != 20 && c != 30 && c != 21 && c != 31)
-                    f.g.push_back(x);
+                    f.Add(x);
             });
         } else {
-            EachGroup(e, [&](const Group& x) { f.g.push_back(x); });
+            EachGroup(e, [&](const Group& x) { f.Add(x); });
         }
         return true;
     }
 
     bool Expand(const Entity& e, const Xform& t, std::string_view parentLayer,
-                const std::string& inserts, int depth) {
+                const Chain& inserts, int depth) {
         if (bad) return false;
         Parsed p;
         if (!Parse(e, p)) return false;
+        // The parsed lists go with p, whichever way this returns.
+        struct Refund {
+            double& used;
+            const double& spent;
+            ~Refund() { used -= spent; }
+        } refund{used, p.spent};
         Fields& f = p.f;
         const std::string type = kKindNames[e.kind];
         std::string_view layer = f.Text(8);
@@ -897,7 +1034,7 @@ struct MDxfReader::Impl {
         if (!LayerWanted(layer)) return Skip(type + " on another layer");
         if (!frames.empty() && frames.count(Upper(f.Text(5))))
             return Skip(type + " (frame of an MTEXT)");
-        const DXF_SOURCE src = Source(e, f, layer, inserts);
+        Origin src = Source(e, f, layer, inserts);
         const size_t before = ncurves;
         const int skipsBefore = skips;
         Emitted em = Emitted::kNoExtent;
@@ -938,7 +1075,7 @@ struct MDxfReader::Impl {
         return true;
     }
 
-    bool Polyline(const Entity& e, Parsed& p, const Xform& t, const DXF_SOURCE& base) {
+    bool Polyline(const Entity& e, Parsed& p, const Xform& t, Origin& src) {
         Fields& f = p.f;
         const std::string type = kKindNames[e.kind];
         const bool lw = e.kind == kLwPolylineKind;
@@ -964,7 +1101,6 @@ struct MDxfReader::Impl {
         size_t s = 0;
         auto segment = [&](const Vx& a, const Vx& b) {
             if (failed) return;
-            DXF_SOURCE src = base;
             src.segment = static_cast<int>(s++);
             const Emitted em = EmitSegment(src, place, a.p, b.p, a.bulge);
             failed = em == Emitted::kFailed;
@@ -1014,7 +1150,7 @@ struct MDxfReader::Impl {
         return true;
     }
 
-    bool Spline(const Entity& e, Parsed& p, const Xform& t, const DXF_SOURCE& src) {
+    bool Spline(const Entity& e, Parsed& p, const Xform& t, Origin& src) {
         Fields& f = p.f;
         const std::string type = kKindNames[e.kind];
         const long long flags = f.Int(70, 0);
@@ -1080,7 +1216,7 @@ struct MDxfReader::Impl {
         return true;
     }
 
-    Emitted Ellipse(Fields& f, const Xform& t, const DXF_SOURCE& src) {
+    Emitted Ellipse(Fields& f, const Xform& t, Origin& src) {
         const V3 c = f.Point(10), major = f.Point(11), n = f.Point(210, {0, 0, 1});
         const double ratio = f.Num(40, 1);
         double t0 = f.Num(41, 0), t1 = f.Num(42, 2 * kPi);
@@ -1100,7 +1236,7 @@ struct MDxfReader::Impl {
     Cost InsertCost(const Entity& c, int depth) {
         Fields f;
         EachGroup(c, [&](const Group& x) {
-            if (x.code == 2 || x.code == 70 || x.code == 71) f.g.push_back(x);
+            if (x.code == 2 || x.code == 70 || x.code == 71) f.Add(x);
         });
         auto it = blocks.find(Upper(f.Text(2)));
         if (it == blocks.end()) return {};
@@ -1131,7 +1267,7 @@ struct MDxfReader::Impl {
     }
 
     bool Insert(const Entity& e, Fields& f, const Xform& t, std::string_view layer,
-                const std::string& inserts, int depth) {
+                const Chain& inserts, int depth) {
         const std::string key = Upper(f.Text(2));
         auto it = blocks.find(key);
         if (it == blocks.end()) return Skip("INSERT (no such block)");
@@ -1162,8 +1298,10 @@ struct MDxfReader::Impl {
                                     Decimal(times * one.curves) + " curves, more than the " +
                                     BudgetText() + " this drawing may use");
         const std::string handle(f.Text(5));
-        const std::string chain =
-            inserts.empty() ? handle : inserts + "/" + (handle.empty() ? "?" : handle);
+        Chain chain;
+        chain.text = inserts.text.empty() ? handle
+                                          : inserts.text + "/" + (handle.empty() ? "?" : handle);
+        if (!Intern(chain.text, chain.ref, e.line)) return false;
         const double cr = std::cos(rot), sr = std::sin(rot);
         stack.push_back(key);
         for (long long row = 0; row < rows; ++row) {
@@ -1344,7 +1482,8 @@ struct MDxfReader::Impl {
                     if (std::fabs(d - radius) <= rounding) onArc[{i, t}] = p;
                 }
             };
-            const float* box = k.box;
+            double box[4];
+            ConicBounds(k, box);
             const uint64_t c0 = cell(box[0] - tol, box[1] - tol),
                            c1 = cell(box[2] + tol, box[3] + tol);
             if ((c1 >> 32) - (c0 >> 32) <= 3) {
@@ -1708,7 +1847,9 @@ struct MDxfReader::Impl {
         }
         if (total > kMaxPoints) return TooManyPoints(tol);
         const std::string what = "the chord tolerance " + Decimal(tol);
-        if (!Spend(total * kPointBytes, 0, what.c_str())) return false;
+        // Two points of each were counted with its curve.
+        const double nconics = static_cast<double>(conics.size());
+        if (!Spend((total - 2 * nconics) * kPointBytes, 0, what.c_str())) return false;
         // The curves as flattened are kept for the chord points other
         // curves ask for, when the budget allows them.
         const bool refine = Afford(static_cast<double>(conics.size() * sizeof(Flat)) * 2);
@@ -1785,12 +1926,16 @@ struct MDxfReader::Impl {
             if (added < 0) return false;
             if (added == 0) break;
         }
+        if (refine) used -= nconics * sizeof(Flat);
         std::vector<Flat>().swap(flats);
+        used -= nconics * sizeof(Conic);
         conics.Clear();
         return true;
     }
 
-    bool Run(std::string_view all) {
+    // Reads the drawing's text into curves, the curved ones still waiting
+    // for their chords (Finish); the text is not needed after.
+    bool Gather(std::string_view all) {
         text = all;
         if (r.m_memoryLimit > 0) {
             budget = static_cast<double>(r.m_memoryLimit);
@@ -1799,6 +1944,7 @@ struct MDxfReader::Impl {
                                 static_cast<double>(kDxfMemoryFloor),
                                 static_cast<double>(kDxfMemoryCeiling));
         }
+        r.m_texts.Add('\0');  // offset 0: the empty text
         if (text.size() > kMaxDxfFileBytes)
             return Fail(
                 0, "the drawing is larger than " + std::to_string(kMaxDxfFileBytes >> 20) + " MB");
@@ -1813,13 +1959,26 @@ struct MDxfReader::Impl {
         // it goes, and is refused at the INSERT that does not fit.
         const bool fits = most * kCurveBytes <= budget - used && most <= r.m_maxCurves;
         r.m_curves.SetSize(fits ? static_cast<int>(most) : 0);
-        r.m_sources.SetSize(r.m_curves.GetCount());
+        r.m_curveSources.SetSize(r.m_curves.GetCount());
+        // Every entity record comes with a curve: room for them is reserved
+        // (untouched room takes no memory), so the list never grows by
+        // copying.
+        r.m_entities.SetCapacity(r.m_curves.GetCount());
         static const Xform id = Identity();
+        const Chain none;
         for (size_t i = 0; i < model.size(); ++i)
-            if (!Expand(model[i], id, "0", "", 0)) return false;
+            if (!Expand(model[i], id, "0", none, 0)) return false;
+        used -= static_cast<double>(model.size() * sizeof(Entity));
         model.Clear();
+        std::unordered_map<std::string, uint32_t>().swap(texts);
         r.m_curves.SetSize(static_cast<int>(ncurves));
-        r.m_sources.SetSize(static_cast<int>(ncurves));
+        r.m_curveSources.SetSize(static_cast<int>(ncurves));
+        text = {};
+        return true;
+    }
+
+    // Cuts the curved curves into chords.
+    bool Finish() {
         const double diagonal = ncurves == 0 ? 0 : std::hypot(maxx - minx, maxy - miny);
         const bool sized = diagonal > 0 && std::isfinite(diagonal);
         double tol = r.m_tolerance;
@@ -1854,7 +2013,9 @@ void MDxfReader::SetMemoryLimit(size_t bytes) { m_memoryLimit = bytes; }
 
 void MDxfReader::Clear() {
     m_curves.RemoveAll();
-    m_sources.RemoveAll();
+    m_entities.RemoveAll();
+    m_curveSources.RemoveAll();
+    m_texts.RemoveAll();
     m_read.RemoveAll();
     m_skipped.RemoveAll();
     m_insUnits = -1;
@@ -1867,7 +2028,11 @@ void MDxfReader::Clear() {
 int MDxfReader::ReadText(std::string_view text) {
     Clear();
     Impl impl(*this);
-    if (impl.Run(text)) return 1;
+    if (impl.Gather(text) && impl.Finish()) return 1;
+    return Failed();
+}
+
+int MDxfReader::Failed() {
     const zel::CString error = m_error;
     const int line = m_errorLine;
     Clear();
@@ -1885,7 +2050,12 @@ int MDxfReader::ReadFile(const char* path) {
         m_error.Format("cannot read '%s': %s", path ? path : "", zel::platform::FileErrorText(why));
         return 0;
     }
-    return ReadText(text);
+    // The text goes before the chords are cut: it is the largest thing a
+    // read holds, and chords are what it adds last.
+    Impl impl(*this);
+    if (!impl.Gather(text)) return Failed();
+    std::string().swap(text);
+    return impl.Finish() ? 1 : Failed();
 }
 
 const char* MDxfReader::UnitName(int u) {
@@ -1894,6 +2064,32 @@ const char* MDxfReader::UnitName(int u) {
                                         "dm", "dam", "hm",  "Gm", "AU", "ly", "pc"};
     return u >= 0 && u < static_cast<int>(sizeof names / sizeof names[0]) ? names[u] : "";
 }
+
+DXF_SOURCE MDxfReader::GetSource(int curve) const {
+    const CurveSource& c = m_curveSources[curve];
+    const SourceEntity& e = m_entities[static_cast<int>(c.entity)];
+    DXF_SOURCE s;
+    s.type = zel::CString(kKindNames[e.kind]);
+    if (e.handleForm == 1)
+        s.handle.Format("%llX", static_cast<unsigned long long>(e.handle));
+    else if (e.handleForm == 2)
+        s.handle = zel::CString(Text(e.handle));
+    s.segment = c.segment;
+    s.layer = zel::CString(Text(e.layer));
+    s.inserts = zel::CString(Text(e.inserts));
+    s.line = e.line;
+    return s;
+}
+
+const char* MDxfReader::GetSourceType(int curve) const {
+    return kKindNames[m_entities[static_cast<int>(m_curveSources[curve].entity)].kind];
+}
+
+const char* MDxfReader::GetSourceLayer(int curve) const {
+    return Text(m_entities[static_cast<int>(m_curveSources[curve].entity)].layer);
+}
+
+zel::CString MDxfReader::GetCurveName(int curve) const { return CurveName(GetSource(curve)); }
 
 zel::CString MDxfReader::CurveName(const DXF_SOURCE& s) {
     zel::CString name = s.type;

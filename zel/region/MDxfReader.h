@@ -15,8 +15,11 @@
 // drawing's extent (over every entity read, as drawn: arcs by their own
 // extent); SetChordTolerance gives an absolute one in drawing units instead.
 //
-// Every curve keeps the entity it came from (DXF_SOURCE): type, handle,
+// Every curve keeps the entity it came from (GetSource): type, handle,
 // polyline segment, layer, the INSERTs that placed it and the file line.
+// They are held once per entity, not per curve (a curve costs 8 bytes of
+// source, an entity about 24), with each layer name and INSERT chain held
+// once.
 // Entities of other types, paper-space entities, splines given only by fit
 // points, entities with no extent, entities with a value that does not read
 // or spline data that do not fit, the frame polylines of MTEXT entities and
@@ -58,12 +61,13 @@ inline constexpr size_t kMaxDxfFileBytes = size_t{1} << 30;
 
 // Memory a read may use beyond the file's text (SetMemoryLimit): this many
 // bytes per byte of the file, at least the floor (room for about a million
-// curves from any file) and never more than the ceiling.
+// straight curves, 88 bytes each with their sources, from any file) and never
+// more than the ceiling.
 inline constexpr size_t kDxfMemoryPerFileByte = 32;
-inline constexpr size_t kDxfMemoryFloor = size_t{256} << 20;
+inline constexpr size_t kDxfMemoryFloor = size_t{96} << 20;
 inline constexpr size_t kDxfMemoryCeiling = size_t{4} << 30;
 
-// Where a curve read from a drawing came from.
+// Where a curve read from a drawing came from (MDxfReader::GetSource).
 struct DXF_SOURCE {
     zel::CString type;     // LINE, ARC, CIRCLE, LWPOLYLINE, POLYLINE, SPLINE or ELLIPSE
     zel::CString handle;   // the entity's handle (group 5); empty when the file has none
@@ -106,11 +110,19 @@ public:
     int ReadFile(const char* path);
     int ReadText(std::string_view text);
 
-    // The curves (ids 1, 2, ... in reading order, line = the entity's line)
-    // and, at the same positions, their sources.
+    // The curves (ids 1, 2, ... in reading order, line = the entity's line).
     zel::MArray<DM_CURVE>& GetCurves() { return m_curves; }
     const zel::MArray<DM_CURVE>& GetCurves() const { return m_curves; }
-    const zel::MArray<DXF_SOURCE>& GetSources() const { return m_sources; }
+    // Where the curve at a position of the last read's GetCurves came from
+    // (0 to GetSourceCount() - 1; the curves may since have been moved out).
+    int GetSourceCount() const { return m_curveSources.GetCount(); }
+    DXF_SOURCE GetSource(int curve) const;
+    // Parts of the same without building the record: the entity's type and
+    // layer, valid until the next read.
+    const char* GetSourceType(int curve) const;
+    const char* GetSourceLayer(int curve) const;
+    // CurveName(GetSource(curve)).
+    zel::CString GetCurveName(int curve) const;
     // Entities turned into curves, and entities skipped, by kind (sorted).
     const zel::MArray<DXF_COUNT>& GetReadCounts() const { return m_read; }
     const zel::MArray<DXF_COUNT>& GetSkippedCounts() const { return m_skipped; }
@@ -135,6 +147,7 @@ public:
 private:
     struct Impl;
     void Clear();
+    int Failed();  // 0, with nothing kept but the error
 
     zel::MArray<zel::CString> m_layers;
     double m_tolerance = 0;
@@ -142,8 +155,30 @@ private:
     int m_maxCurves = 2000000;
     size_t m_memoryLimit = 0;
 
+    // Sources: a record per entity that gave curves, and per curve its
+    // record and polyline segment. Handles in canonical form (upper-case hex
+    // without leading zeros, at most 16 digits) are held as numbers, others
+    // as texts; layer names and INSERT chains are texts, each held once.
+    // Texts are offsets into m_texts (0 the empty text), each ended by a
+    // zero byte.
+    struct SourceEntity {
+        uint64_t handle;   // the number, or the text offset (handleForm 2)
+        uint32_t layer;    // text offset
+        uint32_t inserts;  // text offset
+        int line;
+        uint8_t kind;        // index of the entity type's name
+        uint8_t handleForm;  // 0 none, 1 a number, 2 a text
+    };
+    struct CurveSource {
+        uint32_t entity;
+        int segment;
+    };
+    const char* Text(uint64_t offset) const { return m_texts.GetData() + offset; }
+
     zel::MArray<DM_CURVE> m_curves;
-    zel::MArray<DXF_SOURCE> m_sources;
+    zel::MArray<SourceEntity> m_entities;
+    zel::MArray<CurveSource> m_curveSources;
+    zel::MArray<char> m_texts;
     zel::MArray<DXF_COUNT> m_read;
     zel::MArray<DXF_COUNT> m_skipped;
     int m_insUnits = -1;
