@@ -46,9 +46,6 @@ MeshRefiner::MeshRefiner(MeshTriangulation& tr, const MeshRefineSettings& set)
     double ext = std::max({xmax - xmin, ymax - ymin, std::fabs(xmin), std::fabs(xmax),
                            std::fabs(ymin), std::fabs(ymax)});
     m_floor = ext * 1e-13;
-    m_invExt2 = 1 / (ext * ext);
-    m_buckets.resize(1 + kBucketsPerOctave * (kOctavesBelow + kOctavesAbove + 1));
-    m_heads.assign(m_buckets.size(), 0);
 }
 
 double MeshRefiner::MaxArea(int d) const {
@@ -197,45 +194,10 @@ bool MeshRefiner::SegmentNeedsSplit(int h) const {
     return false;
 }
 
-// Squared side of the triangles the domain's size bound asks for (an area
-// bound as the side of the equilateral triangle of that area), 0 for none.
-double MeshRefiner::BoundSide2(int d) const {
-    double me = MaxEdge(d), ma = MaxArea(d);
-    double s2 = me > 0 ? me * me : 0;
-    if (ma > 0) {
-        double a2 = 4 * ma / std::sqrt(3.0);
-        s2 = s2 > 0 ? std::min(s2, a2) : a2;
-    }
-    return s2;
-}
-
 void MeshRefiner::QueueTriangle(int t) {
     if (m_tr.tag[t] < 0) return;
     if (!AngleBad(t) && !SizeBad(t)) return;
-    const double* a = m_tr.P(m_tr.V[3 * t]);
-    const double* b = m_tr.P(m_tr.V[3 * t + 1]);
-    const double* c = m_tr.P(m_tr.V[3 * t + 2]);
-    // 4 R^2 = (product of the squared sides) / (2 area)^2, R the circumradius.
-    double cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
-    double r2 = Dist2(a, b) * Dist2(b, c) * Dist2(c, a) / (cross * cross);
-    int last = static_cast<int>(m_buckets.size()) - 1, bucket = last;
-    // At most the circumcircle of the equilateral triangle of the bound's
-    // side (4 R^2 = 4 s^2 / 3): the last round of splits, the bulk of the
-    // work, done in the order the triangles turned bad, which keeps
-    // neighbours together in memory.
-    if (r2 <= 4 * BoundSide2(m_tr.tag[t]) / 3) {
-        bucket = 0;
-    } else if (r2 * m_invExt2 < 1e300) {
-        // Relative to the squared extent: the binary exponent and the top
-        // five bits of the mantissa.
-        int e = 0;
-        double m = std::frexp(r2 * m_invExt2, &e);
-        bucket = std::clamp(1 + kBucketsPerOctave * (e + kOctavesBelow) +
-                                static_cast<int>((m - 0.5) * 2 * kBucketsPerOctave),
-                            1, last);
-    }
-    m_buckets[bucket].push_back({t, m_tr.V[3 * t], m_tr.V[3 * t + 1], m_tr.V[3 * t + 2]});
-    m_top = std::max(m_top, bucket);
+    m_tris.push_back({t, m_tr.V[3 * t], m_tr.V[3 * t + 1], m_tr.V[3 * t + 2]});
 }
 
 void MeshRefiner::QueueSegment(int h, bool forced) {
@@ -448,18 +410,11 @@ int MeshRefiner::Run() {
             if (e.forced || SegmentNeedsSplit(h)) SplitSegment(h);
             continue;
         }
-        while (m_top >= 0 && m_heads[m_top] == m_buckets[m_top].size()) {
-            m_buckets[m_top].clear();
-            m_heads[m_top] = 0;
-            --m_top;
-        }
-        if (m_top >= 0) {
-            std::vector<TriEntry>& q = m_buckets[m_top];
-            size_t& head = m_heads[m_top];
-            TriEntry e = q[head++];
-            if (head > 4096 && head * 2 > q.size()) {  // drop what was taken
-                q.erase(q.begin(), q.begin() + static_cast<long>(head));
-                head = 0;
+        if (m_triHead < m_tris.size()) {
+            TriEntry e = m_tris[m_triHead++];
+            if (m_triHead > 4096 && m_triHead * 2 > m_tris.size()) {
+                m_tris.erase(m_tris.begin(), m_tris.begin() + static_cast<long>(m_triHead));
+                m_triHead = 0;
             }
             int t = e.t;
             if (m_tr.V[3 * t] != e.a || m_tr.V[3 * t + 1] != e.b || m_tr.V[3 * t + 2] != e.c)

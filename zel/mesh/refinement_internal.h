@@ -12,12 +12,6 @@
 // concentric shells and stop encroaching on each other. A triangle whose
 // shortest side joins two segments meeting at an input angle below 60
 // degrees is left as it is: no vertex could improve it without cascading.
-// Encroached segments are split first; then the bad triangle with the
-// largest circumcircle, roughly (32 buckets an octave of the squared
-// circumradius): large triangles first space the new vertices evenly, which
-// takes fewer of them than working in the order triangles turned bad.
-// Triangles within the circumcircle of the equilateral triangle of the size
-// bound are the exception: they come last, in the order they turned bad.
 // Refinement stops when no triangle needs work or at the vertex budget.
 #pragma once
 #include <cstdint>
@@ -56,7 +50,6 @@ private:
 
     double MaxArea(int domain) const;
     double MaxEdge(int domain) const;
-    double BoundSide2(int domain) const;
     bool AngleBad(int t) const;
     bool SizeBad(int t) const;
     bool SkipSmallAngle(int t) const;
@@ -78,15 +71,8 @@ private:
     double m_sin2 = 0;     // squared sine of the angle bound
     double m_tanHalf = 0;  // tangent of half the angle bound
     double m_floor = 0;    // sides shorter than this are not split further
-    // Bad triangles by bucket of squared circumradius, in the order queued
-    // within a bucket (m_heads: the next to take); bucket 0 holds those near
-    // the size bound, taken last. m_top is at or above the largest bucket
-    // not empty.
-    static constexpr int kBucketsPerOctave = 32, kOctavesBelow = 120, kOctavesAbove = 40;
-    std::vector<std::vector<TriEntry>> m_buckets;
-    std::vector<size_t> m_heads;
-    int m_top = -1;
-    double m_invExt2 = 0;  // 1 / the squared extent of the input
+    std::vector<TriEntry> m_tris;
+    size_t m_triHead = 0;
     std::vector<SegEntry> m_segs;
     std::vector<int> m_cavity, m_stack, m_hits;
     std::vector<uint32_t> m_mark;  // per triangle: m_stamp when visited by the current search
