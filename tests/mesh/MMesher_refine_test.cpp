@@ -1,11 +1,14 @@
 // Quality refinement: the angle bound holds away from small input angles and
-// refinement ends at 30 degrees and beyond; size bounds hold globally and per
-// domain; the vertex budget stops refinement with a valid mesh; quadratic
+// refinement ends at 30 degrees and beyond; on coastline-like domains every
+// triangle below the bound lies at a sharp input corner; size bounds hold
+// globally and per domain; the vertex budget stops refinement with a valid mesh; quadratic
 // elements put boundary mid-side nodes on their arcs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "mesh/mesh_check.h"
@@ -115,6 +118,143 @@ TEST(MesherRefinement, RandomDomainsEndAndExplainEveryMiss) {
             if (HasFailure()) return;
         }
     }
+}
+
+// A coastline-like domain: a star-shaped outline whose radius sums random-
+// phase waves of every scale and a jitter at the finest, so it has sharp
+// capes and narrow bays, with jagged islands as holes.
+TestDomain Coastline(std::mt19937& rng, int sides, int islands) {
+    std::uniform_real_distribution<double> u(0, 1);
+    TestDomain d;
+    const int octaves = 12;
+    double phase[octaves][2];
+    for (auto& p : phase) p[0] = 2 * M_PI * u(rng), p[1] = 2 * M_PI * u(rng);
+    for (int i = 0; i < sides; ++i) {
+        double t = 2 * M_PI * i / sides, r = 0;
+        for (int k = 0; k < octaves; ++k) {
+            double f = std::exp2(k);
+            r += std::exp2(-0.7 * k) *
+                 (std::sin(f * t + phase[k][0]) + std::cos((f + 1) * t + phase[k][1]));
+        }
+        // Plus a jitter of up to four sides' length: spiky capes and bays
+        // at the finest scale.
+        r = 100 * (1 + 0.08 * r) + 4 * (2 * M_PI * 100 / sides) * (2 * u(rng) - 1);
+        d.outer.push_back({r * std::cos(t), r * std::sin(t)});
+    }
+    for (int k = 0; k < islands; ++k) {
+        double cx = -30 + 20 * (k % 4), cy = -30 + 20 * (k / 4);
+        int n = 10 + static_cast<int>(u(rng) * 40);
+        std::vector<DM_VTEX> ring;
+        for (int i = 0; i < n; ++i) {
+            double t = 2 * M_PI * i / n, r = 6 * (0.5 + 0.5 * u(rng));
+            ring.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+        }
+        d.holes.push_back(std::move(ring));
+    }
+    return d;
+}
+
+// An input corner: its point, its two ring neighbours, and the angle of the
+// domain between them, in degrees.
+struct Corner {
+    DM_VTEX o, a, b;
+    double angle;
+};
+
+std::vector<Corner> Corners(const TestDomain& d) {
+    std::vector<Corner> out;
+    auto add = [&out](const std::vector<DM_VTEX>& r, bool hole) {
+        // Walk with the domain on the left: outer rings counter-clockwise,
+        // holes clockwise.
+        bool ccw = zel_test::RingArea(r) > 0;
+        size_t n = r.size();
+        for (size_t i = 0; i < n; ++i) {
+            DM_VTEX prev = r[(i + n - 1) % n], next = r[(i + 1) % n];
+            if (ccw == hole) std::swap(prev, next);
+            double ux = next.x - r[i].x, uy = next.y - r[i].y;
+            double wx = prev.x - r[i].x, wy = prev.y - r[i].y;
+            double a = std::atan2(ux * wy - uy * wx, ux * wx + uy * wy);
+            if (a < 0) a += 2 * M_PI;
+            out.push_back({r[i], prev, next, a * 180 / M_PI});
+        }
+    };
+    add(d.outer, false);
+    for (const auto& h : d.holes) add(h, true);
+    return out;
+}
+
+// Distance of p from segment a-b.
+double SegmentDistance(DM_VTEX p, DM_VTEX a, DM_VTEX b) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Every triangle below the angle bound must lie at an input corner sharper
+// than 60 degrees (the angle below which the mesher protects corners): it
+// has the corner as a vertex, or its shortest side joins the corner's two
+// sides at the same distance from it (a shell around the corner, split
+// alike on both sides). Checked from the input rings alone.
+TEST(MesherRefinement, EveryMissLiesAtASharpInputCorner) {
+    std::mt19937 rng(4417);
+    int misses = 0;
+    for (int round = 0; round < 3; ++round) {
+        TestDomain d = Coastline(rng, 400 + 500 * round, 8);
+        std::vector<Corner> sharp;
+        for (const Corner& c : Corners(d))
+            if (c.angle < 60) sharp.push_back(c);
+        ASSERT_GT(sharp.size(), 50u);  // the fixture must have sharp capes
+        MMesher m;
+        m.SetMinAngle(20);
+        m.SetMaxArea(std::fabs(zel_test::RingArea(d.outer)) / (8.0 * d.outer.size()));
+        ASSERT_EQ(zel_test::AddTo(m, d), 0);
+        MMesh mesh;
+        ASSERT_EQ(m.Run(mesh), 1);
+        std::string what = "round " + std::to_string(round);
+        zel_test::CheckMesh(mesh, {d}, what.c_str());
+        const auto& n = mesh.GetNodes();
+        int below = 0, unexplained = 0;
+        for (int t = 0; t < mesh.GetTriangles().GetCount(); ++t) {
+            if (SmallestAngle(mesh, t) >= 20) continue;
+            ++below;
+            const int* v = mesh.GetTriangles()[t].node;
+            int s = 0;  // the shortest side: v[s] to v[s + 1]
+            double best = 0;
+            for (int i = 0; i < 3; ++i) {
+                const DM_VTEX& p = n[v[i]];
+                const DM_VTEX& q = n[v[(i + 1) % 3]];
+                double len = std::hypot(p.x - q.x, p.y - q.y);
+                if (i == 0 || len < best) best = len, s = i;
+            }
+            const DM_VTEX& p = n[v[s]];
+            const DM_VTEX& q = n[v[(s + 1) % 3]];
+            bool explained = false;
+            for (const Corner& c : sharp) {
+                for (int i = 0; i < 3 && !explained; ++i)
+                    explained = n[v[i]].x == c.o.x && n[v[i]].y == c.o.y;
+                double dp = std::hypot(p.x - c.o.x, p.y - c.o.y);
+                double dq = std::hypot(q.x - c.o.x, q.y - c.o.y);
+                double tol = 1e-9 * std::max(dp, dq);
+                bool onSides =
+                    (SegmentDistance(p, c.o, c.a) <= tol && SegmentDistance(q, c.o, c.b) <= tol) ||
+                    (SegmentDistance(p, c.o, c.b) <= tol && SegmentDistance(q, c.o, c.a) <= tol);
+                explained = explained || (onSides && std::fabs(dp - dq) <= 1e-6 * dp);
+                if (explained) break;
+            }
+            if (!explained) {
+                ++unexplained;
+                ADD_FAILURE() << what << ": triangle " << t << " at (" << p.x << ", " << p.y
+                              << ") is below the bound away from every sharp corner";
+                if (unexplained > 5) return;
+            }
+        }
+        const auto& r = m.GetReport();
+        EXPECT_EQ(r.belowBound, below) << what;
+        EXPECT_EQ(r.belowNearSmallInput, below) << what;
+        EXPECT_EQ(r.budgetReached, 0) << what;
+        misses += below;
+    }
+    EXPECT_GT(misses, 0);  // the spiky capes leave some: the check above was exercised
 }
 
 TEST(MesherRefinement, SizeBoundsHoldGloballyAndPerDomain) {

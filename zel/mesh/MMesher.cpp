@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zel/math/geometry.h"
 #include "zel/math/predicates.h"
 #include "zel/mesh/refinement_internal.h"
 #include "zel/mesh/triangulation_internal.h"
@@ -93,30 +94,6 @@ void MergeNearPoints(const std::vector<DM_VTEX>& pts, double tol, std::vector<in
         }
     }
     for (int i = 0; i < n; ++i) rep[i] = find(i);
-}
-
-double SmallestAngle(const double* a, const double* b, const double* c) {
-    auto len = [](const double* p, const double* q) {
-        double dx = p[0] - q[0], dy = p[1] - q[1];
-        return std::sqrt(dx * dx + dy * dy);
-    };
-    double la = len(b, c), lb = len(c, a), lc = len(a, b);
-    // The smallest angle is opposite the shortest side (law of cosines on it).
-    double s = std::min({la, lb, lc});
-    double x, y;
-    if (s == la) {
-        x = lb;
-        y = lc;
-    } else if (s == lb) {
-        x = la;
-        y = lc;
-    } else {
-        x = la;
-        y = lb;
-    }
-    if (x == 0 || y == 0) return 0;
-    double cosv = (x * x + y * y - s * s) / (2 * x * y);
-    return std::acos(std::clamp(cosv, -1.0, 1.0)) * 180.0 / M_PI;
 }
 
 }  // namespace
@@ -486,7 +463,8 @@ int MMesher::Run(MMesh& mesh) {
         }
         tri.domain = label[t];
         tris.Add(tri);
-        double ang = SmallestAngle(tr.P(tr.V[3 * t]), tr.P(tr.V[3 * t + 1]), tr.P(tr.V[3 * t + 2]));
+        double ang = triangle_smallest_angle_2d(tr.P(tr.V[3 * t]), tr.P(tr.V[3 * t + 1]),
+                                                tr.P(tr.V[3 * t + 2]));
         minAngle = std::min(minAngle, ang);
         sumAngle += ang;
         if (ang < m_minAngle) {
