@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -228,10 +229,11 @@ public:
                 if (RecentLive(k) && m_recent[k].id == id) return KillRecent(k);
             }
         }
-        if (m_box.empty()) return 0;
+        if (m_heads.empty()) return 0;
         size_t best = 0;
         bool any = false;
-        for (size_t i = m_box[box].begin; i < m_box[box].begin + m_box[box].count; ++i) {
+        const Slice slice = SliceOf(box);
+        for (size_t i = slice.begin; i < slice.end; ++i) {
             const Slot& e = m_slot[i];
             if ((e.rank & kDead) == 0 && e.id == id && (!any || e.rank > m_slot[best].rank)) {
                 best = i;
@@ -409,11 +411,33 @@ private:
         uint32_t rank;
         uint64_t id;
     };
-    // Where a box's settled entries lie in the table.
+    // Where a box's settled entries lie in the table (while regrouping).
     struct BoxHead {
         uint32_t begin = 0;
         uint32_t count = 0;
     };
+    struct Slice {
+        size_t begin, end;
+    };
+    // The settled table's box heads take five bytes a box: the position of
+    // the box's first entry (32 bits) and its entry count (8 bits). A count
+    // of kManyMark or more is kept in m_many instead, by box: boxes that full
+    // are few, and a query of one reads hundreds of entries anyway.
+    static constexpr uint32_t kManyMark = 255;
+    static constexpr size_t kHeadBytes = 5;
+    Slice SliceOf(uint32_t box) const {
+        const uint8_t* head = m_heads.data() + kHeadBytes * box;
+        uint32_t begin;
+        std::memcpy(&begin, head, sizeof begin);
+        size_t count = head[4];
+        if (count == kManyMark) {
+            const auto it = std::lower_bound(
+                m_many.begin(), m_many.end(), box,
+                [](const std::pair<uint32_t, uint32_t>& m, uint32_t b) { return m.first < b; });
+            count = it->second;
+        }
+        return {begin, begin + count};
+    }
     static constexpr uint32_t kDead = 0x80000000u;
     static constexpr size_t kMaxEntries = 0x7FFFFFFF;
     static constexpr size_t kScanLimit = 16;  // boxes up to this size are scanned, not searched
@@ -518,8 +542,9 @@ private:
                     return false;
             }
         }
-        if (m_box.empty()) return true;
-        const size_t s = m_box[box].begin, e = s + m_box[box].count;
+        if (m_heads.empty()) return true;
+        const Slice slice = SliceOf(box);
+        const size_t s = slice.begin, e = slice.end;
         const Slot* slot = m_slot.data();
         auto offer = [&](size_t i) {
             return (slot[i].rank & kDead) != 0 || sink.Older(slot[i].id, slot[i].rank);
@@ -616,16 +641,24 @@ private:
         constexpr uint32_t kNone = 0xFFFFFFFFu;
         std::vector<BoxHead> heads(total);
         std::vector<uint32_t> order;  // boxes in layout order
-        order.reserve(m_order.size());
-        for (const uint32_t b : m_order) {
-            const BoxHead& h = m_box[b];
-            if (m_deadSettled == 0) {
-                heads[b].count = h.count;
-            } else {
-                for (size_t i = h.begin; i < h.begin + h.count; ++i)
-                    heads[b].count += (m_slot[i].rank & kDead) == 0;
+        if (!m_heads.empty()) {
+            // The settled boxes in table order: each marks where it begins.
+            std::vector<uint32_t> at(m_slot.size(), kNone);
+            for (uint32_t b = 0; b < total; ++b) {
+                const Slice h = SliceOf(b);
+                if (h.end != h.begin) at[h.begin] = b;
             }
-            if (heads[b].count != 0) order.push_back(b);
+            for (const uint32_t b : at) {
+                if (b == kNone) continue;
+                const Slice h = SliceOf(b);
+                if (m_deadSettled == 0) {
+                    heads[b].count = static_cast<uint32_t>(h.end - h.begin);
+                } else {
+                    for (size_t i = h.begin; i < h.end; ++i)
+                        heads[b].count += (m_slot[i].rank & kDead) == 0;
+                }
+                if (heads[b].count != 0) order.push_back(b);
+            }
         }
         for (size_t i = 0; i < m_recent.size(); ++i)
             if (RecentLive(i)) ++heads[RecentBox(i)].count;
@@ -652,12 +685,12 @@ private:
         // insertion order where deletions left gaps.
         for (size_t k = 0; k < settledBoxes; ++k) {
             const uint32_t b = order[k];
-            const BoxHead& old = m_box[b];
+            const Slice old = SliceOf(b);
             Slot* out = slot.data() + heads[b].begin;
             size_t n = 0;
-            for (size_t i = old.begin; i < old.begin + old.count; ++i)
+            for (size_t i = old.begin; i < old.end; ++i)
                 if ((m_slot[i].rank & kDead) == 0) out[n++] = m_slot[i];
-            if (n != old.count) {
+            if (n != old.end - old.begin) {
                 std::sort(out, out + n, byRank);
                 for (size_t j = 0; j < n; ++j) out[j].rank = static_cast<uint32_t>(j);
             }
@@ -687,8 +720,18 @@ private:
         if constexpr (!kFine)
             unknown = static_cast<size_t>(std::count_if(
                 slot.begin(), slot.end(), [](const Slot& e) { return e.key == kUnknown; }));
-        m_box.swap(heads);
-        m_order.swap(order);
+        std::vector<uint8_t> packed(kHeadBytes * total, 0);
+        std::vector<std::pair<uint32_t, uint32_t>> many;
+        for (uint32_t b = 0; b < total; ++b) {
+            const BoxHead& h = heads[b];
+            if (h.count == 0) continue;
+            uint8_t* head = packed.data() + kHeadBytes * b;
+            std::memcpy(head, &h.begin, 4);
+            head[4] = static_cast<uint8_t>(std::min(h.count, kManyMark));
+            if (h.count >= kManyMark) many.emplace_back(b, h.count);
+        }
+        m_heads.swap(packed);
+        m_many.swap(many);
         m_slot.swap(slot);
         m_unknownSettled = unknown;
         m_deadSettled = 0;
@@ -704,8 +747,8 @@ private:
     double m_origin[3] = {0, 0, 0};
     double m_fine[3] = {1e-15, 1e-15, 1e-15};
     // Settled table (empty until the first merge).
-    mutable std::vector<BoxHead> m_box;     // one head per box
-    mutable std::vector<uint32_t> m_order;  // boxes with entries, in table order
+    mutable std::vector<uint8_t> m_heads;  // kHeadBytes per box (see SliceOf)
+    mutable std::vector<std::pair<uint32_t, uint32_t>> m_many;  // (box, count) of full boxes
     mutable std::vector<Slot> m_slot;
     mutable size_t m_deadSettled = 0;
     mutable size_t m_unknownSettled = 0;
