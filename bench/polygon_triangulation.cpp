@@ -130,6 +130,20 @@ BENCHMARK_CAPTURE(Shipped, comb, kComb)
 BENCHMARK_CAPTURE(Plain, comb, kComb)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // --print-polygon=SHAPE/N prints the polygon's vertices, one "x y" a line
+    // (for a peer timed outside this program), and runs nothing.
+    const std::string print = "--print-polygon=";
+    if (argc == 2 && std::string(argv[1]).rfind(print, 0) == 0) {
+        const std::string arg = std::string(argv[1]).substr(print.size());
+        const size_t slash = arg.find('/');
+        for (Shape s : {kConvex, kStar, kComb}) {
+            if (slash == std::string::npos || arg.substr(0, slash) != kShapeName[s]) continue;
+            for (const P& p : Make(s, std::stoi(arg.substr(slash + 1)))) std::printf("%.17g %.17g\n", p.x, p.y);
+            return 0;
+        }
+        std::fprintf(stderr, "unknown polygon %s\n", arg.c_str());
+        return 2;
+    }
     if (!zel_bench::RunCollecting(argc, argv)) return 1;
 
     std::printf("\nspeed-up of the shipped triangulation over the plain loop (same triangles):\n");

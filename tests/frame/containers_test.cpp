@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,6 +109,39 @@ TEST(MHashMap, RehashesToTheNextPrimeWhenTheHighBoundIsPassed) {
         int v = -1;
         ASSERT_TRUE(m.Lookup(k, v));
         EXPECT_EQ(v, k * 10);
+    }
+}
+
+// Chains of many keys (multiples of 17 share bins), changed at their head,
+// middle and end: every lookup agrees with an ordered map of the same keys.
+TEST(MHashMap, LookupsAgreeWithAMapThroughInsertionsAndRemovals) {
+    std::mt19937 rng(11);
+    zel::MHashMap<int, int> m;
+    std::map<int, int> model;
+    auto check = [&](int k) {
+        int v = -1;
+        const auto it = model.find(k);
+        ASSERT_EQ(m.Lookup(k, v), it != model.end()) << k;
+        if (it != model.end()) {
+            ASSERT_EQ(v, it->second) << k;
+        }
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const int k = static_cast<int>(rng() % 80) * 17 + static_cast<int>(rng() % 2);
+        const unsigned op = rng() % 4;
+        if (op <= 1) {
+            m.SetAt(k, step);
+            model[k] = step;
+        } else if (op == 2) {
+            ASSERT_EQ(m.RemoveKey(k), model.erase(k) == 1) << k;
+        }
+        check(k);
+        if (step % 1000 == 0) {
+            for (int j = 0; j < 80 * 17 + 2; ++j) check(j);
+            std::map<int, int> walked;
+            m.ForEach([&](int key, int value) { walked[key] = value; });
+            ASSERT_EQ(walked, model);
+        }
     }
 }
 

@@ -37,9 +37,55 @@ void Rodrigues(const double axis[3], double deg, const double v[3], double out[3
     for (int i = 0; i < 3; ++i) out[i] = v[i] * c + kxv[i] * s + k[i] * kv * (1 - c);
 }
 
+// v turned by the 4x4 rotation matrix about the axis, through the matrix
+// functions.
+template <class T> void MakeMatrix4dThenApply(const T axis[3], T deg, const T v[3], T out[3]) {
+    T M[4][4];
+    MMath::MakeMatrix4dToRotateAboutAxis(M, axis, deg);
+    MMath::MultiplyMatrix4dAndVector3d(M, v, out);
+}
+
+// The inverse by its definition: the adjugate (cofactors from 3x3
+// determinants of the minors, expanded along their first row) over the
+// determinant expanded along the first row of A.
+double MinorByDefinition(const double A[4][4], int r, int c) {
+    double m[3][3];
+    for (int i = 0, mi = 0; i < 4; ++i) {
+        if (i == r) continue;
+        for (int j = 0, mj = 0; j < 4; ++j)
+            if (j != c) m[mi][mj++] = A[i][j];
+        ++mi;
+    }
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+void InverseByDefinition(const double A[4][4], double out[4][4]) {
+    double det = 0.0;
+    for (int j = 0; j < 4; ++j) det += ((j % 2) ? -1.0 : 1.0) * A[0][j] * MinorByDefinition(A, 0, j);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) out[i][j] = (((i + j) % 2) ? -1.0 : 1.0) * MinorByDefinition(A, j, i) * (1.0 / det);
+}
+
 }  // namespace
 
 // ---- rotations and translations ----
+
+// The rotation matrices take the library's cosine and sine of the angle,
+// snapped, exactly as MMath::Cos and MMath::Sin answer them one at a time.
+TYPED_TEST(MMathTransform, RotationMatricesUseTheLibrarysCosineAndSine) {
+    using T = TypeParam;
+    Random rnd;
+    const T deg2rad = std::is_same_v<T, float> ? T(0.017453292f) : T(0.017453292519943295);
+    for (int i = 0; i < 20000; ++i) {
+        // Whole and half degrees (snapped values) as well as arbitrary angles.
+        const T deg = i % 4 == 0 ? T(std::round(rnd.Uniform(-1440, 1440)) / 2) : T(rnd.Uniform(-1e4, 1e4));
+        T M[3][3];
+        MMath::MakeMatrix3dToRotateAboutZAxis(M, deg);
+        const T rad = deg * deg2rad;
+        ASSERT_EQ(M[0][0], MMath::Cos(rad)) << deg;
+        ASSERT_EQ(M[1][0], MMath::Sin(rad)) << deg;
+    }
+}
 
 // In double the snapped sine and cosine make quarter turns exact; in float
 // pi / 2 itself is off by 4.4e-8, above the snapping tolerance.
@@ -142,6 +188,9 @@ TYPED_TEST(MMathTransform, AxisRotationIsAProperRotationAgreeingWithRodrigues) {
         T p[3] = {v[0], v[1], v[2]}, pivot[3], q[3];
         MMath::RotatePointAboutAxis(p, axis, deg);
         ExpectNear(p, {want[0], want[1], want[2]}, 1e-4, "RotatePointAboutAxis");
+        // ... to the last bit: the matrix applied by the matrix functions.
+        MakeMatrix4dThenApply(axis, deg, v, q);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(p[k], q[k]) << "bitwise, component " << k;
         rnd.Fill(pivot, -5, 5);
         MMath::AddVector3d(v, pivot, q);
         MMath::RotatePointAboutAxis(q, pivot, axis, deg);
@@ -259,6 +308,10 @@ TEST(MMathTransformDouble, Inverse4d) {
         ExpectMatrixNear<double, 4>(prod, I, 1e-8);
         MMath::MultiplyMatrix4dAndMatrix4d(inv, A, prod);
         ExpectMatrixNear<double, 4>(prod, I, 1e-8);
+        double want[4][4];
+        InverseByDefinition(A, want);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(inv[r][c], want[r][c]) << "bitwise, " << r << ", " << c;
         MMath::InverseMatrix4d(A);
         ExpectMatrixNear<double, 4>(A, inv, 0);
     }

@@ -198,6 +198,7 @@ TEST(PointSpatialIndexScan, AnswersAsAScanOfEveryEntry) {
         {"lattice", Layout::Lattice, 3000, 3, {0.125, 0.25, 0.6}},
         {"clustered", Layout::Clustered, 6000, 9, {0.01, 0.05, 0.3}},
         {"flat", Layout::Flat, 2000, 15, {0.02, 0.2, 0.0}},
+        {"one box of thousands", Layout::Lattice, 3000, 1, {0.125, 0.25, 0.6}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -132,7 +132,7 @@ public:
         const Table& t = *m_table;
         if (!t.bins) return nullptr;
         const uint32_t h = HashKey(probe);
-        for (Node* n = t.bins[BinOf(t, h)]; n; n = n->next)
+        for (Node* n = t.bins[BinOf(t, h)].first; n; n = n->next)
             if (n->hash == h && n->key == probe) return &n->value;
         return nullptr;
     }
@@ -146,13 +146,11 @@ public:
             return;
         }
         if (!t.bins) {
-            t.bins = new Node*[t.binCount];
-            std::memset(t.bins, 0, sizeof(Node*) * t.binCount);
+            t.bins = new Bin[t.binCount];
+            std::memset(t.bins, 0, sizeof(Bin) * t.binCount);
         }
         Node* n = NewNode(key, value, h);
-        uint32_t b = BinOf(t, h);
-        n->next = t.bins[b];
-        t.bins[b] = n;
+        PushFront(t.bins[BinOf(t, h)], n);
         ++t.count;
         if (static_cast<double>(t.count) > t.highBound && t.lockCount == 0) Rehash(NewBinCount());
     }
@@ -166,10 +164,12 @@ public:
         Table& t = *m_table;
         if (!t.bins) return false;
         uint32_t h = HashKey(key);
-        Node** link = &t.bins[BinOf(t, h)];
+        Bin& bin = t.bins[BinOf(t, h)];
+        Node** link = &bin.first;
         for (Node* n = *link; n; link = &n->next, n = n->next) {
             if (Matches(n, key, h)) {
                 *link = n->next;
+                bin.second = bin.first ? bin.first->next : nullptr;
                 FreeNode(n);
                 --t.count;
                 return true;
@@ -183,7 +183,7 @@ public:
         Table& t = *m_table;
         if (t.bins) {
             for (uint32_t b = 0; b < t.binCount; ++b)
-                for (Node* n = t.bins[b]; n; n = n->next) {
+                for (Node* n = t.bins[b].first; n; n = n->next) {
                     n->key.~K();
                     n->value.~V();
                 }
@@ -207,7 +207,7 @@ public:
         if (!t.bins) return;
         ++t.lockCount;
         for (uint32_t b = 0; b < t.binCount; ++b)
-            for (Node* n = t.bins[b]; n; n = n->next)
+            for (Node* n = t.bins[b].first; n; n = n->next)
                 f(static_cast<const K&>(n->key), static_cast<const V&>(n->value));
         --t.lockCount;
     }
@@ -216,8 +216,20 @@ private:
     struct Block {
         Block* next;
     };
+    // A bin holds its chain's first node and, besides, the second one (null
+    // when there is none): a lookup reads both addresses at once, so a key
+    // in either place costs one wait for memory instead of one per node.
+    struct Bin {
+        Node* first;
+        Node* second;
+    };
+    static void PushFront(Bin& bin, Node* n) {
+        n->next = bin.first;
+        bin.second = bin.first;
+        bin.first = n;
+    }
     struct Table {
-        Node** bins = nullptr;
+        Bin* bins = nullptr;
         uint64_t count = 0;
         uint32_t binCount = 17;
         uint64_t binMagic = 0;  // ModMagic(binCount)
@@ -257,9 +269,13 @@ private:
 
     const Node* FindHashed(const K& key, uint32_t h) const {
         const Table& t = *m_table;
-        Node* const* bins = t.bins;
+        const Bin* bins = t.bins;
         if (!bins) return nullptr;
-        for (const Node* n = bins[BinOf(t, h)]; n; n = n->next)
+        const Bin& bin = bins[BinOf(t, h)];
+        const Node* n = bin.first;
+        if (!n) return nullptr;
+        if (Matches(n, key, h)) return n;
+        for (n = bin.second; n; n = n->next)
             if (Matches(n, key, h)) return n;
         return nullptr;
     }
@@ -281,16 +297,14 @@ private:
         if (bins == t.binCount) return;
         if (bins > 536870911u) return;  // refused: the table keeps its bins
         const uint64_t magic = detail::ModMagic(bins);
-        Node** fresh = new Node*[bins];
-        std::memset(fresh, 0, sizeof(Node*) * bins);
+        Bin* fresh = new Bin[bins];
+        std::memset(fresh, 0, sizeof(Bin) * bins);
         if (t.bins) {
             for (uint32_t b = 0; b < t.binCount; ++b) {
-                Node* n = t.bins[b];
+                Node* n = t.bins[b].first;
                 while (n) {
                     Node* next = n->next;
-                    uint32_t nb = detail::FastMod(n->hash, magic, bins);
-                    n->next = fresh[nb];
-                    fresh[nb] = n;
+                    PushFront(fresh[detail::FastMod(n->hash, magic, bins)], n);
                     n = next;
                 }
             }

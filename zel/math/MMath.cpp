@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "zel/math/MMath_detail.h"
+
 namespace zel::lib {
 
 // ---- scalars ----
@@ -39,25 +41,14 @@ T MMath::ASin(T x) {
     return std::asin(Clamp1(x));
 }
 
-// Snapping of a sine or cosine value; the comparisons are made in double
-// against 1e-8 for both forms.
-template <class T>
-static T SnapUnit(T value) {
-    double v = value;
-    if (std::fabs(v) < 1e-8) v = 0.0;
-    if (std::fabs(1.0 - v) < 1e-8) v = 1.0;
-    if (std::fabs(v + 1.0) < 1e-8) return T(-1);
-    return static_cast<T>(v);
-}
-
 template <class T>
 T MMath::Sin(T x) {
-    return SnapUnit<T>(std::sin(x));
+    return mmath_detail::SnapUnit<T>(std::sin(x));
 }
 
 template <class T>
 T MMath::Cos(T x) {
-    return SnapUnit<T>(std::cos(x));
+    return mmath_detail::SnapUnit<T>(std::cos(x));
 }
 
 // 10^|digits| by repeated squaring in T.

@@ -24,6 +24,16 @@ template <> struct K<float> {
 template <class T> inline constexpr T kTMin = static_cast<T>(-1e-8);
 template <class T> inline constexpr T kTMax = static_cast<T>(1.00000001);
 
+// Snapping of a sine or cosine value to 0, 1 or -1 when within 1e-8 of it;
+// the comparisons are made in double for both precisions.
+template <class T> inline T SnapUnit(T value) {
+    double v = value;
+    if (std::fabs(v) < 1e-8) v = 0.0;
+    if (std::fabs(1.0 - v) < 1e-8) v = 1.0;
+    if (std::fabs(v + 1.0) < 1e-8) return T(-1);
+    return static_cast<T>(v);
+}
+
 // -tol < x < tol with the fixed tolerance.
 template <class T> inline bool NearZero(T x) { return x > -K<T>::zero && x < K<T>::zero; }
 

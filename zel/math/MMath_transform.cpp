@@ -17,11 +17,13 @@ template <class T> void SetRows(T M[3][3], T a, T b, T c, T d, T e, T f, T g, T 
     M[2][0] = g, M[2][1] = h, M[2][2] = i;
 }
 
-// Snapped cosine and sine of an angle in degrees.
-template <class T> void CosSin(T deg, T& c, T& s) {
+// Snapped cosine and sine of an angle in degrees: MMath::Cos and MMath::Sin
+// of the same angle, written out so that the two share one call computing
+// both (the library's sine and cosine give the values separate calls give).
+template <class T> [[gnu::always_inline]] inline void CosSin(T deg, T& c, T& s) {
     T rad = deg * K<T>::deg2rad;
-    c = MMath::Cos<T>(rad);
-    s = MMath::Sin<T>(rad);
+    c = SnapUnit<T>(std::cos(rad));
+    s = SnapUnit<T>(std::sin(rad));
 }
 
 // A 3x3 rotation in the upper-left of a 4x4 transform without translation.
@@ -33,18 +35,21 @@ template <class T> T Det3(const T A[3][3]) {
            A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
 }
 
-// The 3x3 minor of a 4x4 without row r and column c.
-double Minor4(const double A[4][4], int r, int c) {
-    double m[3][3];
-    for (int i = 0, mi = 0; i < 4; ++i) {
-        if (i == r) continue;
-        for (int j = 0, mj = 0; j < 4; ++j) {
-            if (j == c) continue;
-            m[mi][mj++] = A[i][j];
-        }
-        ++mi;
-    }
+// The 3x3 minor of a 4x4 without row R and column C: Det3 of the rows and
+// columns left, in ascending order. The indices are constants, so the
+// products of two entries that several minors share are computed once.
+template <int R, int C> double Minor4(const double A[4][4]) {
+    constexpr int r0 = R == 0 ? 1 : 0, r1 = R <= 1 ? 2 : 1, r2 = R <= 2 ? 3 : 2;
+    constexpr int c0 = C == 0 ? 1 : 0, c1 = C <= 1 ? 2 : 1, c2 = C <= 2 ? 3 : 2;
+    const double m[3][3] = {{A[r0][c0], A[r0][c1], A[r0][c2]},
+                            {A[r1][c0], A[r1][c1], A[r1][c2]},
+                            {A[r2][c0], A[r2][c1], A[r2][c2]}};
     return Det3<double>(m);
+}
+
+// Signed cofactor of A[R][C] times k.
+template <int R, int C> double Cofactor4(const double A[4][4], double k) {
+    return (((R + C) % 2) ? -1.0 : 1.0) * Minor4<R, C>(A) * k;
 }
 
 // p rotated by pi about f, with cos pi and sin pi taken as computed (unsnapped).
@@ -202,11 +207,26 @@ void MMath::RotatePointAboutZAxis(double& x, double& y, double& z, double deg) {
     RotateWith(x, y, z, MakeMatrix3dToRotateAboutZAxis<double>, deg);
 }
 
+// The matrix of MakeMatrix3dToRotateAboutAxis applied to p, computed in
+// place: the same operations in the same order, without the calls.
 template <class T> void MMath::RotatePointAboutAxis(T p[3], const T axis[3], T deg) {
     if (NearZero(deg)) return;
-    T M[4][4];
-    MakeMatrix4dToRotateAboutAxis<T>(M, axis, deg);
-    MultiplyMatrix4dAndVector3d<T>(M, p, p);
+    const T len = Len3(axis);
+    if (len < K<T>::zero) {  // the identity, applied as a matrix
+        T M[4][4];
+        MakeMatrix4dToRotateAboutAxis<T>(M, axis, deg);
+        MultiplyMatrix4dAndVector3d<T>(M, p, p);
+        return;
+    }
+    const T x = axis[0] / len, y = axis[1] / len, z = axis[2] / len;
+    T c, s;
+    CosSin(deg, c, s);
+    const T C = T(1) - c;
+    const T M[3][3] = {{x * x * C + c, x * y * C - z * s, x * z * C + y * s},
+                       {x * y * C + z * s, y * y * C + c, y * z * C - x * s},
+                       {x * z * C - y * s, y * z * C + x * s, z * z * C + c}};
+    const T v[3] = {p[0], p[1], p[2]};
+    for (int i = 0; i < 3; ++i) p[i] = M[i][0] * v[0] + M[i][1] * v[1] + M[i][2] * v[2];
 }
 
 template <class T> void MMath::RotatePointAboutAxis(T p[3], const T pivot[3], const T axis[3], T deg) {
@@ -253,14 +273,23 @@ template <class T> int MMath::InverseMatrix3d(const T A[3][3], T out[3][3]) {
 
 template <class T> int MMath::InverseMatrix3d(T A[3][3]) { return InverseMatrix3d<T>(A, A); }
 
+// The adjugate over the determinant (expanded along the first row).
 int MMath::InverseMatrix4d(const double A[4][4], double out[4][4]) {
     double det = 0.0;
-    for (int j = 0; j < 4; ++j) det += ((j % 2) ? -1.0 : 1.0) * A[0][j] * Minor4(A, 0, j);
+    det += 1.0 * A[0][0] * Minor4<0, 0>(A);
+    det += -1.0 * A[0][1] * Minor4<0, 1>(A);
+    det += 1.0 * A[0][2] * Minor4<0, 2>(A);
+    det += -1.0 * A[0][3] * Minor4<0, 3>(A);
     if (det == 0.0) return 0;
-    double k = 1.0 / det, r[4][4];
+    const double k = 1.0 / det;
+    // r[i][j] is the cofactor of A[j][i]; out may be A, so r is filled first.
+    const double r[4][4] = {
+        {Cofactor4<0, 0>(A, k), Cofactor4<1, 0>(A, k), Cofactor4<2, 0>(A, k), Cofactor4<3, 0>(A, k)},
+        {Cofactor4<0, 1>(A, k), Cofactor4<1, 1>(A, k), Cofactor4<2, 1>(A, k), Cofactor4<3, 1>(A, k)},
+        {Cofactor4<0, 2>(A, k), Cofactor4<1, 2>(A, k), Cofactor4<2, 2>(A, k), Cofactor4<3, 2>(A, k)},
+        {Cofactor4<0, 3>(A, k), Cofactor4<1, 3>(A, k), Cofactor4<2, 3>(A, k), Cofactor4<3, 3>(A, k)}};
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r[i][j] = (((i + j) % 2) ? -1.0 : 1.0) * Minor4(A, j, i) * k;
-    CopyMatrix4d<double>(r, out);
+        for (int j = 0; j < 4; ++j) out[i][j] = r[i][j];
     return 1;
 }
 

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -99,6 +100,7 @@ public:
                         : 1;
             if (n % 2 == 0) ++n;
             m_n[a] = n;
+            m_nd[a] = n;
             const double centre = (min[a] + max[a]) / 2;
             m_origin[a] = centre - (std::floor(n / 2) * m_size + m_size / 2);
             double fine = n * m_size / 1024;
@@ -109,6 +111,7 @@ public:
             // A degenerate or non-finite box, or a table beyond int range:
             // the grid has no boxes, so nothing is stored and nothing found.
             m_n[0] = m_n[1] = m_n[2] = 0;
+            m_nd[0] = m_nd[1] = m_nd[2] = 0;
             m_total = 0;
             return;
         }
@@ -151,7 +154,29 @@ public:
 
     // Box number << 32 | key of a point; false when it lies outside the grid.
     // Written out per axis: this is the whole cost of a bulk load.
-    bool Filing(const double p[3], uint64_t& boxKey) const {
+    [[gnu::always_inline]] bool Filing(const double p[3], uint64_t& boxKey) const {
+#if defined(__SSE2__)
+        if constexpr (!kFine) {
+            // x and y in the two lanes of one register, z alone: the same
+            // divisions, comparisons and truncations, two of them at once.
+            const __m128d vxy = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(p), _mm_loadu_pd(m_origin)),
+                                           _mm_set1_pd(m_size));
+            const double vz = (p[2] - m_origin[2]) / m_size;
+            const __m128d in = _mm_and_pd(_mm_cmpgt_pd(vxy, _mm_set1_pd(-1.0)),
+                                          _mm_cmplt_pd(vxy, _mm_loadu_pd(m_nd)));
+            if (!((_mm_movemask_pd(in) == 3) & (vz > -1.0) & (vz < m_nd[2]))) return false;
+            const __m128i ixy = _mm_cvttpd_epi32(vxy);
+            const int64_t iz = static_cast<int64_t>(vz);
+            const __m128i cxy = StepLanes(vxy, ixy);
+            const int64_t ix = _mm_cvtsi128_si32(ixy), iy = _mm_cvtsi128_si32(_mm_srli_si128(ixy, 4));
+            const uint32_t key =
+                PackKey(static_cast<uint32_t>(_mm_cvtsi128_si32(cxy)),
+                        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(cxy, 4))), Step(vz, iz));
+            const auto box = static_cast<uint64_t>((iz * m_n[1] + iy) * m_n[0] + ix);
+            boxKey = box << 32 | key;
+            return true;
+        }
+#endif
         const double vx = (p[0] - m_origin[0]) / m_size;
         const double vy = (p[1] - m_origin[1]) / m_size;
         const double vz = (p[2] - m_origin[2]) / m_size;
@@ -172,7 +197,7 @@ public:
     }
 
     // Inserts a point's id; 0 when the point lies outside the grid.
-    int InsertPoint(const double p[3], uint64_t id) {
+    [[gnu::always_inline]] int InsertPoint(const double p[3], uint64_t id) {
         uint64_t boxKey;
         return Filing(p, boxKey) ? Push(boxKey, id) : 0;
     }
@@ -228,10 +253,11 @@ public:
                 if (RecentLive(k) && m_recent[k].id == id) return KillRecent(k);
             }
         }
-        if (m_box.empty()) return 0;
+        if (m_heads.empty()) return 0;
         size_t best = 0;
         bool any = false;
-        for (size_t i = m_box[box].begin; i < m_box[box].begin + m_box[box].count; ++i) {
+        const Slice slice = SliceOf(box);
+        for (size_t i = slice.begin; i < slice.end; ++i) {
             const Slot& e = m_slot[i];
             if ((e.rank & kDead) == 0 && e.id == id && (!any || e.rank > m_slot[best].rank)) {
                 best = i;
@@ -340,6 +366,17 @@ private:
     };
 
 #if defined(__SSE2__)
+    // Step of the two low lanes: the key cell trunc(v * 511) - i * 511 kept in
+    // 0..511, for v and its truncation i (inside the grid both fit 32 bits).
+    static __m128i StepLanes(__m128d v, __m128i i) {
+        const __m128i top = _mm_set1_epi32(kSteps);
+        __m128i c = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_mul_pd(v, _mm_set1_pd(kSteps))),
+                                  _mm_sub_epi32(_mm_slli_epi32(i, 9), i));
+        c = _mm_andnot_si128(_mm_srai_epi32(c, 31), c);
+        const __m128i over = _mm_cmpgt_epi32(c, top);
+        return _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, top));
+    }
+
     // The plain grid's filing of two points at a time: the divisions,
     // comparisons and truncations of Filing, one point per lane (the same
     // operations, so the same results; inside the grid every index and step
@@ -348,19 +385,10 @@ private:
     size_t FilePairs(const double* xyz, const uint64_t* ids, size_t n, Recent*& out) const {
         const __m128d o0 = _mm_set1_pd(m_origin[0]), o1 = _mm_set1_pd(m_origin[1]),
                       o2 = _mm_set1_pd(m_origin[2]);
-        const __m128d size = _mm_set1_pd(m_size), minus1 = _mm_set1_pd(-1.0),
-                      steps = _mm_set1_pd(kSteps);
+        const __m128d size = _mm_set1_pd(m_size), minus1 = _mm_set1_pd(-1.0);
         const __m128d n0 = _mm_set1_pd(m_n[0]), n1 = _mm_set1_pd(m_n[1]), n2 = _mm_set1_pd(m_n[2]);
         const __m128i rowX = _mm_set1_epi32(m_n[0]), rowY = _mm_set1_epi32(m_n[1]);
-        const __m128i top = _mm_set1_epi32(kSteps), zero = _mm_setzero_si128();
-        // Cell of the key on one axis: trunc(v * 511) - i * 511 kept in 0..511.
-        auto cell = [&](__m128d v, __m128i i) {
-            __m128i c = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_mul_pd(v, steps)),
-                                      _mm_sub_epi32(_mm_slli_epi32(i, 9), i));
-            c = _mm_andnot_si128(_mm_srai_epi32(c, 31), c);
-            const __m128i over = _mm_cmpgt_epi32(c, top);
-            return _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, top));
-        };
+        const __m128i zero = _mm_setzero_si128();
         // Two 32-bit lanes (0, 1) spread to the even lanes for _mm_mul_epu32.
         auto spread = [](__m128i v) { return _mm_shuffle_epi32(v, 0x50); };
         size_t i = 0;
@@ -379,8 +407,8 @@ private:
             const __m128i ix = _mm_cvttpd_epi32(vx), iy = _mm_cvttpd_epi32(vy),
                           iz = _mm_cvttpd_epi32(vz);
             const __m128i key = _mm_or_si128(
-                _mm_or_si128(_mm_slli_epi32(cell(vx, ix), 20), _mm_slli_epi32(cell(vy, iy), 10)),
-                cell(vz, iz));
+                _mm_or_si128(_mm_slli_epi32(StepLanes(vx, ix), 20), _mm_slli_epi32(StepLanes(vy, iy), 10)),
+                StepLanes(vz, iz));
             // (iz * rows + iy) * columns + ix in 64-bit lanes; inside the grid
             // every partial result is below the box count (< 2^31).
             __m128i box =
@@ -409,11 +437,33 @@ private:
         uint32_t rank;
         uint64_t id;
     };
-    // Where a box's settled entries lie in the table.
+    // Where a box's settled entries lie in the table (while regrouping).
     struct BoxHead {
         uint32_t begin = 0;
         uint32_t count = 0;
     };
+    struct Slice {
+        size_t begin, end;
+    };
+    // The settled table's box heads take five bytes a box: the position of
+    // the box's first entry (32 bits) and its entry count (8 bits). A count
+    // of kManyMark or more is kept in m_many instead, by box: boxes that full
+    // are few, and a query of one reads hundreds of entries anyway.
+    static constexpr uint32_t kManyMark = 255;
+    static constexpr size_t kHeadBytes = 5;
+    Slice SliceOf(uint32_t box) const {
+        const uint8_t* head = m_heads.data() + kHeadBytes * box;
+        uint32_t begin;
+        std::memcpy(&begin, head, sizeof begin);
+        size_t count = head[4];
+        if (count == kManyMark) {
+            const auto it = std::lower_bound(
+                m_many.begin(), m_many.end(), box,
+                [](const std::pair<uint32_t, uint32_t>& m, uint32_t b) { return m.first < b; });
+            count = it->second;
+        }
+        return {begin, begin + count};
+    }
     static constexpr uint32_t kDead = 0x80000000u;
     static constexpr size_t kMaxEntries = 0x7FFFFFFF;
     static constexpr size_t kScanLimit = 16;  // boxes up to this size are scanned, not searched
@@ -518,8 +568,9 @@ private:
                     return false;
             }
         }
-        if (m_box.empty()) return true;
-        const size_t s = m_box[box].begin, e = s + m_box[box].count;
+        if (m_heads.empty()) return true;
+        const Slice slice = SliceOf(box);
+        const size_t s = slice.begin, e = slice.end;
         const Slot* slot = m_slot.data();
         auto offer = [&](size_t i) {
             return (slot[i].rank & kDead) != 0 || sink.Older(slot[i].id, slot[i].rank);
@@ -548,7 +599,7 @@ private:
         return true;
     }
 
-    int Push(uint64_t boxKey, uint64_t id) {
+    [[gnu::always_inline]] int Push(uint64_t boxKey, uint64_t id) {
         if (m_recent.size() == m_recent.capacity()) return Append(boxKey, id);
         m_recent.push_back({boxKey, id});
         return 1;
@@ -616,16 +667,24 @@ private:
         constexpr uint32_t kNone = 0xFFFFFFFFu;
         std::vector<BoxHead> heads(total);
         std::vector<uint32_t> order;  // boxes in layout order
-        order.reserve(m_order.size());
-        for (const uint32_t b : m_order) {
-            const BoxHead& h = m_box[b];
-            if (m_deadSettled == 0) {
-                heads[b].count = h.count;
-            } else {
-                for (size_t i = h.begin; i < h.begin + h.count; ++i)
-                    heads[b].count += (m_slot[i].rank & kDead) == 0;
+        if (!m_heads.empty()) {
+            // The settled boxes in table order: each marks where it begins.
+            std::vector<uint32_t> at(m_slot.size(), kNone);
+            for (uint32_t b = 0; b < total; ++b) {
+                const Slice h = SliceOf(b);
+                if (h.end != h.begin) at[h.begin] = b;
             }
-            if (heads[b].count != 0) order.push_back(b);
+            for (const uint32_t b : at) {
+                if (b == kNone) continue;
+                const Slice h = SliceOf(b);
+                if (m_deadSettled == 0) {
+                    heads[b].count = static_cast<uint32_t>(h.end - h.begin);
+                } else {
+                    for (size_t i = h.begin; i < h.end; ++i)
+                        heads[b].count += (m_slot[i].rank & kDead) == 0;
+                }
+                if (heads[b].count != 0) order.push_back(b);
+            }
         }
         for (size_t i = 0; i < m_recent.size(); ++i)
             if (RecentLive(i)) ++heads[RecentBox(i)].count;
@@ -652,12 +711,12 @@ private:
         // insertion order where deletions left gaps.
         for (size_t k = 0; k < settledBoxes; ++k) {
             const uint32_t b = order[k];
-            const BoxHead& old = m_box[b];
+            const Slice old = SliceOf(b);
             Slot* out = slot.data() + heads[b].begin;
             size_t n = 0;
-            for (size_t i = old.begin; i < old.begin + old.count; ++i)
+            for (size_t i = old.begin; i < old.end; ++i)
                 if ((m_slot[i].rank & kDead) == 0) out[n++] = m_slot[i];
-            if (n != old.count) {
+            if (n != old.end - old.begin) {
                 std::sort(out, out + n, byRank);
                 for (size_t j = 0; j < n; ++j) out[j].rank = static_cast<uint32_t>(j);
             }
@@ -687,8 +746,18 @@ private:
         if constexpr (!kFine)
             unknown = static_cast<size_t>(std::count_if(
                 slot.begin(), slot.end(), [](const Slot& e) { return e.key == kUnknown; }));
-        m_box.swap(heads);
-        m_order.swap(order);
+        std::vector<uint8_t> packed(kHeadBytes * total, 0);
+        std::vector<std::pair<uint32_t, uint32_t>> many;
+        for (uint32_t b = 0; b < total; ++b) {
+            const BoxHead& h = heads[b];
+            if (h.count == 0) continue;
+            uint8_t* head = packed.data() + kHeadBytes * b;
+            std::memcpy(head, &h.begin, 4);
+            head[4] = static_cast<uint8_t>(std::min(h.count, kManyMark));
+            if (h.count >= kManyMark) many.emplace_back(b, h.count);
+        }
+        m_heads.swap(packed);
+        m_many.swap(many);
         m_slot.swap(slot);
         m_unknownSettled = unknown;
         m_deadSettled = 0;
@@ -702,10 +771,11 @@ private:
     int m_total = 0;
     double m_size = 0;
     double m_origin[3] = {0, 0, 0};
+    double m_nd[3] = {1, 1, 1};  // m_n as doubles
     double m_fine[3] = {1e-15, 1e-15, 1e-15};
     // Settled table (empty until the first merge).
-    mutable std::vector<BoxHead> m_box;     // one head per box
-    mutable std::vector<uint32_t> m_order;  // boxes with entries, in table order
+    mutable std::vector<uint8_t> m_heads;  // kHeadBytes per box (see SliceOf)
+    mutable std::vector<std::pair<uint32_t, uint32_t>> m_many;  // (box, count) of full boxes
     mutable std::vector<Slot> m_slot;
     mutable size_t m_deadSettled = 0;
     mutable size_t m_unknownSettled = 0;
