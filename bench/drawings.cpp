@@ -15,8 +15,8 @@
 // 20,000 entities over 1 s, the worst ratio and the totals.
 // For bench/compare, BM_AllDrawings runs Ours over the whole corpus per
 // iteration (its time is the sum) and BM_AllDrawingsGeos the GEOS pipeline;
-// BM_AllDrawings also times GEOS per drawing outside its measured time and
-// reports counters: worst_ratio (the largest Ours / GEOS of one drawing),
+// BM_AllDrawings also times each drawing alone, Ours and GEOS, outside its
+// measured time and reports counters: worst_ratio (the largest Ours / GEOS of one drawing),
 // over_2x (drawings over twice GEOS) and over_1s (drawings of fewer than
 // 20,000 entities taking over 1 s).
 #include <benchmark/benchmark.h>
@@ -203,22 +203,24 @@ double SecondsPerRun(F f) {
     return spent / runs;
 }
 
-// The whole corpus through Ours per iteration. With GEOS, each drawing's
-// GEOS time is taken with the timer paused, for the counters.
+// The whole corpus through Ours per iteration, each drawing once. The
+// counters come from each drawing timed again (and, with GEOS, the GEOS
+// pipeline on it) with the timer paused.
 void BM_AllDrawings(benchmark::State& state) {
     double worst = 0, over2 = 0, over1s = 0;
     for (auto _ : state) {
         worst = over2 = over1s = 0;
         for (const Drawing& d : Corpus()) {
+            benchmark::DoNotOptimize(MakeDomains(d.curves, d.sources));
+            state.PauseTiming();
             const double ours = SecondsPerRun([&] { MakeDomains(d.curves, d.sources); });
             if (d.entities < kSmallEntities && ours > kSmallSeconds) ++over1s;
 #ifdef ZEL_BENCH_HAVE_GEOS
-            state.PauseTiming();
             const double geos = SecondsPerRun([&] { GeosFaces(GeosContext(), d.joined); });
-            state.ResumeTiming();
             if (geos > 0) worst = std::max(worst, ours / geos);
             if (ours > kMostRatio * geos) ++over2;
 #endif
+            state.ResumeTiming();
         }
     }
     state.counters["worst_ratio"] = worst;
@@ -300,7 +302,7 @@ void PrintTable(const Collector& c) {
     std::printf("%-62s %8s %8s %9s %9s %9s %9s %7s\n", "drawing", "entities", "curves", "read",
                 "ours", "whole", "GEOS", "ratio");
     double read = 0, ours = 0, whole = 0, geos = 0, worst = -1;
-    int over2 = 0, over1s = 0, compared = 0;
+    int over2 = 0, over2Long = 0, over1s = 0, compared = 0;
     std::string worstName, over2Names, over1sNames;
     for (const Line& l : lines) {
         char ratio[16] = "-";
@@ -320,7 +322,10 @@ void PrintTable(const Collector& c) {
             }
             if (l.ratio > kMostRatio) {
                 ++over2;
-                over2Names += " " + l.d->name;
+                if (l.ours >= 1e-3) {
+                    ++over2Long;
+                    over2Names += " " + l.d->name;
+                }
             }
         }
         if (l.d->entities < kSmallEntities && l.ours > kSmallSeconds) {
@@ -329,7 +334,10 @@ void PrintTable(const Collector& c) {
         }
     }
     std::printf("\n%zu drawings timed, %d against GEOS\n", lines.size(), compared);
-    std::printf("over %.0fx GEOS: %d%s\n", kMostRatio, over2, over2Names.c_str());
+    // Most drawings over the ratio take a few microseconds: the fixed cost
+    // of a run, not the drawing; those of a millisecond or more are named.
+    std::printf("over %.0fx GEOS: %d, of them %d taking 1 ms or more:%s\n", kMostRatio, over2,
+                over2Long, over2Names.c_str());
     std::printf("fewer than %d entities and over %.0f s: %d%s\n", kSmallEntities, kSmallSeconds,
                 over1s, over1sNames.c_str());
     if (worst >= 0) std::printf("worst ratio: %.2f (%s)\n", worst, worstName.c_str());
@@ -383,7 +391,7 @@ void RegisterDrawings() {
         for (benchmark::internal::Benchmark* b : made) {
             b->Unit(benchmark::kMillisecond);
             if (d.chords < 20000)
-                b->MinTime(0.01)->Repetitions(5);
+                b->MinTime(0.005)->Repetitions(5);
             else if (d.chords < 300000)
                 b->Iterations(1)->Repetitions(3);
             else
