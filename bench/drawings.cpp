@@ -232,7 +232,8 @@ void BM_AllDrawings(benchmark::State& state) {
 #ifdef ZEL_BENCH_HAVE_GEOS
 void BM_AllDrawingsGeos(benchmark::State& state) {
     for (auto _ : state)
-        for (const Drawing& d : Corpus()) benchmark::DoNotOptimize(GeosFaces(GeosContext(), d.joined));
+        for (const Drawing& d : Corpus())
+            benchmark::DoNotOptimize(GeosFaces(GeosContext(), d.joined));
 }
 #endif
 
@@ -277,7 +278,7 @@ private:
 std::string Ms(double s) {
     if (s < 0) return "-";
     char t[32];
-    std::snprintf(t, sizeof t, "%.2f", s * 1e3);
+    std::snprintf(t, sizeof t, "%.3g", s * 1e3);
     return t;
 }
 
@@ -288,8 +289,12 @@ void PrintTable(const Collector& c) {
     };
     std::vector<Line> lines;
     for (const Drawing& d : Corpus()) {
-        Line l{&d, c.Median("Read/" + d.name), c.Median("Ours/" + d.name),
-               c.Median("Whole/" + d.name), c.Median("Geos/" + d.name), -1};
+        Line l{&d,
+               c.Median("Read/" + d.name),
+               c.Median("Ours/" + d.name),
+               c.Median("Whole/" + d.name),
+               c.Median("Geos/" + d.name),
+               -1};
         if (l.ours < 0 && l.read < 0 && l.whole < 0 && l.geos < 0) continue;
         if (l.ours >= 0 && l.geos > 0) l.ratio = l.ours / l.geos;
         lines.push_back(l);
