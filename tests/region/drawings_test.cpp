@@ -21,16 +21,15 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "support/drawing_chords.h"
 #include "support/geos_oracle.h"
 #include "zel/region/MCurveNoder.h"
 #include "zel/region/MDomainMaker.h"
 #include "zel/region/MDxfReader.h"
 #include "zel/region/curve_file.h"
-#include "zel/region/grid_cells.h"
 
 namespace {
 
@@ -136,38 +135,13 @@ std::vector<double> MakerAreas(const MArray<DM_CURVE>& drawn, double snap) {
 }
 
 // GEOS's faces of the same flattened curves, their end points joined as the
-// maker joins them (closer than 1e-8 in x and in y: to the first such end),
-// so that a ring drawn with a last point 1e-14 off its first closes for GEOS
-// too.
+// maker joins them.
 std::vector<double> GeosAreas(MArray<DM_CURVE> drawn) {
-    const double gap = 1e-8;
-    std::unordered_map<std::pair<int64_t, int64_t>, std::vector<DM_VTEX>, zel::lib::GridCellHash>
-        kept;
-    auto join = [&](DM_VTEX& p) {
-        const int64_t cx = zel::lib::GridCell(p.x, gap), cy = zel::lib::GridCell(p.y, gap);
-        for (int64_t i = cx - 1; i <= cx + 1; ++i) {
-            for (int64_t j = cy - 1; j <= cy + 1; ++j) {
-                auto it = kept.find({i, j});
-                if (it == kept.end()) continue;
-                for (const DM_VTEX& q : it->second) {
-                    if (std::fabs(q.x - p.x) < gap && std::fabs(q.y - p.y) < gap) {
-                        p = q;
-                        return;
-                    }
-                }
-            }
-        }
-        kept[{cx, cy}].push_back(p);
-    };
-    for (DM_CURVE& c : drawn) {
-        if (c.points.GetCount() < 2) continue;
-        join(c.points[0]);
-        join(c.points[c.points.GetCount() - 1]);
-    }
+    zel_test::JoinCurveEnds(drawn);
     std::vector<zel_test::GeosSegment> segs;
-    for (const DM_CURVE& c : drawn)
-        for (int k = 0; k + 1 < c.points.GetCount(); ++k)
-            segs.push_back({c.points[k].x, c.points[k].y, c.points[k + 1].x, c.points[k + 1].y});
+    zel_test::ForEachChord(drawn, [&](double x1, double y1, double x2, double y2) {
+        segs.push_back({x1, y1, x2, y2});
+    });
     zel_test::GeosOracle geos;
     return geos.FaceAreas(geos.Node(segs));
 }
