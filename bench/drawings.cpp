@@ -1,7 +1,7 @@
 // Real drawings: every .dxf under the shared drawings folder (ZEL_DRAWINGS_DIR,
 // else ../shared/drawings next to the source tree; nothing runs when it is
 // absent), read once before the runs, then per drawing:
-//   Read/<drawing>   MDxfReader reading the file, curves and sources copied out;
+//   Read/<drawing>   MDxfReader reading the file, curves copied out, the reader kept for the sources;
 //   Ours/<drawing>   what `zel domain make FILE --node` does after reading:
 //                    MCurveNoder (noding), MDomainMaker, MDomainGeometry,
 //                    mesh_curve_tags and the open ends;
@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,6 @@ namespace {
 namespace fs = std::filesystem;
 using zel::MArray;
 using zel::lib::DM_CURVE;
-using zel::lib::DXF_SOURCE;
 
 // Drawings of fewer entities than this should take at most kSmallSeconds.
 constexpr int kSmallEntities = 20000;
@@ -61,7 +61,7 @@ struct Drawing {
     fs::path file;
     int entities = 0;  // read and skipped
     MArray<DM_CURVE> curves;
-    MArray<DXF_SOURCE> sources;
+    std::shared_ptr<zel::lib::MDxfReader> reader;  // the curves' sources
     MArray<DM_CURVE> joined;  // the curves with their ends joined, for GEOS
     long chords = 0;
 };
@@ -84,12 +84,10 @@ double ThreadSeconds() {
 
 // Reads the drawing as `zel domain make` does (default chord tolerance, all
 // layers); false when the reader refuses it.
-bool ReadDrawing(const fs::path& file, MArray<DM_CURVE>& curves, MArray<DXF_SOURCE>& sources,
+bool ReadDrawing(const fs::path& file, MArray<DM_CURVE>& curves, zel::lib::MDxfReader& reader,
                  int* entities) {
-    zel::lib::MDxfReader reader;
     if (!reader.ReadFile(file.c_str())) return false;
     curves = reader.GetCurves();
-    sources = reader.GetSources();
     if (entities) {
         *entities = 0;
         for (const zel::lib::DXF_COUNT& c : reader.GetReadCounts()) *entities += c.count;
@@ -100,7 +98,7 @@ bool ReadDrawing(const fs::path& file, MArray<DM_CURVE>& curves, MArray<DXF_SOUR
 
 // The domains of the drawn curves as `zel domain make --node` builds them;
 // answers how many.
-int MakeDomains(const MArray<DM_CURVE>& drawn, const MArray<DXF_SOURCE>& sources) {
+int MakeDomains(const MArray<DM_CURVE>& drawn, const zel::lib::MDxfReader* sources) {
     zel::lib::MCurveNoder noder;
     noder.SetNode(true);
     MArray<DM_CURVE> curves;
@@ -159,24 +157,24 @@ GEOSContextHandle_t GeosContext() {
 void BM_Read(benchmark::State& state, const Drawing* d) {
     for (auto _ : state) {
         MArray<DM_CURVE> curves;
-        MArray<DXF_SOURCE> sources;
-        if (!ReadDrawing(d->file, curves, sources, nullptr)) state.SkipWithError("unreadable");
+        zel::lib::MDxfReader reader;
+        if (!ReadDrawing(d->file, curves, reader, nullptr)) state.SkipWithError("unreadable");
         benchmark::DoNotOptimize(curves.GetCount());
     }
 }
 
 void BM_Ours(benchmark::State& state, const Drawing* d) {
     int domains = 0;
-    for (auto _ : state) domains = MakeDomains(d->curves, d->sources);
+    for (auto _ : state) domains = MakeDomains(d->curves, d->reader.get());
     state.counters["domains"] = domains;
 }
 
 void BM_Whole(benchmark::State& state, const Drawing* d) {
     for (auto _ : state) {
         MArray<DM_CURVE> curves;
-        MArray<DXF_SOURCE> sources;
-        if (!ReadDrawing(d->file, curves, sources, nullptr)) state.SkipWithError("unreadable");
-        benchmark::DoNotOptimize(MakeDomains(curves, sources));
+        zel::lib::MDxfReader reader;
+        if (!ReadDrawing(d->file, curves, reader, nullptr)) state.SkipWithError("unreadable");
+        benchmark::DoNotOptimize(MakeDomains(curves, &reader));
     }
 }
 
@@ -211,9 +209,9 @@ void BM_AllDrawings(benchmark::State& state) {
     for (auto _ : state) {
         worst = over2 = over1s = 0;
         for (const Drawing& d : Corpus()) {
-            benchmark::DoNotOptimize(MakeDomains(d.curves, d.sources));
+            benchmark::DoNotOptimize(MakeDomains(d.curves, d.reader.get()));
             state.PauseTiming();
-            const double ours = SecondsPerRun([&] { MakeDomains(d.curves, d.sources); });
+            const double ours = SecondsPerRun([&] { MakeDomains(d.curves, d.reader.get()); });
             if (d.entities < kSmallEntities && ours > kSmallSeconds) ++over1s;
 #ifdef ZEL_BENCH_HAVE_GEOS
             const double geos = SecondsPerRun([&] { GeosFaces(GeosContext(), d.joined); });
@@ -374,7 +372,8 @@ void RegisterDrawings() {
         Drawing d;
         d.file = file;
         d.name = fs::relative(file, dir).string();
-        if (!ReadDrawing(file, d.curves, d.sources, &d.entities)) {
+        d.reader = std::make_shared<zel::lib::MDxfReader>();
+        if (!ReadDrawing(file, d.curves, *d.reader, &d.entities)) {
             ++unread;
             continue;
         }
