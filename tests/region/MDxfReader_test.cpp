@@ -409,6 +409,40 @@ TEST(DxfReader, ReadsWhatRealDrawingsHold) {
     }
 }
 
+// Many entities of two kinds, read in order: the lists holding them while
+// the drawing is read grow by chunks of increasing size, and every entity
+// comes back as written on either side of the chunks' bounds.
+TEST(DxfReader, ReadsEveryEntityOfAManyEntityDrawingInOrder) {
+    const int lines = 20000, circles = 2000;
+    std::string text;
+    char t[96];
+    for (int i = 0; i < lines; ++i) {
+        std::snprintf(t, sizeof t, "0\nLINE\n10\n%d\n20\n0\n11\n%d\n21\n1\n", i, i);
+        text += t;
+    }
+    for (int i = 0; i < circles; ++i) {
+        std::snprintf(t, sizeof t, "0\nCIRCLE\n10\n%d\n20\n5\n40\n0.25\n", i);
+        text += t;
+    }
+    MDxfReader reader;
+    reader.SetChordTolerance(0.01);
+    ASSERT_EQ(reader.ReadText(Entities(text)), 1) << reader.GetError().GetString();
+    const MArray<DM_CURVE>& c = reader.GetCurves();
+    ASSERT_EQ(c.GetCount(), lines + circles);
+    int wrong = 0;
+    for (int i = 0; i < lines; ++i) {
+        const MArray<DM_VTEX>& p = c[i].points;
+        wrong += !(p.GetCount() == 2 && p[0].x == i && p[0].y == 0 && p[1].x == i && p[1].y == 1);
+    }
+    for (int i = 0; i < circles; ++i) {
+        const MArray<DM_VTEX>& p = c[lines + i].points;
+        const DM_VTEX centre{static_cast<double>(i), 5};
+        wrong += p.GetCount() < 4;
+        for (const DM_VTEX& q : p) wrong += !(std::fabs(Dist(q, centre) - 0.25) < 1e-9);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // The default tolerance comes from the drawing as drawn: a 10 x 10 square
 // and an arc of radius 1000 spanning 10 units of it, not the arc's whole
 // circle.

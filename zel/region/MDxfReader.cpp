@@ -352,11 +352,13 @@ struct SplineCurve {
     std::vector<DM_VTEX> ctrl;
 };
 
-// A list that grows by chunks of 32 MiB: no element is ever moved, and
-// growing never holds old and new storage at once. Chunks are constructed
-// as they fill (untouched pages take no memory) and are large enough that
-// the allocator maps them apart from its heap, so freeing them gives the
-// memory back at once.
+// A list that grows by chunks: no element is ever moved, and growing never
+// holds old and new storage at once. The first chunk holds 64 KiB, each next
+// one twice the one before, up to 32 MiB, from where every chunk is that
+// large: large enough that the allocator maps them apart from its heap, so
+// freeing them gives the memory back at once, while a small drawing does not
+// map (and, under a memory checker, mark) 32 MiB to read a few entities.
+// Chunks are constructed as they fill (untouched pages take no memory).
 template <class T>
 class Chunked {
 public:
@@ -367,32 +369,53 @@ public:
 
     size_t size() const { return m_count; }
     T& Add() {
-        if (m_count % kChunk == 0)
-            m_chunks.push_back(static_cast<T*>(::operator new(kChunk * sizeof(T))));
-        T* at = m_chunks.back() + m_count % kChunk;
+        if (m_count == m_end) {
+            const size_t cap =
+                m_chunks.empty() ? kFirst : std::min(2 * (m_end - m_start.back()), kChunk);
+            m_chunks.push_back(static_cast<T*>(::operator new(cap * sizeof(T))));
+            m_start.push_back(m_end);
+            m_end += cap;
+        }
+        T* at = m_chunks.back() + (m_count - m_start.back());
         ::new (static_cast<void*>(at)) T();
         ++m_count;
         return *at;
     }
-    T& operator[](size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
+    T& operator[](size_t i) {
+        const auto next = std::upper_bound(m_start.begin(), m_start.end(), i);
+        const size_t c = static_cast<size_t>(next - m_start.begin()) - 1;
+        return m_chunks[c][i - m_start[c]];
+    }
     template <class F>
     void ForEach(F&& f) {
-        for (size_t i = 0; i < m_count; ++i) f((*this)[i]);
+        for (size_t c = 0; c < m_chunks.size(); ++c) {
+            const size_t n = Filled(c);
+            for (size_t i = 0; i < n; ++i) f(m_chunks[c][i]);
+        }
     }
     void Clear() {
         for (size_t c = 0; c < m_chunks.size(); ++c) {
-            const size_t n = std::min(kChunk, m_count - c * kChunk);
+            const size_t n = Filled(c);
             for (size_t i = 0; i < n; ++i) m_chunks[c][i].~T();
             ::operator delete(m_chunks[c]);
         }
         m_chunks.clear();
-        m_count = 0;
+        m_start.clear();
+        m_count = m_end = 0;
     }
 
 private:
+    // Elements in use in chunk c.
+    size_t Filled(size_t c) const {
+        const size_t end = c + 1 < m_start.size() ? m_start[c + 1] : m_end;
+        return std::min(end, m_count) - m_start[c];
+    }
+
     static constexpr size_t kChunk = (size_t{32} << 20) / sizeof(T) + 1;
+    static constexpr size_t kFirst = std::min(kChunk, (size_t{64} << 10) / sizeof(T) + 1);
     std::vector<T*> m_chunks;
-    size_t m_count = 0;
+    std::vector<size_t> m_start;  // index of each chunk's first element
+    size_t m_count = 0, m_end = 0;
 };
 
 // Outcome of adding one curve.
