@@ -17,17 +17,24 @@ using Triangle = MRgn::tagTRIANGLE;
 // (q - p) x (r - p) >= 0, the side of r against the line from p to q. Where
 // the products overflow (coordinates beyond about 1e154) the same value is
 // taken over the points scaled by 2^-600.
-bool LeftOrOn(double px, double py, double qx, double qy, double rx, double ry) {
-    const double d = (qx - px) * (ry - py) - (qy - py) * (rx - px);
-    if (std::isfinite(d)) return d >= 0;
+// The rare overflowing case stays out of line so that the common one inlines
+// into the ear test's inner loop.
+[[gnu::noinline]] bool LeftOrOnOverflow(double d, double px, double py, double qx, double qy,
+                                        double rx, double ry) {
     if (std::isnan(d) && !(std::isfinite(px + py + qx + qy + rx + ry))) return false;
     auto s = [](double v) { return std::ldexp(v, -600); };
     return (s(qx) - s(px)) * (s(ry) - s(py)) - (s(qy) - s(py)) * (s(rx) - s(px)) >= 0;
 }
+inline bool LeftOrOn(double px, double py, double qx, double qy, double rx, double ry) {
+    const double d = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+    if (std::isfinite(d)) [[likely]]
+        return d >= 0;
+    return LeftOrOnOverflow(d, px, py, qx, qy, rx, ry);
+}
 
 // Inclusive point-in-triangle test for a counter-clockwise triangle abc:
 // points on an edge or a corner are inside.
-bool InTriangle(const Point& a, const Point& b, const Point& c, double px, double py) {
+inline bool InTriangle(const Point& a, const Point& b, const Point& c, double px, double py) {
     return LeftOrOn(b.x, b.y, c.x, c.y, px, py) && LeftOrOn(c.x, c.y, a.x, a.y, px, py) &&
            LeftOrOn(a.x, a.y, b.x, b.y, px, py);
 }
@@ -303,9 +310,15 @@ public:
     // number of points left in the ring.
     void Remove(int i, int active) {
         if (!m_usable) return;
+        // The leaf keeps its live items first: the removed one swaps with the
+        // leaf's last live item.
         const int s = m_slot[i];
-        m_items[s].alive = false;
-        for (int node = m_leafOf[s]; node >= 0; node = m_nodes[node].parent) --m_nodes[node].count;
+        const int leaf = m_leafOf[s];
+        const int last = m_nodes[leaf].begin + m_nodes[leaf].count - 1;
+        std::swap(m_items[s], m_items[last]);
+        m_slot[m_items[s].index] = s;
+        m_slot[i] = last;
+        for (int node = leaf; node >= 0; node = m_nodes[node].parent) --m_nodes[node].count;
         if (active >= 64 && active <= m_built / 2) Build(m_ring.Next(m_ring.Prev(i)), active);
     }
 
@@ -337,8 +350,13 @@ public:
             const Point &p = *corner[k], &q = *corner[(k + 1) % 3];
             edge[k] = {p.x, p.y, q.x - p.x, q.y - p.y, 1e-13 * len[k]};
         }
-        // Long edges separate most often: try them first.
-        std::sort(edge, edge + 3, [](const Edge& a, const Edge& b) { return a.k > b.k; });
+        // Long edges separate most often: try them first (a stable order of
+        // three by k, descending).
+        if (edge[1].k > edge[0].k) std::swap(edge[0], edge[1]);
+        if (edge[2].k > edge[1].k) {
+            std::swap(edge[1], edge[2]);
+            if (edge[1].k > edge[0].k) std::swap(edge[0], edge[1]);
+        }
 
         // Start at the deepest node whose split leaves the whole widened box on
         // one side: no point of the other side can be accepted.
@@ -376,9 +394,12 @@ public:
             }
             if (outside) continue;
             if (nd.left < 0) {
-                for (int s = nd.begin; s < nd.end; ++s) {
+                for (int s = nd.begin, e = nd.begin + nd.count; s < e; ++s) {
                     const Item& it = m_items[s];
-                    if (!it.alive || it.index == ia || it.index == ib || it.index == ic) continue;
+                    // A point beyond the widened box is skipped as a node there is.
+                    if (it.x < xmin || it.x > xmax || it.y < ymin || it.y > ymax)
+                        continue;
+                    if (it.index == ia || it.index == ib || it.index == ic) continue;
                     if (InTriangle(A, B, C, it.x, it.y)) return false;
                 }
             } else {
@@ -393,11 +414,10 @@ private:
     struct Item {
         double x, y;
         int index;
-        bool alive;
     };
     struct Node {
         double minx, miny, maxx, maxy;
-        int begin, end;  // items of the subtree
+        int begin, end;  // items of the subtree; a leaf's live ones come first
         int left;        // children left and left + 1; -1 for a leaf
         int parent;
         int count;     // live items
@@ -416,49 +436,58 @@ private:
         m_items.resize(count);
         int i = start;
         for (int k = 0; k < count; ++k, i = m_ring.Next(i))
-            m_items[k] = {m_pts[i].x, m_pts[i].y, i, true};
+            m_items[k] = {m_pts[i].x, m_pts[i].y, i};
         m_nodes.clear();
         m_nodes.reserve(2 * (count / kLeafSize + 1) * 2);
         m_leafOf.resize(count);
         m_nodes.push_back({});
-        Split(0, 0, count, -1);
+        double x0 = m_items[0].x, y0 = m_items[0].y, x1 = x0, y1 = y0;
+        for (const Item& it : m_items) {
+            x0 = std::min(x0, it.x), x1 = std::max(x1, it.x);
+            y0 = std::min(y0, it.y), y1 = std::max(y1, it.y);
+        }
+        Split(0, 0, count, -1, x0, y0, x1, y1);
         for (int s = 0; s < count; ++s) m_slot[m_items[s].index] = s;
     }
 
-    void Split(int node, int begin, int end, int parent) {
-        Node nd{m_items[begin].x,
-                m_items[begin].y,
-                m_items[begin].x,
-                m_items[begin].y,
-                begin,
-                end,
-                -1,
-                parent,
-                end - begin,
-                0.0,
-                false};
-        for (int s = begin + 1; s < end; ++s) {
-            nd.minx = std::min(nd.minx, m_items[s].x), nd.maxx = std::max(nd.maxx, m_items[s].x);
-            nd.miny = std::min(nd.miny, m_items[s].y), nd.maxy = std::max(nd.maxy, m_items[s].y);
-        }
+    // Node `node` over items [begin, end), whose points lie in the box
+    // (x0, y0)-(x1, y1); the split runs across the box's longer side. The
+    // node's tight box is gathered from its children, so every item is
+    // visited once per level only by the selection.
+    void Split(int node, int begin, int end, int parent, double x0, double y0, double x1,
+               double y1) {
+        Node nd{};
+        nd.begin = begin, nd.end = end, nd.left = -1, nd.parent = parent, nd.count = end - begin;
         if (end - begin <= kLeafSize) {
+            nd.minx = nd.maxx = m_items[begin].x;
+            nd.miny = nd.maxy = m_items[begin].y;
+            for (int s = begin + 1; s < end; ++s) {
+                nd.minx = std::min(nd.minx, m_items[s].x), nd.maxx = std::max(nd.maxx, m_items[s].x);
+                nd.miny = std::min(nd.miny, m_items[s].y), nd.maxy = std::max(nd.maxy, m_items[s].y);
+            }
             for (int s = begin; s < end; ++s) m_leafOf[s] = node;
             m_nodes[node] = nd;
             return;
         }
         const int mid = begin + (end - begin) / 2;
-        const bool byX = nd.maxx - nd.minx >= nd.maxy - nd.miny;
-        std::nth_element(
-            m_items.begin() + begin, m_items.begin() + mid, m_items.begin() + end,
-            [byX](const Item& a, const Item& b) { return byX ? a.x < b.x : a.y < b.y; });
-        nd.left = static_cast<int>(m_nodes.size());
-        nd.split = byX ? m_items[mid].x : m_items[mid].y;
-        nd.splitX = byX;
+        const bool byX = x1 - x0 >= y1 - y0;
+        const auto first = m_items.begin() + begin, nth = m_items.begin() + mid,
+                   last = m_items.begin() + end;
+        if (byX)
+            std::nth_element(first, nth, last, [](const Item& a, const Item& b) { return a.x < b.x; });
+        else
+            std::nth_element(first, nth, last, [](const Item& a, const Item& b) { return a.y < b.y; });
+        const int left = static_cast<int>(m_nodes.size());
+        const double split = byX ? m_items[mid].x : m_items[mid].y;
+        m_nodes.push_back({});
+        m_nodes.push_back({});
+        Split(left, begin, mid, node, x0, y0, byX ? split : x1, byX ? y1 : split);
+        Split(left + 1, mid, end, node, byX ? split : x0, byX ? y0 : split, x1, y1);
+        const Node &l = m_nodes[left], &r = m_nodes[left + 1];
+        nd.minx = std::min(l.minx, r.minx), nd.maxx = std::max(l.maxx, r.maxx);
+        nd.miny = std::min(l.miny, r.miny), nd.maxy = std::max(l.maxy, r.maxy);
+        nd.left = left, nd.split = split, nd.splitX = byX;
         m_nodes[node] = nd;
-        m_nodes.push_back({});
-        m_nodes.push_back({});
-        Split(nd.left, begin, mid, node);
-        Split(nd.left + 1, mid, end, node);
     }
 
     bool AnyInsideScan(int ia, int ib, int ic) const {
