@@ -226,11 +226,37 @@ std::string Circle(DM_VTEX c, double r) {
     return t;
 }
 
+// The faces of a drawing at the default chord tolerance and at half and
+// double it, by the maker's fast and plain scans alike: as many as GEOS finds
+// on the same drawing cut into chords a thousand times finer (`faces`), of
+// the same areas.
+void ExpectFacesOfTheTrueCurves(const std::string& entities, int faces) {
+    const std::string text = Dxf(entities);
+    MArray<DM_CURVE> curves;
+    double chord = 0, fine = 0;
+    ASSERT_TRUE(ReadText(text, 0, curves, chord));
+    ASSERT_TRUE(ReadText(text, chord / 1000, curves, fine));
+    const double diagonal = Diagonal(curves);
+    const std::vector<double> theirs = WithArea(GeosAreas(curves), diagonal);
+    EXPECT_EQ(static_cast<int>(theirs.size()), faces);
+    for (double factor : {1.0, 0.5, 2.0}) {
+        double used = 0;
+        ASSERT_TRUE(ReadText(text, chord * factor, curves, used));
+        for (bool plain : {false, true}) {
+            SCOPED_TRACE(std::to_string(factor) + " x " + std::to_string(chord) +
+                         (plain ? ", plain scan" : ", fast scan"));
+            const std::vector<double> ours = WithArea(MakerAreas(curves, 0, plain), diagonal);
+            EXPECT_EQ(ours.size(), theirs.size());
+            if (ours.size() != theirs.size()) continue;
+            for (size_t i = 0; i < ours.size(); ++i)
+                EXPECT_NEAR(ours[i], theirs[i], 4 * used * std::sqrt(theirs[i]));
+        }
+    }
+}
+
 // Curves that come within 6e-8 of a curved one on its inner side, where its
 // chords cut in by up to the chord tolerance, and lines ending on a curved
-// one, give the faces of the true curves at the default chord tolerance and
-// at half and double it: as many as GEOS finds on the same drawing cut into
-// chords a thousand times finer, of the same areas.
+// one, give the faces of the true curves.
 TEST(DrawnCurves, NearlyTangentCurvesKeepTheFacesOfTheTrueCurves) {
     const double gap = 6e-8;
     // The ellipse x^2/4 + y^2 = 1 at parameter t, and its outer normal.
@@ -289,33 +315,14 @@ TEST(DrawnCurves, NearlyTangentCurvesKeepTheFacesOfTheTrueCurves) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = Dxf(c.entities);
-        MArray<DM_CURVE> curves;
-        double chord = 0, fine = 0;
-        ASSERT_TRUE(ReadText(text, 0, curves, chord));
-        ASSERT_TRUE(ReadText(text, chord / 1000, curves, fine));
-        const double diagonal = Diagonal(curves);
-        const std::vector<double> theirs = WithArea(GeosAreas(curves), diagonal);
-        EXPECT_EQ(static_cast<int>(theirs.size()), c.faces);
-        for (double factor : {1.0, 0.5, 2.0}) {
-            SCOPED_TRACE(std::to_string(factor) + " x " + std::to_string(chord));
-            double used = 0;
-            ASSERT_TRUE(ReadText(text, chord * factor, curves, used));
-            const std::vector<double> ours = WithArea(MakerAreas(curves, 0), diagonal);
-            EXPECT_EQ(ours.size(), theirs.size());
-            if (ours.size() != theirs.size()) continue;
-            for (size_t i = 0; i < ours.size(); ++i)
-                EXPECT_NEAR(ours[i], theirs[i], 4 * used * std::sqrt(theirs[i]));
-        }
+        ExpectFacesOfTheTrueCurves(c.entities, c.faces);
     }
 }
 
 // A loop a hair inside a closed curved curve (one corner 6e-8 inside it, a
 // curve 6e-8 inside it) is its hole: the chords pass just outside the corner
 // that lies in their caps, and the loop must still be found inside them,
-// whichever of its vertices is probed, at the default chord tolerance and at
-// half and double it, by the fast and the plain scan alike. GEOS gives the
-// faces on the same drawing cut into chords a thousand times finer.
+// whichever of its vertices is probed.
 TEST(DrawnCurves, LoopsAHairInsideACurvedCurveAreItsHoles) {
     const double gap = 6e-8, pi = 3.141592653589793;
     struct Outer {
@@ -388,26 +395,7 @@ TEST(DrawnCurves, LoopsAHairInsideACurvedCurveAreItsHoles) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = Dxf(c.entities);
-        MArray<DM_CURVE> curves;
-        double chord = 0, fine = 0;
-        ASSERT_TRUE(ReadText(text, 0, curves, chord));
-        ASSERT_TRUE(ReadText(text, chord / 1000, curves, fine));
-        const double diagonal = Diagonal(curves);
-        const std::vector<double> theirs = WithArea(GeosAreas(curves), diagonal);
-        ASSERT_EQ(theirs.size(), 2u);
-        for (double factor : {1.0, 0.5, 2.0}) {
-            double used = 0;
-            ASSERT_TRUE(ReadText(text, chord * factor, curves, used));
-            for (bool plain : {false, true}) {
-                SCOPED_TRACE(std::to_string(factor) + " x " + std::to_string(chord) +
-                             (plain ? ", plain scan" : ", fast scan"));
-                const std::vector<double> ours = WithArea(MakerAreas(curves, 0, plain), diagonal);
-                ASSERT_EQ(ours.size(), theirs.size());
-                for (size_t i = 0; i < ours.size(); ++i)
-                    EXPECT_NEAR(ours[i], theirs[i], 4 * used * std::sqrt(theirs[i]));
-            }
-        }
+        ExpectFacesOfTheTrueCurves(c.entities, 2);
     }
 }
 
