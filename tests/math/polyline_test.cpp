@@ -128,6 +128,8 @@ TEST(MGeomFunc, PointInPolygon) {
     auto square = Ring({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true);
     auto notch = Ring({{0, 0}, {4, 0}, {4, 3}, {2, 1}, {0, 3}}, true);
     auto diamond = Ring({{0, 1}, {1, 0}, {2, 1}, {1, 2}}, true);
+    auto wedge = Ring({{0, 0}, {1, 0.5}, {0, 1}}, true);
+    auto sliver = Ring({{0, 0}, {10, 0.0005}, {0, 0.001}}, true);
     struct {
         const MArray<T_POINT2D>* poly;
         T_POINT2D p;
@@ -145,6 +147,11 @@ TEST(MGeomFunc, PointInPolygon) {
         {&notch, {2.0, 2.0}, 0, 0, "in the notch, inside the box"},
         {&diamond, {1.5, 1.0}, 1, 1, "ray through a crossed vertex"},
         {&diamond, {0.2, 0.2}, 0, 0, "corner of the box outside the diamond"},
+        {&wedge, {1 - 6e-8, 0.5}, 1, 1, "6e-8 inside a corner level with the point"},
+        {&wedge, {1 - 6e-8, 0.5 + 2.9e-8}, 1, 1, "a hair inside an edge just past the point"},
+        {&wedge, {1 - 6e-8, 0.5 + 3.1e-8}, 0, 0, "a hair outside an edge just past the point"},
+        {&sliver, {5, 0.0002}, 0, 0, "below a nearly level edge the ray crosses"},
+        {&sliver, {5, 0.0003}, 1, 1, "above a nearly level edge the ray crosses"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MGeomFunc::IsPointInPolygon2(c.p, *c.poly, 1), c.withEdge) << c.what;

@@ -19,11 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "region/domain_probe.h"
 #include "support/drawing_chords.h"
 #include "support/geos_oracle.h"
 #include "zel/region/MCurveNoder.h"
@@ -106,14 +108,16 @@ double Diagonal(const MArray<DM_CURVE>& curves) {
     return x1 >= x0 ? std::hypot(x1 - x0, y1 - y0) : 0;
 }
 
-// The domains of the noded curves, as `zel domain make --node` finds them.
-std::vector<double> MakerAreas(const MArray<DM_CURVE>& drawn, double snap) {
+// The domains of the noded curves, as `zel domain make --node` finds them
+// (or by the maker's plain scan).
+std::vector<double> MakerAreas(const MArray<DM_CURVE>& drawn, double snap, bool plain = false) {
     zel::lib::MCurveNoder noder;
     noder.SetSnapTolerance(snap);
     MArray<DM_CURVE> noded;
     MArray<zel::lib::NODED_PIECE> pieces;
     noder.Run(drawn, noded, pieces);
-    zel::lib::MDomainMaker maker;
+    zel_test::DomainProbe maker;
+    maker.m_bPlainScan = plain;
     MArray<DM_CURVE> copy = noded;
     zel::lib::add_curves(maker, copy);
     maker.MakeDomain();
@@ -196,11 +200,37 @@ std::string Circle(DM_VTEX c, double r) {
     return t;
 }
 
+// The faces of a drawing at the default chord tolerance and at half and
+// double it, by the maker's fast and plain scans alike: as many as GEOS finds
+// on the same drawing cut into chords a thousand times finer (`faces`), of
+// the same areas.
+void ExpectFacesOfTheTrueCurves(const std::string& entities, int faces) {
+    const std::string text = Dxf(entities);
+    MArray<DM_CURVE> curves;
+    double chord = 0, fine = 0;
+    ASSERT_TRUE(ReadText(text, 0, curves, chord));
+    ASSERT_TRUE(ReadText(text, chord / 1000, curves, fine));
+    const double diagonal = Diagonal(curves);
+    const std::vector<double> theirs = WithArea(GeosAreas(curves), diagonal);
+    EXPECT_EQ(static_cast<int>(theirs.size()), faces);
+    for (double factor : {1.0, 0.5, 2.0}) {
+        double used = 0;
+        ASSERT_TRUE(ReadText(text, chord * factor, curves, used));
+        for (bool plain : {false, true}) {
+            SCOPED_TRACE(std::to_string(factor) + " x " + std::to_string(chord) +
+                         (plain ? ", plain scan" : ", fast scan"));
+            const std::vector<double> ours = WithArea(MakerAreas(curves, 0, plain), diagonal);
+            EXPECT_EQ(ours.size(), theirs.size());
+            if (ours.size() != theirs.size()) continue;
+            for (size_t i = 0; i < ours.size(); ++i)
+                EXPECT_NEAR(ours[i], theirs[i], 4 * used * std::sqrt(theirs[i]));
+        }
+    }
+}
+
 // Curves that come within 6e-8 of a curved one on its inner side, where its
 // chords cut in by up to the chord tolerance, and lines ending on a curved
-// one, give the faces of the true curves at the default chord tolerance and
-// at half and double it: as many as GEOS finds on the same drawing cut into
-// chords a thousand times finer, of the same areas.
+// one, give the faces of the true curves.
 TEST(DrawnCurves, NearlyTangentCurvesKeepTheFacesOfTheTrueCurves) {
     const double gap = 6e-8;
     // The ellipse x^2/4 + y^2 = 1 at parameter t, and its outer normal.
@@ -259,24 +289,87 @@ TEST(DrawnCurves, NearlyTangentCurvesKeepTheFacesOfTheTrueCurves) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = Dxf(c.entities);
-        MArray<DM_CURVE> curves;
-        double chord = 0, fine = 0;
-        ASSERT_TRUE(ReadText(text, 0, curves, chord));
-        ASSERT_TRUE(ReadText(text, chord / 1000, curves, fine));
-        const double diagonal = Diagonal(curves);
-        const std::vector<double> theirs = WithArea(GeosAreas(curves), diagonal);
-        EXPECT_EQ(static_cast<int>(theirs.size()), c.faces);
-        for (double factor : {1.0, 0.5, 2.0}) {
-            SCOPED_TRACE(std::to_string(factor) + " x " + std::to_string(chord));
-            double used = 0;
-            ASSERT_TRUE(ReadText(text, chord * factor, curves, used));
-            const std::vector<double> ours = WithArea(MakerAreas(curves, 0), diagonal);
-            EXPECT_EQ(ours.size(), theirs.size());
-            if (ours.size() != theirs.size()) continue;
-            for (size_t i = 0; i < ours.size(); ++i)
-                EXPECT_NEAR(ours[i], theirs[i], 4 * used * std::sqrt(theirs[i]));
+        ExpectFacesOfTheTrueCurves(c.entities, c.faces);
+    }
+}
+
+// A loop a hair inside a closed curved curve (one corner 6e-8 inside it, a
+// curve 6e-8 inside it) is its hole: the chords pass just outside the corner
+// that lies in their caps, and the loop must still be found inside them,
+// whichever of its vertices is probed.
+TEST(DrawnCurves, LoopsAHairInsideACurvedCurveAreItsHoles) {
+    const double gap = 6e-8, pi = 3.141592653589793;
+    struct Outer {
+        const char* what;
+        std::string text;
+        DM_VTEX centre;
+        // The curve's point and outer unit normal at parameter t.
+        std::function<DM_VTEX(double)> at, out;
+        std::vector<double> params;
+    };
+    auto unit = [](double x, double y) {
+        const double n = std::hypot(x, y);
+        return DM_VTEX{x / n, y / n};
+    };
+    const std::vector<double> angles{0, 0.3, pi / 2, 2.5, pi, 4.4};
+    const Outer outers[] = {
+        {"an ellipse",
+         "0\nELLIPSE\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n0\n42\n6.283185307179586\n",
+         {0, 0},
+         [](double t) { return DM_VTEX{2 * std::cos(t), std::sin(t)}; },
+         [&](double t) { return unit(std::cos(t), 2 * std::sin(t)); },
+         angles},
+        {"a circle", Circle({1, 1}, 1), {1, 1},
+         [](double t) { return DM_VTEX{1 + std::cos(t), 1 + std::sin(t)}; },
+         [](double t) { return DM_VTEX{std::cos(t), std::sin(t)}; }, angles},
+        {"a closed polyline of two half circles",
+         "0\nLWPOLYLINE\n90\n2\n70\n1\n10\n-1\n20\n0\n42\n1\n10\n1\n20\n0\n42\n1\n",
+         {0, 0}, [](double t) { return DM_VTEX{std::cos(t), std::sin(t)}; },
+         [](double t) { return DM_VTEX{std::cos(t), std::sin(t)}; }, angles},
+        // The cubic arch with control points (0, 0), (0, 2), (4, 2), (4, 0),
+        // closed by a line.
+        {"a spline arch",
+         "0\nSPLINE\n70\n8\n71\n3\n40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+         "10\n0\n20\n0\n10\n0\n20\n2\n10\n4\n20\n2\n10\n4\n20\n0\n" +
+             Line({0, 0}, {4, 0}),
+         {2, 0.6},
+         [](double u) {
+             const double v = 1 - u;
+             return DM_VTEX{12 * v * u * u + 4 * u * u * u, 6 * v * u};
+         },
+         [&](double u) { return unit(-(6 - 12 * u), 24 * u - 24 * u * u); },
+         {0.05, 0.2, 0.37, 0.5, 0.8}},
+    };
+    struct Case {
+        std::string what, entities;
+    };
+    std::vector<Case> cases;
+    for (const Outer& o : outers)
+        for (double t : o.params) {
+            // A triangle with a corner 6e-8 inside the curve at t, its other
+            // corners across the centre.
+            const DM_VTEX c = o.at(t), n = o.out(t);
+            const DM_VTEX p{c.x - gap * n.x, c.y - gap * n.y};
+            const DM_VTEX d = unit(p.x - o.centre.x, p.y - o.centre.y);
+            const DM_VTEX q{o.centre.x - 0.25 * d.x - 0.2 * d.y, o.centre.y - 0.25 * d.y + 0.2 * d.x};
+            const DM_VTEX r{o.centre.x - 0.25 * d.x + 0.2 * d.y, o.centre.y - 0.25 * d.y - 0.2 * d.x};
+            cases.push_back({std::string("a triangle in ") + o.what + " at " + std::to_string(t),
+                             o.text + Lines({p, q, r, p})});
         }
+    // Ellipses 6e-8 inside a circle at the ends of their major axes.
+    for (double a : angles) {
+        const double ec = 1 - 0.5 - gap;
+        char ellipse[200];
+        std::snprintf(ellipse, sizeof ellipse,
+                      "0\nELLIPSE\n10\n%.17g\n20\n%.17g\n11\n%.17g\n21\n%.17g\n40\n0.2\n41\n0\n"
+                      "42\n6.283185307179586\n",
+                      ec * std::cos(a), ec * std::sin(a), 0.5 * std::cos(a), 0.5 * std::sin(a));
+        cases.push_back({"an ellipse in a circle at " + std::to_string(a),
+                         Circle({0, 0}, 1) + ellipse});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectFacesOfTheTrueCurves(c.entities, 2);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "zel/math/MMathFunc.h"
 #include "zel/math/MMatrixLib.h"
 #include "zel/math/geometry.h"
+#include "zel/math/predicates.h"
 
 namespace zel::lib {
 
@@ -189,8 +190,21 @@ int MGeomFunc::IsPointInPolygon2(const T_POINT2D& p, const zel::MArray<T_POINT2D
 
     for (int i = 0; i < n; ++i)
         if (IsPointOnEdge2(p, polygon[i], polygon[(i + 1) % n])) return onEdge ? 1 : 0;
-    const T_LINE2D ray{p.x, p.y, box.minx - 1.0, p.y};
-    return GetLinePolygonCrossCount(ray, polygon) % 2;
+    // Exact crossings: a segment test with a tolerance along the ray would let
+    // it reach past p and count a boundary lying just beyond p (a chord a
+    // hair outside a point near a flattened curve) as crossed.
+    int crossings = 0;
+    for (int i = 0; i < n; ++i) crossings += EdgeCrossesRayLeft(p, polygon[i], polygon[(i + 1) % n]);
+    return crossings % 2;
+}
+
+int MGeomFunc::EdgeCrossesRayLeft(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
+    const bool aAbove = a.y > p.y, bAbove = b.y > p.y;
+    if (aAbove == bAbove) return 0;
+    const double A[2]{a.x, a.y}, B[2]{b.x, b.y}, P[2]{p.x, p.y};
+    const double o = orient_2d(A, B, P);
+    // Going up (b above) the crossing lies left of p when p is right of a-b.
+    return (bAbove ? o < 0 : o > 0) ? 1 : 0;
 }
 
 int MGeomFunc::IsPointInPolygon(const T_POINT2D& p, const zel::MArray<T_POINT2D>& polygon) {

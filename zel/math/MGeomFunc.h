@@ -53,7 +53,9 @@ public:
     static double CalcPolyArea(const T_COMPLEX_POLYGON2D& polygon);
 
     // Point in polygon by ray casting. A point within 1e-10 of an edge is
-    // inside when onEdge is set, outside otherwise. Fewer than 3 points: 0.
+    // inside when onEdge is set, outside otherwise; any other point is
+    // decided by exact signs (EdgeCrossesRayLeft), however close it lies to
+    // an edge. Fewer than 3 points: 0.
     static int IsPointInPolygon2(const T_POINT2D& p, const zel::MArray<T_POINT2D>& polygon,
                                  int onEdge);
     static int IsPointInPolygon(const T_POINT2D& p, const zel::MArray<T_POINT2D>& polygon);
@@ -74,6 +76,14 @@ public:
     // The transform that turns the line onto +x about its start (it then
     // lies on y = y1): the sides of points against it.
     static void GetLineFrame(const T_LINE2D& line, T_MATRIX_3X3& toLine);
+    // 1 when the edge a-b crosses the ray from p towards -x, else 0: the edge
+    // spans p's height half-open (one end above p, the other not) and p lies
+    // strictly on its right going up, by the exact orientation sign. The
+    // ray starts at p and reaches no further, and a vertex on the ray counts
+    // once for a crossing and twice or never for a touch, so the sum over a
+    // closed ring's edges is odd exactly when p lies inside it (p not on an
+    // edge). A host that knows which edges can meet the ray sums only those.
+    static int EdgeCrossesRayLeft(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b);
     // 1 when p lies within 1e-10 of the segment a-b, the edge test of
     // IsPointInPolygon2.
     static int IsPointOnEdge2(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b);

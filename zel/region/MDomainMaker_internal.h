@@ -276,7 +276,6 @@ private:
     std::vector<std::pair<int, int>> m_cellRings;
     std::vector<int> m_wideRings;
     std::vector<Hit> m_hits;
-    T_MATRIX_3X3 m_toRay{};  // the frame of the rays from the point looked up
 };
 
 // A hole goes to the part of a split it lies in; touching the path or the

@@ -90,8 +90,8 @@ void RingIndex::Init(const zel::MArray<DM_VTEX>& coord,
     if (all.valid)
         for (double v : {all.minx, all.maxx, all.miny, all.maxy})
             scale = std::max(scale, std::fabs(v));
-    // Well above the rounding of the crossing test and its 1e-10 on-edge
-    // distance at the drawing's scale.
+    // Well above the 1e-10 on-edge distance and the rounding of the reaches
+    // at the drawing's scale.
     m_tol = 1e-9 * scale;
     m_head.assign(static_cast<size_t>(m_strips), -1);
     // Small rings by their boxes, on a grid of a few vertices a cell.
@@ -144,8 +144,8 @@ void RingIndex::AddRing(int d, int h, const int* vtex, int count,
     for (int i = 0; i < count; ++i) {
         const DM_VTEX& a = coord[vtex[i]];
         const DM_VTEX& b = coord[vtex[(i + 1) % count]];
-        // The crossing test lets a segment reach 1e-7 of its length past its ends.
-        const double reach = 1e-6 * std::hypot(b.x - a.x, b.y - a.y) + m_tol;
+        // Beyond the on-edge distance, rounded coordinates kept on the safe side.
+        const double reach = m_tol;
         Edge e{std::min(a.x, b.x) - reach,
                std::min(a.y, b.y) - reach,
                std::max(a.y, b.y) + reach,
@@ -188,15 +188,12 @@ void RingIndex::Gather(double x, double y, const zel::MArray<DM_SURF>& surfs,
                        const zel::MArray<DM_VTEX>& coord) {
     for (; m_indexed < surfs.GetCount(); ++m_indexed) AddDomain(m_indexed, surfs[m_indexed], coord);
     m_hits.clear();
-    // Every ring's ray runs from the point in the direction of -x: one frame.
-    MGeomFunc::GetLineFrame(T_LINE2D{x, y, m_minx - 1.0, y}, m_toRay);
-    // The ray runs left from the point past every ring; the crossing test
-    // lets it reach 1e-7 of its length to the right of the point.
-    const double ahead = 1e-6 * (std::max(0.0, x - m_minx) + 1) + m_tol;
+    // The ray runs left from the point past every ring; an edge meets it or
+    // comes within the on-edge distance of the point only inside its reach.
     auto meets = [&](int k) {
         const Edge& e = m_edges[static_cast<size_t>(k)];
         // A ring whose box does not hold the point has the point outside.
-        if (e.miny <= y && y <= e.maxy && e.minx <= x + ahead && x <= e.ringMaxx &&
+        if (e.miny <= y && y <= e.maxy && e.minx <= x && x <= e.ringMaxx &&
             m_rings[static_cast<size_t>(e.ring)].box.Holds(x, y))
             m_hits.push_back({e.ring, e.i});
     };
@@ -247,12 +244,10 @@ Side RingIndex::RingSide(double x, double y, size_t from, size_t to,
             continue;
         if (MGeomFunc::IsPointOnEdge2(p, a, b)) return Side::kOn;
     }
-    const T_LINE2D ray{x, y, r.box.minx - 1.0, y};
     int crossings = 0;
     for (size_t k = from; k < to; ++k) {
         const int i = m_hits[k].i;
-        crossings += MGeomFunc::GetLineEdgeCrossCount(ray, m_toRay, at((i + n - 1) % n), at(i),
-                                                      at((i + 1) % n));
+        crossings += MGeomFunc::EdgeCrossesRayLeft(p, at(i), at((i + 1) % n));
     }
     if (crossings % 2 == 0) return Side::kOut;
     // Inside by the count but on the box's edge: the strict test says outside.
