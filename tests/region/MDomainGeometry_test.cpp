@@ -384,7 +384,9 @@ TEST(DomainGeometry, OpenEndsAsEveryPairSays) {
                     if (nearest < 0 || d < nearest) nearest = d;
                 }
             ASSERT_EQ(e.gap, nearest) << "end " << k;
-            if (nearest >= 0) ASSERT_EQ(std::hypot(e.other.x - p.x, e.other.y - p.y), nearest);
+            if (nearest >= 0) {
+                ASSERT_EQ(std::hypot(e.other.x - p.x, e.other.y - p.y), nearest);
+            }
         }
     }
 }

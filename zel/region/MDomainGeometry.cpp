@@ -249,19 +249,29 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
             for (size_t i = 0; i < n; ++i) inCell[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
         }
         // The smaller cell side bounds how near an end outside the rings
-        // searched can be; a whole ring more is searched as a margin for the
-        // rounding of the cell positions.
+        // searched can be, less a margin far above the rounding of the cell
+        // positions.
         const double step = gx > 1 && gy > 1 ? std::min(sx, sy) : (gx > 1 ? sx : sy);
+        const double slack =
+            1e-9 * step +
+            1e-12 * std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
         const int maxRing = std::max(gx, gy);
         for (size_t i = 0; i < n; ++i) {
             DM_OPEN_END e{open[i].p, open[i].id, -1, {0, 0}, 0};
             size_t bestRank = 0;
+            double best2 = 0;  // the square of the gap, to pass over far ends cheaply
             auto consider = [&](size_t j) {
                 if (j == i) return;
-                const double d = std::hypot(open[j].p.x - e.at.x, open[j].p.y - e.at.y);
+                const double dx = open[j].p.x - e.at.x, dy = open[j].p.y - e.at.y;
+                const double d2 = dx * dx + dy * dy;
+                // Rounding moves a square by a few parts in 1e16 only: an end
+                // this much farther is never nearer nor equally near.
+                if (e.gap >= 0 && best2 > 1e-280 && d2 > best2 * (1 + 1e-9)) return;
+                const double d = std::hypot(dx, dy);
                 const size_t rank = j > i ? j - i : n + (i - j);
                 if (e.gap < 0 || d < e.gap || (d == e.gap && rank < bestRank)) {
                     e.gap = d;
+                    best2 = d2;
                     bestRank = rank;
                     e.other = open[j].p;
                     e.otherCurve = open[j].id;
@@ -288,7 +298,7 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
                     }
                 }
                 // Ends beyond ring r are at least r cell sides away.
-                if (e.gap >= 0 && step > 0 && e.gap < (r - 1) * step) break;
+                if (e.gap >= 0 && step > 0 && e.gap < r * step - slack) break;
             }
             found[i] = e;
         }
