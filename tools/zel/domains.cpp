@@ -260,6 +260,12 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     return true;
 }
 
+void KeepUntilExit(DrawingDomains&& d) {
+    static DrawingDomains* kept = nullptr;  // reachable to the end: not a leak
+    delete kept;
+    kept = new DrawingDomains(std::move(d));
+}
+
 std::string CurveName(const DrawingDomains& d, uint32_t id) {
     auto it = d.names.find(id);
     return it != d.names.end() ? it->second : std::to_string(id);

@@ -66,6 +66,12 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
                          DrawingDomains& out, std::string& error);
 
 // "1+ 2- 3+": the loop's curve names, + walked forward, - backward.
+// Holds the domains until the process exits, for a command about to end:
+// the exit returns their memory at once, where freeing a large drawing's
+// curves, names and rings block by block costs a noticeable part of the
+// command. A later call frees what the one before kept.
+void KeepUntilExit(DrawingDomains&& d);
+
 // What the user drew as the curve of this id (its id when it has no name).
 std::string CurveName(const DrawingDomains& d, uint32_t id);
 
