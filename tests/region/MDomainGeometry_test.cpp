@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -300,6 +301,94 @@ TEST(DomainGeometry, OpenEndsWithTheirNearestOther) {
     ASSERT_EQ(ends.GetCount(), 2);  // each end's nearest is the curve's other end
     EXPECT_EQ(ends[0].gap, 1);
     EXPECT_EQ(ends[1].other.x, 0);
+}
+
+// Open ends against a brute-force search over every pair of ends, on
+// layouts that stress an indexed search: columns of ends of equal x (aligned
+// walls), ends a hair inside and outside the merge distance, ends along one
+// line, and far outliers beside a dense cluster.
+TEST(DomainGeometry, OpenEndsAsEveryPairSays) {
+    constexpr double tol = zel::lib::MDomainMaker::kEndPointMerge;
+    struct Layout {
+        const char* name;
+        std::function<void(Rng&, std::vector<std::pair<DM_VTEX, DM_VTEX>>&)> make;
+    };
+    const Layout layouts[] = {
+        {"aligned columns",
+         [](Rng& rng, auto& segs) {
+             for (int i = 0; i < 400; ++i) {
+                 const double x = std::floor(Uniform(rng, 0, 8)), y = std::floor(Uniform(rng, 0, 50));
+                 segs.push_back({{x, y}, {x, y + std::floor(Uniform(rng, 1, 4))}});
+             }
+         }},
+        {"near the merge distance",
+         [](Rng& rng, auto& segs) {
+             for (int i = 0; i < 300; ++i) {
+                 const DM_VTEX a{Uniform(rng, 0, 3), Uniform(rng, 0, 3)};
+                 const double off = tol * (i % 2 ? 0.999 : 1.001);
+                 segs.push_back({a, {a.x + 1, a.y}});
+                 segs.push_back({{a.x + off, a.y - (i % 3 ? off : 0)}, {a.x, a.y + 2}});
+             }
+         }},
+        {"on one line",
+         [](Rng& rng, auto& segs) {
+             for (int i = 0; i < 300; ++i) {
+                 const double x = Uniform(rng, 0, 100);
+                 segs.push_back({{x, 5}, {x + Uniform(rng, 0.01, 1), 5}});
+             }
+         }},
+        {"cluster and outliers",
+         [](Rng& rng, auto& segs) {
+             for (int i = 0; i < 400; ++i) {
+                 const DM_VTEX a{Uniform(rng, 0, 1e-3), Uniform(rng, 0, 1e-3)};
+                 segs.push_back({a, {a.x + 1e-4, a.y + Uniform(rng, -1e-4, 1e-4)}});
+             }
+             segs.push_back({{1e6, 1e6}, {1e6 + 1, 1e6}});
+             segs.push_back({{-5e5, 3}, {-5e5, 4}});
+         }},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        Rng rng(7);
+        std::vector<std::pair<DM_VTEX, DM_VTEX>> segs;
+        layout.make(rng, segs);
+        MArray<DM_CURVE> curves;
+        std::vector<DM_VTEX> ends;
+        for (size_t i = 0; i < segs.size(); ++i) {
+            curves.Add(Curve(static_cast<uint32_t>(i + 1), {segs[i].first, segs[i].second}));
+            ends.push_back(segs[i].first);
+            ends.push_back(segs[i].second);
+        }
+        auto meet = [&](const DM_VTEX& a, const DM_VTEX& b) {
+            return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol;
+        };
+        std::vector<size_t> open;
+        for (size_t i = 0; i < ends.size(); ++i) {
+            bool met = false;
+            for (size_t j = 0; j < ends.size() && !met; ++j) met = j != i && meet(ends[i], ends[j]);
+            if (!met) open.push_back(i);
+        }
+        MArray<zel::lib::DM_OPEN_END> found;
+        MDomainGeometry::FindOpenEnds(curves, found);
+        ASSERT_EQ(found.GetCount(), static_cast<int>(open.size()));
+        for (size_t k = 0; k < open.size(); ++k) {
+            const zel::lib::DM_OPEN_END& e = found[static_cast<int>(k)];
+            const DM_VTEX& p = ends[open[k]];
+            ASSERT_EQ(e.at.x, p.x);
+            ASSERT_EQ(e.at.y, p.y);
+            ASSERT_EQ(e.curve, static_cast<uint32_t>(open[k] / 2 + 1));
+            double nearest = -1;
+            for (size_t j : open)
+                if (j != open[k]) {
+                    const double d = std::hypot(ends[j].x - p.x, ends[j].y - p.y);
+                    if (nearest < 0 || d < nearest) nearest = d;
+                }
+            ASSERT_EQ(e.gap, nearest) << "end " << k;
+            if (nearest >= 0) {
+                ASSERT_EQ(std::hypot(e.other.x - p.x, e.other.y - p.y), nearest);
+            }
+        }
+    }
 }
 
 // Real drawings, read, noded and made into domains as a host does: every

@@ -123,7 +123,7 @@ bool Domains(const fs::path& samples, const fs::path& out) {
         return false;
     }
     std::printf("drawn to %s\n", meshSvg.c_str());
-    return !d.domains.empty() && plate.domains.size() == 7 && outcome.report.triangles > 0;
+    return d.geometry.GetCount() > 0 && plate.geometry.GetCount() == 7 && outcome.report.triangles > 0;
 }
 
 // ---- a polygon cut into triangles ----

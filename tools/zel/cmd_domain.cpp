@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "args.h"
@@ -121,6 +122,7 @@ int Run(const std::vector<std::string>& args) {
         zel::tool::PrintDomains(stdout, d);
     else
         zel::tool::PrintDomainTable(stdout, d);
+    zel::tool::KeepUntilExit(std::move(d));  // the command ends here
     return 0;
 }
 

@@ -33,44 +33,41 @@ std::string JsonNumber(double v) {
     return t;
 }
 
-std::string CurveName(const DrawingDomains& d, uint32_t id) {
-    auto it = d.names.find(id);
-    return it != d.names.end() ? it->second : std::to_string(id);
-}
-
 }  // namespace
 
 void PrintDomainTable(FILE* f, const DrawingDomains& d) {
     for (const std::string& n : d.notes) std::fprintf(f, "%s\n", n.c_str());
-    std::fprintf(f, "%d curves, %zu domains\n", d.curves.GetCount(), d.domains.size());
-    if (!d.domains.empty()) {
+    const size_t domains = static_cast<size_t>(d.geometry.GetCount());
+    std::fprintf(f, "%d curves, %zu domains\n", d.curves.GetCount(), domains);
+    if (domains > 0) {
         const std::string unit = d.units.empty() ? "" : " " + d.units;
         const std::string areaHead = "area" + (d.units.empty() ? "" : " [" + d.units + "^2]");
         const std::string lengthHead = "perimeter" + (d.units.empty() ? "" : " [" + d.units + "]");
         const int areaDigits = ColumnDigits(d.area), lengthDigits = ColumnDigits(d.perimeter);
         std::vector<std::string> areas, lengths;
         size_t areaWidth = areaHead.size(), lengthWidth = lengthHead.size();
-        for (size_t i = 0; i < d.domains.size(); ++i) {
+        for (size_t i = 0; i < domains; ++i) {
             areas.push_back(Fixed(d.area[i], areaDigits));
             lengths.push_back(Fixed(d.perimeter[i], lengthDigits));
             areaWidth = std::max(areaWidth, areas.back().size());
             lengthWidth = std::max(lengthWidth, lengths.back().size());
         }
-        const int numberWidth = std::max<int>(6, static_cast<int>(std::to_string(d.domains.size()).size()));
+        const int numberWidth = std::max<int>(6, static_cast<int>(std::to_string(domains).size()));
         std::fprintf(f, "%*s  %*s  %*s  %5s  %6s\n", numberWidth, "domain", static_cast<int>(areaWidth),
                      areaHead.c_str(), static_cast<int>(lengthWidth), lengthHead.c_str(), "holes", "curves");
-        for (size_t i = 0; i < d.domains.size(); ++i) {
-            size_t curves = 0;
-            for (const DomainLoop& l : d.domains[i]) curves += l.ids.size();
+        for (size_t i = 0; i < domains; ++i) {
+            const lib::DM_DOMAIN_SHAPE& shape = d.geometry.GetDomain(static_cast<int>(i));
+            size_t curves = static_cast<size_t>(shape.outer.curves.GetCount());
+            for (const lib::DM_RING& h : shape.holes) curves += static_cast<size_t>(h.curves.GetCount());
             std::fprintf(f, "%*zu  %*s  %*s  %5zu  %6zu\n", numberWidth, i + 1, static_cast<int>(areaWidth),
                          areas[i].c_str(), static_cast<int>(lengthWidth), lengths[i].c_str(),
-                         d.domains[i].size() - 1, curves);
+                         static_cast<size_t>(shape.holes.GetCount()), curves);
         }
     }
     if (!d.unused.empty())
         std::fprintf(f, "in no domain: %zu curves (--curves names them)\n", d.unused.size());
-    if (!d.openEnds.empty())
-        std::fprintf(f, "open ends: %zu (--curves lists them with their gaps)\n", d.openEnds.size());
+    if (!d.openEnds.IsEmpty())
+        std::fprintf(f, "open ends: %d (--curves lists them with their gaps)\n", d.openEnds.GetCount());
 }
 
 std::string DomainsJson(const std::string& file, const DrawingDomains& d) {
@@ -85,19 +82,20 @@ std::string DomainsJson(const std::string& file, const DrawingDomains& d) {
         AppendJsonString(j, d.notes[i]);
     }
     j += "],\"curves\":" + std::to_string(d.curves.GetCount()) + ",\"domains\":[";
-    for (size_t i = 0; i < d.domains.size(); ++i) {
+    for (int i = 0; i < d.geometry.GetCount(); ++i) {
+        const lib::DM_DOMAIN_SHAPE& shape = d.geometry.GetDomain(i);
         if (i) j += ",";
         j += "\n{\"domain\":" + std::to_string(i + 1) + ",\"area\":" + JsonNumber(d.area[i]) +
              ",\"perimeter\":" + JsonNumber(d.perimeter[i]) +
-             ",\"holes\":" + std::to_string(d.domains[i].size() - 1) + ",\"loops\":[";
-        for (size_t k = 0; k < d.domains[i].size(); ++k) {
-            const DomainLoop& l = d.domains[i][k];
+             ",\"holes\":" + std::to_string(shape.holes.GetCount()) + ",\"loops\":[";
+        for (int k = 0; k <= shape.holes.GetCount(); ++k) {
+            const lib::DM_RING& ring = k ? shape.holes[k - 1] : shape.outer;
             j += k ? ",[" : "[";
-            for (size_t c = 0; c < l.names.size(); ++c) {
+            for (int c = 0; c < ring.curves.GetCount(); ++c) {
                 if (c) j += ",";
                 j += "{\"curve\":";
-                AppendJsonString(j, l.names[c]);
-                j += l.forward[c] ? ",\"forward\":true}" : ",\"forward\":false}";
+                AppendJsonString(j, CurveName(d, ring.curves[c].id));
+                j += ring.curves[c].forward ? ",\"forward\":true}" : ",\"forward\":false}";
             }
             j += "]";
         }
@@ -109,14 +107,14 @@ std::string DomainsJson(const std::string& file, const DrawingDomains& d) {
         AppendJsonString(j, CurveName(d, d.unused[i]));
     }
     j += "],\n\"openEnds\":[";
-    for (size_t i = 0; i < d.openEnds.size(); ++i) {
-        const OpenEnd& e = d.openEnds[i];
+    for (int i = 0; i < d.openEnds.GetCount(); ++i) {
+        const lib::DM_OPEN_END& e = d.openEnds[i];
         j += i ? ",\n{\"curve\":" : "\n{\"curve\":";
-        AppendJsonString(j, e.curve);
+        AppendJsonString(j, CurveName(d, e.curve));
         j += ",\"at\":[" + JsonNumber(e.at.x) + "," + JsonNumber(e.at.y) + "]";
         if (e.gap >= 0) {
             j += ",\"gap\":" + JsonNumber(e.gap) + ",\"to\":";
-            AppendJsonString(j, e.otherCurve);
+            AppendJsonString(j, CurveName(d, e.otherCurve));
             j += ",\"toAt\":[" + JsonNumber(e.other.x) + "," + JsonNumber(e.other.y) + "]";
         }
         j += "}";

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,21 +24,6 @@ namespace {
 
 using lib::DM_CURVE;
 using lib::DM_VTEX;
-
-// A ring of the library's domain geometry as the front end names and draws
-// it: its polyline closed (first point repeated).
-DomainLoop Describe(const lib::DM_RING& r, const std::map<uint32_t, std::string>& names) {
-    DomainLoop l;
-    for (const lib::DM_RING_CURVE& c : r.curves) {
-        l.ids.push_back(c.id);
-        auto name = names.find(c.id);
-        l.names.push_back(name != names.end() ? name->second : std::to_string(c.id));
-        l.forward.push_back(c.forward != 0);
-    }
-    for (const DM_VTEX& p : r.points) l.ring.push_back({p.x, p.y});
-    if (!l.ring.empty()) l.ring.push_back(l.ring.front());
-    return l;
-}
 
 // The point halfway along the curve's length, where its label goes.
 SvgPoint Middle(const MArray<DM_VTEX>& p) {
@@ -62,7 +48,7 @@ std::string Number(double v) {
     return t;
 }
 
-std::string PointText(const SvgPoint& p) { return "(" + Number(p.x) + ", " + Number(p.y) + ")"; }
+std::string PointText(const DM_VTEX& p) { return "(" + Number(p.x) + ", " + Number(p.y) + ")"; }
 
 // "LINE 4, ARC 2" from counts.
 std::string CountText(const MArray<lib::DXF_COUNT>& counts) {
@@ -166,34 +152,36 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     };
     step("reading " + file);
     MArray<DM_CURVE> drawn;
-    lib::MDxfReader reader;               // of a DXF drawing: the sources of drawn
-    const lib::MDxfReader* dxf = nullptr;  // &reader once read
+    // Of a DXF drawing: the sources of drawn, released once the curves are
+    // named and tagged.
+    auto reader = std::make_unique<lib::MDxfReader>();
+    const lib::MDxfReader* dxf = nullptr;  // the reader once read
     MArray<lib::NODED_PIECE> pieces;      // when noded or snapped
     if (IsDxfFile(file)) {
-        for (const std::string& l : options.layers) reader.AddLayer(l.c_str());
-        reader.SetChordTolerance(options.chord);
-        if (!reader.ReadFile(file.c_str())) {
-            error = reader.GetError().GetString();
+        for (const std::string& l : options.layers) reader->AddLayer(l.c_str());
+        reader->SetChordTolerance(options.chord);
+        if (!reader->ReadFile(file.c_str())) {
+            error = reader->GetError().GetString();
             return false;
         }
         if (!options.layers.empty()) {
-            std::string missing = MissingLayers(reader, options.layers);
+            std::string missing = MissingLayers(*reader, options.layers);
             if (!missing.empty()) {
                 error = "no curve on layer " + missing +
                         "; the drawing's layers with curves: " + LayersOf(file, options.chord);
                 return false;
             }
         }
-        drawn = std::move(reader.GetCurves());  // its sources stay with the reader
-        dxf = &reader;
-        out.units = lib::MDxfReader::UnitName(reader.GetInsUnits());
-        out.notes.push_back("entities read: " + CountText(reader.GetReadCounts()));
-        out.notes.push_back("skipped: " + CountText(reader.GetSkippedCounts()));
+        drawn = std::move(reader->GetCurves());  // its sources stay with the reader
+        dxf = reader.get();
+        out.units = lib::MDxfReader::UnitName(reader->GetInsUnits());
+        out.notes.push_back("entities read: " + CountText(reader->GetReadCounts()));
+        out.notes.push_back("skipped: " + CountText(reader->GetSkippedCounts()));
         out.notes.push_back(
             "units: " + (out.units.empty() ? std::string("none given") : out.units) +
-            "; chord tolerance " + Number(reader.GetChordTolerance()) +
-            (reader.GetRaisedChordTolerance() > 0
-                 ? " (raised from " + Number(reader.GetRaisedChordTolerance()) +
+            "; chord tolerance " + Number(reader->GetChordTolerance()) +
+            (reader->GetRaisedChordTolerance() > 0
+                 ? " (raised from " + Number(reader->GetRaisedChordTolerance()) +
                        ", finer than this drawing's size allows)"
                  : std::string()));
     } else {
@@ -215,6 +203,7 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         noder.SetNode(options.node);
         noder.SetSnapTolerance(options.snap);
         noder.Run(drawn, out.curves, pieces);
+        out.names.reserve(static_cast<size_t>(out.curves.GetCount()));
         for (int i = 0; i < out.curves.GetCount(); ++i) {
             const lib::NODED_PIECE& p = pieces[i];
             std::string name = drawnName(p.parent);
@@ -227,26 +216,36 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
                             std::to_string(noder.GetDuplicates()) + " duplicate pieces and " +
                             std::to_string(noder.GetDegenerate()) + " of no length dropped");
     } else {
+        out.names.reserve(static_cast<size_t>(drawn.GetCount()));
         for (int i = 0; i < drawn.GetCount(); ++i) out.names[drawn[i].id] = drawnName(i);
         out.curves = std::move(drawn);  // the curves drawn are the curves made
     }
-    const MArray<DM_CURVE>& read = pieces.IsEmpty() ? out.curves : drawn;
+    lib::mesh_curve_tags(out.curves, pieces, pieces.IsEmpty() ? out.curves : drawn, dxf,
+                         out.tags);
+    // What was read is named and tagged: only the curves made from it are
+    // needed from here on.
+    dxf = nullptr;
+    reader.reset();
+    drawn = MArray<DM_CURVE>();
 
     step("making the domains of " + std::to_string(out.curves.GetCount()) + " curves");
-    lib::MDomainMaker maker;
-    lib::add_curves(maker, out.curves);
-    maker.MakeDomain();
     lib::MDomainGeometry& geometry = out.geometry;
-    geometry.Build(maker, out.curves);
-    lib::mesh_curve_tags(out.curves, pieces, read, dxf, out.tags);
+    {
+        lib::MDomainMaker maker;  // released once its domains are traced
+        lib::add_curves(maker, out.curves);
+        maker.MakeDomain();
+        geometry.Build(maker, out.curves);
+    }
 
     std::vector<uint32_t> used;  // sorted once all are in
+    out.area.reserve(static_cast<size_t>(geometry.GetCount()));
+    out.perimeter.reserve(static_cast<size_t>(geometry.GetCount()));
+    auto use = [&](const lib::DM_RING& r) {
+        for (const lib::DM_RING_CURVE& c : r.curves) used.push_back(c.id);
+    };
     for (const lib::DM_DOMAIN_SHAPE& shape : geometry.GetDomains()) {
-        std::vector<DomainLoop> d;
-        d.push_back(Describe(shape.outer, out.names));
-        for (const lib::DM_RING& h : shape.holes) d.push_back(Describe(h, out.names));
-        for (const DomainLoop& l : d) used.insert(used.end(), l.ids.begin(), l.ids.end());
-        out.domains.push_back(std::move(d));
+        use(shape.outer);
+        for (const lib::DM_RING& h : shape.holes) use(h);
         out.area.push_back(shape.area);
         out.perimeter.push_back(shape.perimeter);
     }
@@ -257,27 +256,27 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
     out.unused.erase(std::unique(out.unused.begin(), out.unused.end()), out.unused.end());
 
     step("looking for open curve ends");
-    MArray<lib::DM_OPEN_END> open;
-    lib::MDomainGeometry::FindOpenEnds(out.curves, open);
-    auto nameOf = [&](uint32_t id) {
-        auto it = out.names.find(id);
-        return it != out.names.end() ? it->second : std::to_string(id);
-    };
-    for (const lib::DM_OPEN_END& e : open)
-        out.openEnds.push_back({{e.at.x, e.at.y},
-                                nameOf(e.curve),
-                                e.gap,
-                                {e.other.x, e.other.y},
-                                e.gap < 0 ? std::string() : nameOf(e.otherCurve)});
+    lib::MDomainGeometry::FindOpenEnds(out.curves, out.openEnds);
     return true;
 }
 
-std::string LoopText(const DomainLoop& l) {
+void KeepUntilExit(DrawingDomains&& d) {
+    static DrawingDomains* kept = nullptr;  // reachable to the end: not a leak
+    delete kept;
+    kept = new DrawingDomains(std::move(d));
+}
+
+std::string CurveName(const DrawingDomains& d, uint32_t id) {
+    auto it = d.names.find(id);
+    return it != d.names.end() ? it->second : std::to_string(id);
+}
+
+std::string LoopText(const DrawingDomains& d, const lib::DM_RING& ring) {
     std::string s;
-    for (size_t i = 0; i < l.names.size(); ++i) {
-        if (i) s += ' ';
-        s += l.names[i];
-        s += l.forward[i] ? '+' : '-';
+    for (const lib::DM_RING_CURVE& c : ring.curves) {
+        if (!s.empty()) s += ' ';
+        s += CurveName(d, c.id);
+        s += c.forward ? '+' : '-';
     }
     return s;
 }
@@ -285,33 +284,31 @@ std::string LoopText(const DomainLoop& l) {
 void PrintDomains(FILE* f, const DrawingDomains& d, const char* indent) {
     for (const std::string& n : d.notes) std::fprintf(f, "%s%s\n", indent, n.c_str());
     const std::string unit = d.units.empty() ? "" : " " + d.units;
-    std::fprintf(f, "%s%d curves, %zu domains\n", indent, d.curves.GetCount(), d.domains.size());
-    for (size_t i = 0; i < d.domains.size(); ++i) {
-        std::fprintf(f, "%sdomain %zu: %s\n", indent, i + 1, LoopText(d.domains[i][0]).c_str());
-        for (size_t h = 1; h < d.domains[i].size(); ++h)
-            std::fprintf(f, "%s  hole %zu: %s\n", indent, h, LoopText(d.domains[i][h]).c_str());
+    std::fprintf(f, "%s%d curves, %d domains\n", indent, d.curves.GetCount(), d.geometry.GetCount());
+    for (int i = 0; i < d.geometry.GetCount(); ++i) {
+        const lib::DM_DOMAIN_SHAPE& shape = d.geometry.GetDomain(i);
+        std::fprintf(f, "%sdomain %d: %s\n", indent, i + 1, LoopText(d, shape.outer).c_str());
+        for (int h = 0; h < shape.holes.GetCount(); ++h)
+            std::fprintf(f, "%s  hole %d: %s\n", indent, h + 1, LoopText(d, shape.holes[h]).c_str());
         std::fprintf(f, "%s  area %s%s, perimeter %s%s\n", indent, Number(d.area[i]).c_str(),
                      d.units.empty() ? "" : (unit + "^2").c_str(), Number(d.perimeter[i]).c_str(),
                      unit.c_str());
     }
     if (!d.unused.empty()) {
         std::fprintf(f, "%sin no domain:", indent);
-        for (uint32_t id : d.unused) {
-            auto it = d.names.find(id);
-            std::fprintf(f, " %s",
-                         it != d.names.end() ? it->second.c_str() : std::to_string(id).c_str());
-        }
+        for (uint32_t id : d.unused) std::fprintf(f, " %s", CurveName(d, id).c_str());
         std::fprintf(f, "\n");
     }
-    if (!d.openEnds.empty()) {
-        std::fprintf(f, "%sopen ends: %zu\n", indent, d.openEnds.size());
-        for (const OpenEnd& e : d.openEnds) {
-            std::fprintf(f, "%s  %s at %s: ", indent, e.curve.c_str(), PointText(e.at).c_str());
+    if (!d.openEnds.IsEmpty()) {
+        std::fprintf(f, "%sopen ends: %d\n", indent, d.openEnds.GetCount());
+        for (const lib::DM_OPEN_END& e : d.openEnds) {
+            std::fprintf(f, "%s  %s at %s: ", indent, CurveName(d, e.curve).c_str(),
+                         PointText(e.at).c_str());
             if (e.gap < 0)
                 std::fprintf(f, "no other open end\n");
             else
                 std::fprintf(f, "gap %s%s to %s at %s\n", Number(e.gap).c_str(), unit.c_str(),
-                             e.otherCurve.c_str(), PointText(e.other).c_str());
+                             CurveName(d, e.otherCurve).c_str(), PointText(e.other).c_str());
         }
     }
 }
@@ -323,32 +320,42 @@ namespace {
 // reads as a hole with something inside.
 std::vector<SvgShape> DomainFaces(const DrawingDomains& d, std::vector<SvgLabel>& labels,
                                   bool& anyInHole) {
+    auto ids = [](const lib::DM_RING& r) {
+        std::set<uint32_t> s;
+        for (const lib::DM_RING_CURVE& c : r.curves) s.insert(c.id);
+        return s;
+    };
+    // The ring as a closed polyline (first point repeated).
+    auto polyline = [](const lib::DM_RING& r) {
+        std::vector<SvgPoint> p;
+        for (const DM_VTEX& v : r.points) p.push_back({v.x, v.y});
+        if (!p.empty()) p.push_back(p.front());
+        return p;
+    };
     std::set<std::set<uint32_t>> holeLoops;
-    for (const std::vector<DomainLoop>& domain : d.domains)
-        for (size_t h = 1; h < domain.size(); ++h)
-            holeLoops.insert(std::set<uint32_t>(domain[h].ids.begin(), domain[h].ids.end()));
+    for (const lib::DM_DOMAIN_SHAPE& shape : d.geometry.GetDomains())
+        for (const lib::DM_RING& h : shape.holes) holeLoops.insert(ids(h));
     std::vector<SvgShape> shapes;
     MColorGenerator colours(12345);
     anyInHole = false;
-    for (size_t i = 0; i < d.domains.size(); ++i) {
-        const std::vector<DomainLoop>& domain = d.domains[i];
+    for (int i = 0; i < d.geometry.GetCount(); ++i) {
+        const lib::DM_DOMAIN_SHAPE& shape = d.geometry.GetDomain(i);
         const uint32_t c = colours.GetNextColor();  // 0x00BBGGRR
         char rgb[8];
         std::snprintf(rgb, sizeof rgb, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF,
                       (c >> 16) & 0xFF);
         SvgShape face;
-        face.points = domain[0].ring;
-        for (size_t h = 1; h < domain.size(); ++h) face.holes.push_back(domain[h].ring);
-        const bool inHole =
-            holeLoops.count(std::set<uint32_t>(domain[0].ids.begin(), domain[0].ids.end())) != 0;
+        face.points = polyline(shape.outer);
+        for (const lib::DM_RING& h : shape.holes) face.holes.push_back(polyline(h));
+        const bool inHole = holeLoops.count(ids(shape.outer)) != 0;
         anyInHole = anyInHole || inHole;
         face.fill = inHole ? "white" : rgb;
         face.fillOpacity = inHole ? 1 : 0.55;
         face.hatched = inHole;
         face.stroke = "none";
         shapes.push_back(std::move(face));
-        labels.push_back(
-            {InteriorPoint(domain[0].ring, shapes.back().holes), std::to_string(i + 1), true});
+        labels.push_back({InteriorPoint(shapes.back().points, shapes.back().holes),
+                          std::to_string(i + 1), true});
     }
     return shapes;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "svg.h"
@@ -46,45 +47,37 @@ bool IsDxfFile(const std::string& file);
 // One loop of a domain: its curves in walking order (ids and names), whether
 // each is walked from its first point to its last, and the closed polyline
 // it traces.
-struct DomainLoop {
-    std::vector<uint32_t> ids;
-    std::vector<std::string> names;
-    std::vector<bool> forward;
-    std::vector<SvgPoint> ring;
-};
-
-// A curve end that meets no other curve, and how far the nearest other such
-// end is (gap < 0: there is none).
-struct OpenEnd {
-    SvgPoint at;
-    std::string curve;
-    double gap = -1;
-    SvgPoint other{};
-    std::string otherCurve;
-};
-
 struct DrawingDomains {
-    MArray<lib::DM_CURVE> curves;           // as given to the maker
-    std::map<uint32_t, std::string> names;  // curve id -> what the user drew
-    // Each domain: its outer loop (counter-clockwise), then its holes.
-    std::vector<std::vector<DomainLoop>> domains;
+    MArray<lib::DM_CURVE> curves;                     // as given to the maker
+    std::unordered_map<uint32_t, std::string> names;  // curve id -> what the user drew
+    // The domains: per domain its outer ring (counter-clockwise), its holes,
+    // the curves each walks, its area and perimeter.
+    lib::MDomainGeometry geometry;
     std::vector<double> area, perimeter;  // per domain, holes subtracted / included
     std::vector<uint32_t> unused;         // ids of curves in no domain, ascending
-    std::vector<OpenEnd> openEnds;
-    std::vector<std::string> notes;  // what reading and preparing did, one line each
-    std::string units;               // unit of the coordinates ("mm"), or empty
-    lib::MDomainGeometry geometry;   // the domains' rings, in the order above
+    MArray<lib::DM_OPEN_END> openEnds;    // curve ends that meet no other curve's end
+    std::vector<std::string> notes;       // what reading and preparing did, one line each
+    std::string units;                    // unit of the coordinates ("mm"), or empty
     lib::MESH_CURVE_TAGS tags =
         lib::MESH_CURVE_TAGS();  // ring edge tags for the mesher (arcs with their circle)
 };
 
-// Reads the curve file or DXF drawing, prepares it and builds its domains.
-// False with error set when the file cannot be read or is malformed.
 bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
                          DrawingDomains& out, std::string& error);
 
 // "1+ 2- 3+": the loop's curve names, + walked forward, - backward.
-std::string LoopText(const DomainLoop& loop);
+// Holds the domains until the process exits, for a command about to end:
+// the exit returns their memory at once, where freeing a large drawing's
+// curves, names and rings block by block costs a noticeable part of the
+// command. A later call frees what the one before kept.
+void KeepUntilExit(DrawingDomains&& d);
+
+// What the user drew as the curve of this id (its id when it has no name).
+std::string CurveName(const DrawingDomains& d, uint32_t id);
+
+// A ring's curves by name, each followed by + (walked from its first point)
+// or - (from its last).
+std::string LoopText(const DrawingDomains& d, const lib::DM_RING& ring);
 
 // The notes, the counts, each domain with its holes, area and perimeter, the
 // curves in no domain and the open ends, one line each, every line starting

@@ -155,6 +155,7 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
         int order;  // curve position * 2 + (0 first point, 1 last)
     };
     std::vector<End> ends;
+    ends.reserve(2 * static_cast<size_t>(curves.GetCount()));
     for (int i = 0; i < curves.GetCount(); ++i) {
         const zel::MArray<DM_VTEX>& P = curves[i].points;
         if (P.GetCount() < 2) continue;
@@ -163,49 +164,151 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
         ends.push_back({a, curves[i].id, 2 * i});
         ends.push_back({b, curves[i].id, 2 * i + 1});
     }
-    auto byX = [](const End& u, const End& v) {
-        return u.p.x < v.p.x || (u.p.x == v.p.x && u.order < v.order);
+    // In x order, then y: ends of equal x (a drawing's aligned walls give
+    // long runs of them) form runs sorted by y, searched by bisection, so an
+    // end looks only at the runs within the merge distance in x and, in
+    // each, at the ends within it in y.
+    std::sort(ends.begin(), ends.end(), [](const End& u, const End& v) {
+        if (u.p.x != v.p.x) return u.p.x < v.p.x;
+        if (u.p.y != v.p.y) return u.p.y < v.p.y;
+        return u.order < v.order;
+    });
+    std::vector<size_t> runStart;  // index of the first end of each run of equal x
+    for (size_t i = 0; i < ends.size(); ++i)
+        if (i == 0 || ends[i].p.x != ends[i - 1].p.x) runStart.push_back(i);
+    runStart.push_back(ends.size());
+    auto metInRun = [&](size_t run, size_t self) {
+        const auto first = ends.begin() + static_cast<std::ptrdiff_t>(runStart[run]);
+        const auto last = ends.begin() + static_cast<std::ptrdiff_t>(runStart[run + 1]);
+        const DM_VTEX& p = ends[self].p;
+        auto it = std::lower_bound(first, last, p.y - tol,
+                                   [](const End& e, double y) { return e.p.y < y; });
+        for (; it != last && it->p.y - p.y < tol; ++it)
+            if (static_cast<size_t>(it - ends.begin()) != self && meet(it->p, p)) return true;
+        return false;
     };
-    std::sort(ends.begin(), ends.end(), byX);
     std::vector<End> open;
-    for (size_t i = 0; i < ends.size(); ++i) {
-        bool met = false;
-        for (size_t j = i; !met && j-- > 0 && ends[i].p.x - ends[j].p.x < tol;)
-            met = meet(ends[i].p, ends[j].p);
-        for (size_t j = i + 1; !met && j < ends.size() && ends[j].p.x - ends[i].p.x < tol; ++j)
-            met = meet(ends[i].p, ends[j].p);
-        if (!met) open.push_back(ends[i]);
-    }
-    // Nearest other open end: the ends are in x order, so the search on each
-    // side stops once the x distance alone is no nearer than the best found.
-    // Candidates are compared by their squared distance; only a nearer one
-    // pays for the root.
-    std::vector<DM_OPEN_END> found(open.size());
-    for (size_t i = 0; i < open.size(); ++i) {
-        DM_OPEN_END e{open[i].p, open[i].id, -1, {0, 0}, 0};
-        double best2 = 0;
-        auto consider = [&](size_t j) {
-            const double dx = open[j].p.x - e.at.x, dy = open[j].p.y - e.at.y;
-            const double d2 = dx * dx + dy * dy;
-            if (e.gap < 0 || d2 < best2) {
-                const double d = std::hypot(dx, dy);
-                if (e.gap >= 0 && !(d < e.gap)) return;  // nearer only by rounding
-                best2 = d2;
-                e.gap = d;
-                e.other = open[j].p;
-                e.otherCurve = open[j].id;
-            }
+    const size_t runs = runStart.size() - 1;
+    for (size_t r = 0; r < runs; ++r)
+        for (size_t i = runStart[r]; i < runStart[r + 1]; ++i) {
+            const double x = ends[i].p.x;
+            bool met = metInRun(r, i);
+            for (size_t q = r; !met && q-- > 0 && x - ends[runStart[q]].p.x < tol;)
+                met = metInRun(q, i);
+            for (size_t q = r + 1; !met && q < runs && ends[runStart[q]].p.x - x < tol; ++q)
+                met = metInRun(q, i);
+            if (!met) open.push_back(ends[i]);
+        }
+    // Nearest other open end, by a uniform grid over the open ends with about
+    // two ends a cell, searched ring by ring around the end's cell. Of ends
+    // equally near, the one first in (x, curve order) order after this end,
+    // else the nearest before it in that order, is taken.
+    std::sort(open.begin(), open.end(), [](const End& u, const End& v) {
+        return u.p.x < v.p.x || (u.p.x == v.p.x && u.order < v.order);
+    });
+    const size_t n = open.size();
+    std::vector<DM_OPEN_END> found(n);
+    if (n > 0) {
+        double x0 = open[0].p.x, x1 = x0, y0 = open[0].p.y, y1 = y0;
+        for (const End& e : open) {
+            x0 = std::min(x0, e.p.x);
+            x1 = std::max(x1, e.p.x);
+            y0 = std::min(y0, e.p.y);
+            y1 = std::max(y1, e.p.y);
+        }
+        const double w = x1 - x0, h = y1 - y0;
+        const double cells = std::max(1.0, static_cast<double>(n) / 2);
+        double side = std::sqrt(w * h / cells);
+        if (!(side > 0)) side = std::max(w, h) / cells;
+        // Cells per axis, bounded so that the grid's size stays near n.
+        auto count = [&](double extent) {
+            if (!(side > 0) || !std::isfinite(extent / side)) return 1;
+            return static_cast<int>(std::clamp(extent / side, 1.0, cells));
         };
-        for (size_t j = i + 1; j < open.size() && (e.gap < 0 || open[j].p.x - e.at.x < e.gap); ++j)
-            consider(j);
-        for (size_t j = i; j-- > 0 && (e.gap < 0 || e.at.x - open[j].p.x < e.gap);) consider(j);
-        found[i] = e;
+        const int gx = count(w), gy = count(h);
+        const double sx = gx > 1 ? w / gx : 0, sy = gy > 1 ? h / gy : 0;
+        auto cell = [](double offset, double side, int cells) {
+            const double t = side > 0 ? offset / side : 0;
+            if (!(t > 0)) return 0;
+            return t >= cells - 1 ? cells - 1 : static_cast<int>(t);
+        };
+        auto cellX = [&](double x) { return cell(x - x0, sx, gx); };
+        auto cellY = [&](double y) { return cell(y - y0, sy, gy); };
+        // Ends by cell: counting sort of their positions in `open`.
+        const size_t gridSize = static_cast<size_t>(gx) * static_cast<size_t>(gy);
+        std::vector<uint32_t> cellStart(gridSize + 1, 0), inCell(n);
+        std::vector<uint32_t> cellOf(n);
+        for (size_t i = 0; i < n; ++i) {
+            cellOf[i] = static_cast<uint32_t>(static_cast<size_t>(cellY(open[i].p.y)) * gx +
+                                              static_cast<size_t>(cellX(open[i].p.x)));
+            ++cellStart[cellOf[i] + 1];
+        }
+        for (size_t c = 0; c < gridSize; ++c) cellStart[c + 1] += cellStart[c];
+        {
+            std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+            for (size_t i = 0; i < n; ++i) inCell[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
+        }
+        // The smaller cell side bounds how near an end outside the rings
+        // searched can be, less a margin far above the rounding of the cell
+        // positions.
+        const double step = gx > 1 && gy > 1 ? std::min(sx, sy) : (gx > 1 ? sx : sy);
+        const double slack =
+            1e-9 * step +
+            1e-12 * std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+        const int maxRing = std::max(gx, gy);
+        for (size_t i = 0; i < n; ++i) {
+            DM_OPEN_END e{open[i].p, open[i].id, -1, {0, 0}, 0};
+            size_t bestRank = 0;
+            double best2 = 0;  // the square of the gap, to pass over far ends cheaply
+            auto consider = [&](size_t j) {
+                if (j == i) return;
+                const double dx = open[j].p.x - e.at.x, dy = open[j].p.y - e.at.y;
+                const double d2 = dx * dx + dy * dy;
+                // Rounding moves a square by a few parts in 1e16 only: an end
+                // this much farther is never nearer nor equally near.
+                if (e.gap >= 0 && best2 > 1e-280 && d2 > best2 * (1 + 1e-9)) return;
+                const double d = std::hypot(dx, dy);
+                const size_t rank = j > i ? j - i : n + (i - j);
+                if (e.gap < 0 || d < e.gap || (d == e.gap && rank < bestRank)) {
+                    e.gap = d;
+                    best2 = d2;
+                    bestRank = rank;
+                    e.other = open[j].p;
+                    e.otherCurve = open[j].id;
+                }
+            };
+            const int cx = static_cast<int>(cellOf[i] % static_cast<uint32_t>(gx));
+            const int cy = static_cast<int>(cellOf[i] / static_cast<uint32_t>(gx));
+            auto visit = [&](int x, int y) {
+                if (x < 0 || y < 0 || x >= gx || y >= gy) return;
+                const size_t c = static_cast<size_t>(y) * gx + static_cast<size_t>(x);
+                for (uint32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) consider(inCell[k]);
+            };
+            for (int r = 0; r <= maxRing; ++r) {
+                if (r == 0) {
+                    visit(cx, cy);
+                } else {
+                    for (int x = cx - r; x <= cx + r; ++x) {
+                        visit(x, cy - r);
+                        visit(x, cy + r);
+                    }
+                    for (int y = cy - r + 1; y <= cy + r - 1; ++y) {
+                        visit(cx - r, y);
+                        visit(cx + r, y);
+                    }
+                }
+                // Ends beyond ring r are at least r cell sides away.
+                if (e.gap >= 0 && step > 0 && e.gap < r * step - slack) break;
+            }
+            found[i] = e;
+        }
     }
-    std::vector<size_t> order(open.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](size_t u, size_t v) { return open[u].order < open[v].order; });
-    for (size_t i : order) out.Add(found[i]);
+    out.SetSize(static_cast<int>(n));
+    for (size_t i = 0; i < n; ++i) out[static_cast<int>(i)] = found[order[i]];
 }
 
 }  // namespace zel::lib
