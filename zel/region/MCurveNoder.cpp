@@ -624,11 +624,16 @@ private:
     // Phase 4: the pieces between the cuts, without repeated points.
     std::vector<Piece> SplitAtCuts() {
         std::vector<Piece> all;
+        all.reserve(m_pts.size());
+        // Per curve, reused from curve to curve.
+        std::vector<char> cutAt;  // cut at an existing point
+        std::vector<std::vector<std::pair<double, DM_VTEX>>> inner;
         for (int c = 0; c < Curves(); ++c) {
             const Polyline& p = m_pts[c];
             const int segs = Segments(c);
-            std::vector<bool> cutAt(p.size(), false);  // cut at an existing point
-            std::vector<std::vector<std::pair<double, DM_VTEX>>> inner(segs);
+            cutAt.assign(p.size(), 0);
+            if (inner.size() < static_cast<size_t>(segs)) inner.resize(static_cast<size_t>(segs));
+            for (int k = 0; k < segs; ++k) inner[static_cast<size_t>(k)].clear();
             for (int k = 0; k < segs; ++k) {
                 for (const DM_VTEX& q : m_cuts[c][k]) {
                     if (Same(q, p[k])) {
@@ -649,6 +654,7 @@ private:
                         v.end());
             }
             Piece cur{{p[0]}, c};
+            cur.points.reserve(p.size());  // the whole curve when it has no cut
             auto add = [&](DM_VTEX q) {
                 if (!Same(cur.points.back(), q)) cur.points.push_back(q);
             };
