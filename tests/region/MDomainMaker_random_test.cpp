@@ -94,6 +94,9 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
     for (int round = 0; round < 520; ++round) {
         Maker fast, plain;
         plain.m_bPlainScan = true;
+        // The fast scan on the renumbered graph in most rounds, on the
+        // host's numbering (as small graphs run) in the others.
+        fast.m_renumberFrom = round % 3 == 0 ? 1 << 30 : 0;
         if (round >= 460) {
             // Rings of 20 to 40 sides (on both sides of the size at which
             // the hole test finds rings by box or by strip) about a few

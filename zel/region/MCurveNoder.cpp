@@ -253,7 +253,7 @@ private:
     // cells around a point hold a bounded number of them whatever the
     // tolerance.
     void SnapEnds() {
-        std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int>, GridCellHash> grid;
+        CellLists grid(2 * static_cast<size_t>(Curves()));
         for (int c = 0; c < Curves(); ++c) {
             for (int which = 0; which < 2; ++which) {
                 const int idx = which == 0 ? 0 : Segments(c);
@@ -263,22 +263,21 @@ private:
                 double bestD = m_snap;
                 for (int64_t i = cx - 1; i <= cx + 1; ++i) {
                     for (int64_t j = cy - 1; j <= cy + 1; ++j) {
-                        auto it = grid.find({i, j});
-                        if (it == grid.end()) continue;
-                        for (int r : it->second) {
+                        grid.Find(i, j, [&](int r) {
                             const double d = std::hypot(m_reps[r].x - p.x, m_reps[r].y - p.y);
                             if (d < m_snap && (best < 0 || d < bestD || (d == bestD && r < best))) {
                                 bestD = d;
                                 best = r;
                             }
-                        }
+                            return false;
+                        });
                     }
                 }
                 if (best < 0) {
                     best = static_cast<int>(m_reps.size());
                     m_reps.push_back(p);
                     m_ends.emplace_back();
-                    grid[{cx, cy}].push_back(best);
+                    grid.Add(cx, cy, best);
                 } else if (!Same(p, m_reps[best])) {
                     ++snapped;
                     p = m_reps[best];
@@ -585,18 +584,29 @@ private:
             for (const auto& seg : curve) anyCut = anyCut || !seg.empty();
         if (!anyCut) return;
         const double hair = Hair();
-        std::unordered_map<std::pair<int64_t, int64_t>, std::vector<DM_VTEX>, GridCellHash> grid;
+        size_t count = 0;
+        for (const Polyline& p : m_pts) count += p.size();
+        for (const auto& curve : m_cuts)
+            for (const auto& seg : curve) count += seg.size();
+        std::vector<DM_VTEX> kept;  // the points found in no earlier point's hair
+        kept.reserve(count);
+        CellLists grid(count);
         auto find = [&](DM_VTEX q, bool add) {
             const int64_t cx = GridCell(q.x, hair), cy = GridCell(q.y, hair);
-            for (int64_t i = cx - 1; i <= cx + 1; ++i) {
-                for (int64_t j = cy - 1; j <= cy + 1; ++j) {
-                    auto it = grid.find({i, j});
-                    if (it == grid.end()) continue;
-                    for (const DM_VTEX& r : it->second)
-                        if (std::fabs(r.x - q.x) <= hair && std::fabs(r.y - q.y) <= hair) return r;
-                }
+            DM_VTEX found = q;
+            auto near = [&](int k) {
+                const DM_VTEX& r = kept[static_cast<size_t>(k)];
+                if (std::fabs(r.x - q.x) > hair || std::fabs(r.y - q.y) > hair) return false;
+                found = r;
+                return true;
+            };
+            for (int64_t i = cx - 1; i <= cx + 1; ++i)
+                for (int64_t j = cy - 1; j <= cy + 1; ++j)
+                    if (grid.Find(i, j, near)) return found;
+            if (add) {
+                grid.Add(cx, cy, static_cast<int>(kept.size()));
+                kept.push_back(q);
             }
-            if (add) grid[{cx, cy}].push_back(q);
             return q;
         };
         auto merge = [&](DM_VTEX& q) {
@@ -614,11 +624,16 @@ private:
     // Phase 4: the pieces between the cuts, without repeated points.
     std::vector<Piece> SplitAtCuts() {
         std::vector<Piece> all;
+        all.reserve(m_pts.size());
+        // Per curve, reused from curve to curve.
+        std::vector<char> cutAt;  // cut at an existing point
+        std::vector<std::vector<std::pair<double, DM_VTEX>>> inner;
         for (int c = 0; c < Curves(); ++c) {
             const Polyline& p = m_pts[c];
             const int segs = Segments(c);
-            std::vector<bool> cutAt(p.size(), false);  // cut at an existing point
-            std::vector<std::vector<std::pair<double, DM_VTEX>>> inner(segs);
+            cutAt.assign(p.size(), 0);
+            if (inner.size() < static_cast<size_t>(segs)) inner.resize(static_cast<size_t>(segs));
+            for (int k = 0; k < segs; ++k) inner[static_cast<size_t>(k)].clear();
             for (int k = 0; k < segs; ++k) {
                 for (const DM_VTEX& q : m_cuts[c][k]) {
                     if (Same(q, p[k])) {
@@ -639,6 +654,7 @@ private:
                         v.end());
             }
             Piece cur{{p[0]}, c};
+            cur.points.reserve(p.size());  // the whole curve when it has no cut
             auto add = [&](DM_VTEX q) {
                 if (!Same(cur.points.back(), q)) cur.points.push_back(q);
             };

@@ -85,6 +85,10 @@ protected:
     // clean-up passes rescan all vertices. Same results, slower; kept as the
     // reference for the fast scan.
     bool m_bPlainScan = false;
+    // The fast scan runs on a cache-friendly renumbering of graphs of at
+    // least this many vertices; smaller ones stay in the cache as they are.
+    // Same results either way.
+    int m_renumberFrom = 4096;
 
     // ---- construction steps ----
     // 1 when S was split into A and B, 0 when S is a final face.

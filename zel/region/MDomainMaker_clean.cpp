@@ -93,6 +93,10 @@ void MDomainMaker::MarkCurvedDuplicates(IntSet& dup) const {
     auto isMid = [&](int v) {
         return !isEnd[static_cast<size_t>(v)] && VtexCurvArray[v].GetCount() == 2;
     };
+    // Without mid-point vertices (no curved curves) there is no chain.
+    bool anyMid = false;
+    for (int v = 0; v < nv && !anyMid; ++v) anyMid = isMid(v);
+    if (!anyMid) return;
 
     struct Chain {
         int a, b;            // end vertices, a <= b

@@ -46,9 +46,10 @@ void MDomainMaker::MakeDomain() {
     }
 
     // The plain scan keeps the host's numbering: it is the reference for the
-    // renumbered one.
-    const bool renumber =
-        !m_bPlainScan && VtexCurvArray.GetCount() == nv && CurvEndArray.GetCount() == nc && nc > 0;
+    // renumbered one. A graph small enough to stay in the processor's cache
+    // gains nothing from the renumbering and would pay for its copies.
+    const bool renumber = !m_bPlainScan && VtexCurvArray.GetCount() == nv &&
+                          CurvEndArray.GetCount() == nc && nc > 0 && nv >= m_renumberFrom;
     if (!renumber) {
         SortByAngle();
         FindDomains(order, firstSurf, holeCounts);
