@@ -155,12 +155,7 @@ BENCHMARK(BM_SquaresPlainScan)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMill
 
 // Drawings shaped like real ones: noded, then made into domains.
 void RunDrawing(benchmark::State& state, const std::vector<zel_bench::Curve>& curves) {
-    zel::MArray<zel::lib::DM_CURVE> drawn;
-    for (size_t i = 0; i < curves.size(); ++i) {
-        zel::lib::DM_CURVE c{static_cast<uint32_t>(i + 1), 0, {}};
-        for (const DM_VTEX& p : curves[i]) c.points.Add(p);
-        drawn.Add(c);
-    }
+    const zel::MArray<zel::lib::DM_CURVE> drawn = zel_bench::ToCurves(curves);
     int faces = 0;
     for (auto _ : state) {
         zel::lib::MCurveNoder noder;

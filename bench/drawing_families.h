@@ -17,11 +17,23 @@
 #include <random>
 #include <vector>
 
+#include "zel/region/curve_file.h"
 #include "zel/region/domain_records.h"
 
 namespace zel_bench {
 
 using Curve = std::vector<zel::lib::DM_VTEX>;
+
+// The drawing as the library's curves, numbered 1, 2, ... in order.
+inline zel::MArray<zel::lib::DM_CURVE> ToCurves(const std::vector<Curve>& curves) {
+    zel::MArray<zel::lib::DM_CURVE> drawn;
+    for (size_t i = 0; i < curves.size(); ++i) {
+        zel::lib::DM_CURVE c{static_cast<uint32_t>(i + 1), 0, {}};
+        for (const zel::lib::DM_VTEX& p : curves[i]) c.points.Add(p);
+        drawn.Add(c);
+    }
+    return drawn;
+}
 
 // An arc about (cx, cy) of radius r from angle a0 to a1 (radians), as
 // `chords` chords.

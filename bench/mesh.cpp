@@ -182,12 +182,7 @@ std::vector<zel_bench::Curve> RandomLines() {
 // Curves noded, made into domains, and each domain's rings taken as the
 // mesher's input.
 Case FromCurves(const std::vector<zel_bench::Curve>& curves) {
-    zel::MArray<zel::lib::DM_CURVE> drawn;
-    for (size_t i = 0; i < curves.size(); ++i) {
-        zel::lib::DM_CURVE c{static_cast<uint32_t>(i + 1), 0, {}};
-        for (const DM_VTEX& p : curves[i]) c.points.Add(p);
-        drawn.Add(c);
-    }
+    const zel::MArray<zel::lib::DM_CURVE> drawn = zel_bench::ToCurves(curves);
     zel::lib::MCurveNoder noder;
     noder.SetNode(true);
     zel::MArray<zel::lib::DM_CURVE> noded;
