@@ -126,12 +126,20 @@ enum class Side { kOut, kIn, kOn };
 // within its edge tolerance of the boundary being on it.
 inline Side PointSideOfVtexLoop(double x, double y, const int* vtex, int count,
                                 const zel::MArray<DM_VTEX>& coord) {
-    if (!BoxOfVtex(vtex, count, coord).Holds(x, y)) return Side::kOut;
-    zel::MArray<T_POINT2D> poly;
-    for (int i = 0; i < count; ++i) poly.Add(T_POINT2D{coord[vtex[i]].x, coord[vtex[i]].y});
+    // MGeomFunc::IsPointInPolygon2's test in one pass over the loop, without
+    // copying it: on an edge (within its 1e-10) is kOn, else the exact
+    // crossings to the left decide.
+    if (count < 3 || !BoxOfVtex(vtex, count, coord).Holds(x, y)) return Side::kOut;
     const T_POINT2D p{x, y};
-    if (!MGeomFunc::IsPointInPolygon2(p, poly, 1)) return Side::kOut;
-    return MGeomFunc::IsPointInPolygon2(p, poly, 0) ? Side::kIn : Side::kOn;
+    int crossings = 0;
+    for (int i = 0; i < count; ++i) {
+        const DM_VTEX& u = coord[vtex[i]];
+        const DM_VTEX& w = coord[vtex[i + 1 < count ? i + 1 : 0]];
+        const T_POINT2D a{u.x, u.y}, b{w.x, w.y};
+        if (MGeomFunc::IsPointOnEdge2(p, a, b)) return Side::kOn;
+        crossings += MGeomFunc::EdgeCrossesRayLeft(p, a, b);
+    }
+    return crossings % 2 ? Side::kIn : Side::kOut;
 }
 inline Side PointSideOfVtexLoop(double x, double y, const zel::MArray<int>& vtex,
                                 const zel::MArray<DM_VTEX>& coord) {
