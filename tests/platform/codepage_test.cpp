@@ -74,6 +74,10 @@ TEST(CodePage, ReplaceModeMarksEachOffendingElement) {
                                 "B",
                                 bytes, ConvertMode::Replace));
     EXPECT_EQ(bytes, "A?B");
+    // The CP949 converter takes in a trailing bad pair before refusing it.
+    ASSERT_TRUE(ConvertCodePage(949, CP_UTF8, "\xA2\xA2\xA2\xA2\xA2\xA2\xA2\xE8", bytes,
+                                ConvertMode::Replace));
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), "\xEF\xBF\xBD");
 }
 
 TEST(CodePage, AnsiCodePageFollowsHostThenOverrideThenLocale) {

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -191,9 +192,18 @@ bool Iconv(const char* to, const char* from, const char* in, size_t n, std::stri
             break;
         }
         // EINVAL: the input ends inside a sequence, which is dropped whole.
-        size_t skip = errno == EINVAL ? il : OffendingLength(unit, ip, il);
+        // Some converters (glibc's CP949) take in the whole input and then
+        // report EILSEQ with nothing left: what they rejected is already
+        // consumed, so it gets one replacement and the descriptor's pending
+        // state is dropped before flushing.
+        const bool consumed = il == 0;
+        size_t skip = errno == EINVAL ? il : std::min(il, OffendingLength(unit, ip, il));
         ip += skip;
         il -= skip;
+        if (consumed) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            flushing = true;
+        }
         if (result.size() - used < replacement.size())
             result.resize(result.size() * 2 + replacement.size());
         std::memcpy(result.data() + used, replacement.data(), replacement.size());
