@@ -82,7 +82,46 @@ struct Item {
     double minx, maxx, miny, maxy;
     int curve;  // -1 for an end point
     int k;      // segment from point k to k + 1, or the end point's number
+    // A segment runs from (minx, miny) to (maxx, maxy) when rising, else
+    // from (minx, maxy) to (maxx, miny); its direction does not matter here.
+    bool rising = true;
 };
+
+// Whether segments s and u certainly neither meet nor come within `hair` of
+// each other's lines, decided in floating point from their boxes: one lies
+// strictly on one side of the other's line, and each has an end farther
+// than the hair from the other's line, by margins above the rounding of the
+// products. False whenever that is not certain, so that the exact test
+// still sees every pair that may meet or lie near collinear.
+inline bool SurelyApart(const Item& s, const Item& u, double hair) {
+    const double ax = s.minx, ay = s.rising ? s.miny : s.maxy;
+    const double bx = s.maxx, by = s.rising ? s.maxy : s.miny;
+    const double cx = u.minx, cy = u.rising ? u.miny : u.maxy;
+    const double dx = u.maxx, dy = u.rising ? u.maxy : u.miny;
+    // Orientation of q against p0 -> p1 and a bound on its rounding error.
+    struct Orient {
+        double o, err;
+    };
+    auto orient = [](double p0x, double p0y, double p1x, double p1y, double qx, double qy) {
+        const double l = (p1x - p0x) * (qy - p0y), r = (p1y - p0y) * (qx - p0x);
+        return Orient{l - r, 1e-14 * (std::fabs(l) + std::fabs(r))};
+    };
+    auto sameSide = [](Orient p, Orient q) {
+        return (p.o > p.err && q.o > q.err) || (p.o < -p.err && q.o < -q.err);
+    };
+    // |o| is the distance from the line times the line's length, which is
+    // at most the sum of its sides.
+    auto far = [](Orient p, double reach) { return std::fabs(p.o) > 2 * p.err + reach; };
+    const double reachS = 2 * hair * ((bx - ax) + std::fabs(by - ay));
+    const double reachU = 2 * hair * ((dx - cx) + std::fabs(dy - cy));
+    const Orient o1 = orient(ax, ay, bx, by, cx, cy), o2 = orient(ax, ay, bx, by, dx, dy);
+    const bool farS = far(o1, reachS) || far(o2, reachS);
+    if (!farS) return false;
+    const Orient o3 = orient(cx, cy, dx, dy, ax, ay);
+    if (sameSide(o1, o2)) return far(o3, reachU) || far(orient(cx, cy, dx, dy, bx, by), reachU);
+    const Orient o4 = orient(cx, cy, dx, dy, bx, by);
+    return sameSide(o3, o4) && (far(o3, reachU) || far(o4, reachU));
+}
 
 // Hash of a segment's ends (lower end first); -0 and 0 hash alike, as they
 // compare equal.
@@ -102,13 +141,14 @@ struct EndsHash {
 
 // Pairs of items whose boxes overlap, by a sweep along x: items sorted by
 // their left side, each paired with the later items that start before its
-// right side ends and overlap it in y, in that order. The later items are
+// right side ends and overlap it in y, in that order. Pairs that `keep`
+// turns down are left out before they are ordered. The later items are
 // looked up in horizontal strips about as high as the items are on average,
 // so that items far apart in y (the other side of a ring, other rings
 // around it) are not looked at; an item spanning many strips is looked at
 // by every item whose range it starts in, and looks at all of its own.
-template <class F>
-void OverlappingPairs(std::vector<Item>& items, F&& visit) {
+template <class F, class K>
+void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.minx < b.minx; });
     const size_t n = items.size();
@@ -156,12 +196,16 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit) {
                              a.maxx, [](double x, const Item& it) { return x < it.minx; }) -
             items.begin());
         later.clear();
+        auto add = [&](size_t j) {
+            const Item& b = items[j];
+            if (b.miny <= a.maxy && a.miny <= b.maxy && keep(a, b)) later.push_back(j);
+        };
         if (tall(a)) {
-            for (size_t j = i + 1; j < end; ++j) later.push_back(j);
+            for (size_t j = i + 1; j < end; ++j) add(j);
         } else {
             auto take = [&](const size_t* from, const size_t* to) {
                 for (const size_t* k = std::upper_bound(from, to, i); k != to && *k < end; ++k)
-                    later.push_back(*k);
+                    add(*k);
             };
             for (int s = strip(a.miny); s <= strip(a.maxy); ++s)
                 take(listed.data() + start[s], listed.data() + start[s + 1]);
@@ -169,10 +213,7 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit) {
             std::sort(later.begin(), later.end());
             later.erase(std::unique(later.begin(), later.end()), later.end());
         }
-        for (size_t j : later) {
-            const Item& b = items[j];
-            if (b.miny <= a.maxy && a.miny <= b.maxy) visit(a, b);
-        }
+        for (size_t j : later) visit(a, items[j]);
     }
 }
 
@@ -241,7 +282,7 @@ private:
                 const DM_VTEX a = m_pts[c][k], b = m_pts[c][k + 1];
                 if (Same(a, b)) continue;
                 items.push_back({std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
-                                 std::max(a.y, b.y), c, k});
+                                 std::max(a.y, b.y), c, k, (a.x <= b.x) == (a.y <= b.y)});
             }
         }
         return items;
@@ -317,7 +358,6 @@ private:
             return ch;
         };
         OverlappingPairs(items, [&](const Item& a, const Item& b) {
-            if ((a.curve < 0) == (b.curve < 0)) return;
             const Item& point = a.curve < 0 ? a : b;
             const Item& seg = a.curve < 0 ? b : a;
             const Polyline& pts = m_pts[seg.curve];
@@ -340,7 +380,7 @@ private:
             const DM_VTEX q{s0.x + t * (s1.x - s0.x), s0.y + t * (s1.y - s0.y)};
             if (std::hypot(p.x - q.x, p.y - q.y) >= m_snap) return;
             of(seg.curve).into[seg.k].push_back({t, p});
-        });
+        }, [](const Item& a, const Item& b) { return (a.curve < 0) != (b.curve < 0); });
         for (int c = 0; c < Curves(); ++c) {
             Change& ch = change[c];
             if (ch.into.empty()) continue;
@@ -479,7 +519,7 @@ private:
             }
             HandOut(gs, gu, met);
             HandOut(gu, gs, met);
-        });
+        }, [&](const Item& s, const Item& u) { return !SurelyApart(s, u, m_hair); });
     }
 
     // Whether segments s and u are neighbours along one curve, and the
