@@ -229,11 +229,9 @@ public:
     void Find(double x, double y, const zel::MArray<DM_SURF>& surfs,
               const zel::MArray<DM_VTEX>& coord, F&& f) {
         Gather(x, y, surfs, coord);
-        for (size_t i = 0; i < m_hits.size();) {
-            const int d = m_rings[m_hits[i].ring].domain;
-            const Side s = DomainSide(x, y, i, coord);  // moves i past domain d
-            if (s != Side::kOut && f(d, s)) return;
-        }
+        Sides(x, y, coord);
+        for (const auto& [d, s] : m_found)
+            if (f(d, s)) return;
     }
 
 private:
@@ -257,9 +255,11 @@ private:
     void AddDomain(int d, const DM_SURF& s, const zel::MArray<DM_VTEX>& coord);
     void Gather(double x, double y, const zel::MArray<DM_SURF>& surfs,
                 const zel::MArray<DM_VTEX>& coord);
-    Side RingSide(double x, double y, size_t from, size_t to,
-                  const zel::MArray<DM_VTEX>& coord) const;
-    Side DomainSide(double x, double y, size_t& i, const zel::MArray<DM_VTEX>& coord) const;
+    // The domains the gathered edges put (x, y) in or on, ascending, into
+    // m_found: one pass over the edges gives each ring's crossing count and
+    // whether the point lies on it, so a point inside many nested rings
+    // costs one step per edge rather than a sort of the edges by ring.
+    void Sides(double x, double y, const zel::MArray<DM_VTEX>& coord);
     int Strip(double y) const;
     int Cell(double v, double lo, double size) const;
 
@@ -284,6 +284,21 @@ private:
     std::vector<std::pair<int, int>> m_cellRings;
     std::vector<int> m_wideRings;
     std::vector<Hit> m_hits;
+    // Per ring, for the point looked up: kSeen, kOnEdge and kOdd (crossings).
+    enum : char { kSeen = 1, kOnEdge = 2, kOdd = 4 };
+    std::vector<char> m_ringMarks;
+    std::vector<int> m_seenRings, m_seenDomains;
+    // Per domain, for the point looked up: the side of its outer loop and its
+    // first hole (in hole order) the point is in or on, with that side.
+    struct DomainMark {
+        int stamp = -1;
+        Side outer = Side::kOut;
+        int hole = INT_MAX;
+        Side holeSide = Side::kOut;
+    };
+    std::vector<DomainMark> m_domainMarks;
+    int m_stamp = 0;
+    std::vector<std::pair<int, Side>> m_found;
 };
 
 // A hole goes to the part of a split it lies in; touching the path or the

@@ -214,78 +214,75 @@ void RingIndex::Gather(double x, double y, const zel::MArray<DM_SURF>& surfs,
     for (int k = m_cellHead[cell]; k >= 0; k = m_cellRings[static_cast<size_t>(k)].second)
         whole(m_cellRings[static_cast<size_t>(k)].first);
     for (int r : m_wideRings) whole(r);
-    // By domain, its outer loop first and then its holes in order.
-    std::sort(m_hits.begin(), m_hits.end(), [&](const Hit& a, const Hit& b) {
-        const Ring& ra = m_rings[static_cast<size_t>(a.ring)];
-        const Ring& rb = m_rings[static_cast<size_t>(b.ring)];
-        if (ra.domain != rb.domain) return ra.domain < rb.domain;
-        if (ra.hole != rb.hole) return ra.hole < rb.hole;
-        return a.i < b.i;
-    });
 }
 
-Side RingIndex::RingSide(double x, double y, size_t from, size_t to,
-                         const zel::MArray<DM_VTEX>& coord) const {
-    // PointSideOfVtexLoop on the ring's edges that can count.
-    const Ring& r = m_rings[static_cast<size_t>(m_hits[from].ring)];
-    if (!r.box.Holds(x, y) || r.count < 3) return Side::kOut;
-    const int* v = m_vtex.data() + r.first;
-    const int n = r.count;
-    auto at = [&](int i) {
-        const DM_VTEX& q = coord[v[i]];
-        return T_POINT2D{q.x, q.y};
-    };
+void RingIndex::Sides(double x, double y, const zel::MArray<DM_VTEX>& coord) {
+    // PointSideOfVtexLoop per ring, on the ring's edges that can count: on
+    // an edge (within 1e-10, tested only inside the edge's box widened by
+    // more), else inside by an odd number of crossings.
+    if (m_ringMarks.size() < m_rings.size()) m_ringMarks.resize(m_rings.size(), 0);
+    m_seenRings.clear();
     const T_POINT2D p{x, y};
-    for (size_t k = from; k < to; ++k) {
-        const int i = m_hits[k].i;
-        const T_POINT2D a = at(i), b = at((i + 1) % n);
-        // Within 1e-10 of the edge only inside its box widened (by more).
-        if (x < std::min(a.x, b.x) - m_tol || x > std::max(a.x, b.x) + m_tol ||
-            y < std::min(a.y, b.y) - m_tol || y > std::max(a.y, b.y) + m_tol)
+    for (const Hit& h : m_hits) {
+        char& mark = m_ringMarks[static_cast<size_t>(h.ring)];
+        if (!mark) {
+            mark = kSeen;
+            m_seenRings.push_back(h.ring);
+        }
+        if (mark & kOnEdge) continue;
+        const Ring& r = m_rings[static_cast<size_t>(h.ring)];
+        const int* v = m_vtex.data() + r.first;
+        const DM_VTEX& qa = coord[v[h.i]];
+        const DM_VTEX& qb = coord[v[(h.i + 1) % r.count]];
+        const T_POINT2D a{qa.x, qa.y}, b{qb.x, qb.y};
+        if (!(x < std::min(a.x, b.x) - m_tol || x > std::max(a.x, b.x) + m_tol ||
+              y < std::min(a.y, b.y) - m_tol || y > std::max(a.y, b.y) + m_tol) &&
+            MGeomFunc::IsPointOnEdge2(p, a, b)) {
+            mark |= kOnEdge;
             continue;
-        if (MGeomFunc::IsPointOnEdge2(p, a, b)) return Side::kOn;
+        }
+        if (MGeomFunc::EdgeCrossesRayLeft(p, a, b)) mark ^= kOdd;
     }
-    int crossings = 0;
-    for (size_t k = from; k < to; ++k) {
-        const int i = m_hits[k].i;
-        crossings += MGeomFunc::EdgeCrossesRayLeft(p, at(i), at((i + 1) % n));
-    }
-    if (crossings % 2 == 0) return Side::kOut;
-    // Inside by the count but on the box's edge: the strict test says outside.
-    const Box& b = r.box;
-    return b.minx < x && x < b.maxx && b.miny < y && y < b.maxy ? Side::kIn : Side::kOn;
-}
-
-Side RingIndex::DomainSide(double x, double y, size_t& i, const zel::MArray<DM_VTEX>& coord) const {
-    const size_t n = m_hits.size();
-    auto ring = [&](size_t k) -> const Ring& {
-        return m_rings[static_cast<size_t>(m_hits[k].ring)];
-    };
-    const int d = ring(i).domain;
-    auto ringEnd = [&](size_t k) {
-        size_t e = k;
-        while (e < n && m_hits[e].ring == m_hits[k].ring) ++e;
-        return e;
-    };
-    // No edge of the outer loop counts: outside. Inside it, the first hole
-    // the point lies in or on decides.
-    Side side = Side::kOut;
-    size_t j = i;
-    if (ring(j).hole < 0) {
-        const size_t end = ringEnd(j);
-        side = RingSide(x, y, j, end, coord);
-        j = end;
-        while (side == Side::kIn && j < n && ring(j).domain == d) {
-            const size_t holeEnd = ringEnd(j);
-            const Side s = RingSide(x, y, j, holeEnd, coord);
-            j = holeEnd;
-            if (s == Side::kOn) side = Side::kOn;
-            if (s == Side::kIn) side = Side::kOut;
+    // Each domain from its outer loop and the first of its holes the point
+    // is in or on: inside the outer loop and in a hole is outside.
+    if (m_domainMarks.size() < static_cast<size_t>(m_indexed))
+        m_domainMarks.resize(static_cast<size_t>(m_indexed));
+    ++m_stamp;
+    m_seenDomains.clear();
+    for (int ring : m_seenRings) {
+        char& mark = m_ringMarks[static_cast<size_t>(ring)];
+        const Ring& r = m_rings[static_cast<size_t>(ring)];
+        Side side = Side::kOut;
+        if (r.box.Holds(x, y) && r.count >= 3) {
+            if (mark & kOnEdge)
+                side = Side::kOn;
+            else if (mark & kOdd)  // inside by the count but on the box's edge: on
+                side = r.box.minx < x && x < r.box.maxx && r.box.miny < y && y < r.box.maxy
+                           ? Side::kIn
+                           : Side::kOn;
+        }
+        mark = 0;
+        DomainMark& d = m_domainMarks[static_cast<size_t>(r.domain)];
+        if (d.stamp != m_stamp) {
+            d = DomainMark{m_stamp};
+            m_seenDomains.push_back(r.domain);
+        }
+        if (r.hole < 0) {
+            d.outer = side;
+        } else if (side != Side::kOut && r.hole < d.hole) {
+            d.hole = r.hole;
+            d.holeSide = side;
         }
     }
-    while (j < n && ring(j).domain == d) ++j;
-    i = j;
-    return side;
+    std::sort(m_seenDomains.begin(), m_seenDomains.end());
+    m_found.clear();
+    for (int dom : m_seenDomains) {
+        const DomainMark& d = m_domainMarks[static_cast<size_t>(dom)];
+        Side side = d.outer;
+        if (side == Side::kIn && d.hole != INT_MAX)
+            side = d.holeSide == Side::kOn ? Side::kOn : Side::kOut;
+        if (side != Side::kOut) m_found.emplace_back(dom, side);
+    }
 }
 
 // The scan over the cleaned graph: its state and its steps. The start
