@@ -180,6 +180,8 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
     }
     for (int s = 0; s < strips; ++s) start[s + 1] += start[s];
     std::vector<size_t> listed(start.back()), fill(start.begin(), start.end() - 1);
+    std::vector<int> firstStrip(n);
+    for (size_t i = 0; i < n; ++i) firstStrip[i] = strip(items[i].miny);
     for (size_t i = 0; i < n; ++i) {
         if (tall(items[i])) {
             tallItems.push_back(i);
@@ -203,15 +205,17 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
         if (tall(a)) {
             for (size_t j = i + 1; j < end; ++j) add(j);
         } else {
-            auto take = [&](const size_t* from, const size_t* to) {
+            // A later item listed in several of a's strips is taken in the
+            // first of them only.
+            const int first = strip(a.miny);
+            auto take = [&](int s, const size_t* from, const size_t* to) {
                 for (const size_t* k = std::upper_bound(from, to, i); k != to && *k < end; ++k)
-                    add(*k);
+                    if (s < 0 || std::max(first, firstStrip[*k]) == s) add(*k);
             };
-            for (int s = strip(a.miny); s <= strip(a.maxy); ++s)
-                take(listed.data() + start[s], listed.data() + start[s + 1]);
-            take(tallItems.data(), tallItems.data() + tallItems.size());
+            for (int s = first; s <= strip(a.maxy); ++s)
+                take(s, listed.data() + start[s], listed.data() + start[s + 1]);
+            take(-1, tallItems.data(), tallItems.data() + tallItems.size());
             std::sort(later.begin(), later.end());
-            later.erase(std::unique(later.begin(), later.end()), later.end());
         }
         for (size_t j : later) visit(a, items[j]);
     }
