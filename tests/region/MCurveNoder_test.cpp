@@ -178,6 +178,43 @@ TEST(CurveNoder, AgreesWithGeosOnRandomSegments) {
     EXPECT_GT(splitsSeen, 1000);
 }
 
+// Rings of chords nested many deep (their segments' boxes overlap those of
+// the rings around them without meeting), one touching its outer neighbour
+// at a shared point, crossed by a few lines: the noded segments are GEOS's,
+// one for one.
+TEST(CurveNoder, NestedRingsAgreeWithGeos) {
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> real(-3, 3);
+    const double pi = std::acos(-1.0);
+    auto ring = [&](double cx, double cy, double r, int chords) {
+        std::vector<DM_VTEX> c;
+        for (int k = 0; k < chords; ++k)
+            c.push_back({cx + r * std::cos(2 * pi * k / chords), cy + r * std::sin(2 * pi * k / chords)});
+        c.push_back(c.front());
+        return c;
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const double cx = real(rng), cy = real(rng);
+        const int rings = 10 + static_cast<int>(rng() % 30);
+        std::vector<std::vector<DM_VTEX>> lines;
+        for (int i = 0; i < rings; ++i) lines.push_back(ring(cx, cy, 1 + 0.05 * i, 48));
+        // Inside the innermost ring, touching it at its first point.
+        lines.push_back(ring(cx + 0.5, cy, 0.5, 24));
+        lines.back().front() = lines.back().back() = lines.front().front();
+        for (int k = static_cast<int>(rng() % 4); k > 0; --k)
+            lines.push_back({{cx + real(rng), cy + real(rng)}, {cx + real(rng), cy + real(rng)}});
+        MArray<DM_CURVE> out;
+        MArray<NODED_PIECE> pieces;
+        MCurveNoder noder;
+        noder.Run(Curves(lines), out, pieces);
+        const std::vector<Segment> mine = Segments(out);
+        const std::vector<Segment> theirs = Distinct(GeosNoded(lines));
+        EXPECT_EQ(Unmatched(mine, theirs), 0);
+        EXPECT_EQ(mine.size(), theirs.size());
+    }
+}
+
 // Polylines on a small grid drawn up to four times (some reversed), some
 // going back over themselves or closed: the noded segments are GEOS's, and
 // pieces meet only at their ends (a point where copies of a curve meet other
