@@ -44,6 +44,12 @@ void MDomainMaker::MakeDomain() {
         if (!order.empty())
             MQSort::QSortDblWithIndex(order.data(), xs.data(), static_cast<int>(order.size()));
     }
+    // No vertex keeps a curve (nothing drawn, or only dangling curves): no
+    // loop to walk, nothing to order, and the earlier results stay as they are.
+    bool anyCurv = false;
+    for (int v = 0; v < VtexCurvArray.GetCount() && !anyCurv; ++v)
+        anyCurv = !VtexCurvArray[v].IsEmpty();
+    if (!anyCurv) return;
 
     // The plain scan keeps the host's numbering: it is the reference for the
     // renumbered one. A graph small enough to stay in the processor's cache
