@@ -651,6 +651,16 @@ private:
         for (int c = 0; c < Curves(); ++c) {
             const Polyline& p = m_pts[c];
             const int segs = Segments(c);
+            const auto& cuts = m_cuts[c];
+            if (std::all_of(cuts.begin(), cuts.end(), [](const auto& v) { return v.empty(); })) {
+                // No cut: one piece, the curve without its repeated points.
+                Piece whole{{p[0]}, c};
+                whole.points.reserve(p.size());
+                for (int k = 0; k < segs; ++k)
+                    if (!Same(whole.points.back(), p[k + 1])) whole.points.push_back(p[k + 1]);
+                all.push_back(std::move(whole));
+                continue;
+            }
             cutAt.assign(p.size(), 0);
             if (inner.size() < static_cast<size_t>(segs)) inner.resize(static_cast<size_t>(segs));
             for (int k = 0; k < segs; ++k) inner[static_cast<size_t>(k)].clear();
