@@ -81,12 +81,17 @@ private:
         bool fromMid = false;
         if (alone)
             for (int i = 1; i + 1 < n && !fromMid; ++i) fromMid = SamePoint(P[i], start);
-        ring.points.Add(fromMid ? P[0] : start);
+        // The curve's n - 1 points and edges are put in place in one growth.
+        int at = ring.points.GetCount();
+        ring.points.SetSize(at + n - 1);
+        ring.points[at++] = fromMid ? P[0] : start;
         if (forward)
-            for (int i = 1; i + 1 < n; ++i) ring.points.Add(P[i]);
+            for (int i = 1; i + 1 < n; ++i) ring.points[at++] = P[i];
         else
-            for (int i = n - 2; i >= 1; --i) ring.points.Add(P[i]);
-        for (int i = 0; i + 1 < n; ++i) ring.edgeCurves.Add(id);
+            for (int i = n - 2; i >= 1; --i) ring.points[at++] = P[i];
+        const int edges = ring.edgeCurves.GetCount();
+        ring.edgeCurves.SetSize(edges + n - 1);
+        for (int i = 0; i + 1 < n; ++i) ring.edgeCurves[edges + i] = id;
         rc.forward = forward ? 1 : 0;
         rc.count = n - 1;
         ring.curves.Add(rc);
