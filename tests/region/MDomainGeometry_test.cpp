@@ -303,6 +303,35 @@ TEST(DomainGeometry, OpenEndsWithTheirNearestOther) {
     EXPECT_EQ(ends[1].other.x, 0);
 }
 
+// A few open ends are compared pair by pair, many on a grid: the same ends,
+// alone and with as many again far away, find the same nearest ends. A
+// lattice gives every end ties, so the tie-break is compared too.
+TEST(DomainGeometry, OpenEndsAlikeFewAndMany) {
+    auto lattice = [](double off, MArray<DM_CURVE>& curves) {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 2; ++j)
+                curves.Add(Curve(static_cast<uint32_t>(curves.GetCount() + 1),
+                                 {{off + i, off + j}, {off + i + 0.5, off + j}}));
+    };
+    MArray<DM_CURVE> few, many;
+    lattice(0, few);
+    lattice(0, many);
+    lattice(1e3, many);
+    MArray<zel::lib::DM_OPEN_END> a, b;
+    MDomainGeometry::FindOpenEnds(few, a);
+    MDomainGeometry::FindOpenEnds(many, b);
+    ASSERT_EQ(a.GetCount(), 16);
+    ASSERT_EQ(b.GetCount(), 32);
+    for (int i = 0; i < a.GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a[i].curve, b[i].curve);
+        EXPECT_EQ(a[i].gap, b[i].gap);
+        EXPECT_EQ(a[i].otherCurve, b[i].otherCurve);
+        EXPECT_EQ(a[i].other.x, b[i].other.x);
+        EXPECT_EQ(a[i].other.y, b[i].other.y);
+    }
+}
+
 // Open ends against a brute-force search over every pair of ends, on
 // layouts that stress an indexed search: columns of ends of equal x (aligned
 // walls), ends a hair inside and outside the merge distance, ends along one

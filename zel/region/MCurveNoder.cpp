@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -237,6 +236,10 @@ public:
     void Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& out,
              zel::MArray<NODED_PIECE>& pieces) {
         Collect(in);
+        if (m_pts.empty()) {  // nothing to node: no pass has work
+            KeepDistinct({}, in, out, pieces);
+            return;
+        }
         if (m_snap > 0) {
             SnapEnds();
             SnapOntoSegments();
@@ -279,7 +282,11 @@ private:
 
     // The segments of length, as sweep items.
     std::vector<Item> SegmentItems(const std::vector<char>* only = nullptr) const {
+        size_t count = 0;
+        for (int c = 0; c < Curves(); ++c)
+            if (!only || (*only)[static_cast<size_t>(c)]) count += static_cast<size_t>(Segments(c));
         std::vector<Item> items;
+        items.reserve(count);
         for (int c = 0; c < Curves(); ++c) {
             if (only && !(*only)[static_cast<size_t>(c)]) continue;
             for (int k = 0; k < Segments(c); ++k) {
@@ -342,6 +349,7 @@ private:
     // stays where it is, exactly, so whatever ends there meets them.
     void SnapOntoSegments() {
         std::vector<Item> items = SegmentItems();
+        items.reserve(items.size() + m_reps.size());
         for (int r = 0; r < static_cast<int>(m_reps.size()); ++r)
             items.push_back({m_reps[r].x - m_snap, m_reps[r].x + m_snap, m_reps[r].y - m_snap,
                              m_reps[r].y + m_snap, -1, r});
@@ -463,20 +471,32 @@ private:
         // come; the members of each in curve order, and one segment a group
         // (its first) in the sweep. Without copies the sweep gets the
         // segments in curve order.
-        std::unordered_map<std::array<double, 4>, int, EndsHash> groupOf;
-        groupOf.reserve(all.size());
+        // The groups are found in an open-addressing table of group numbers,
+        // at most half full: one allocation for any number of segments.
+        auto ends = [&](const Item& s) {
+            DM_VTEX lo = m_pts[s.curve][s.k], hi = m_pts[s.curve][s.k + 1];
+            if (Less(hi, lo)) std::swap(lo, hi);
+            return std::array<double, 4>{lo.x, lo.y, hi.x, hi.y};
+        };
+        size_t slots = 16;
+        while (slots < 2 * all.size()) slots *= 2;
+        std::vector<int> groupAt(slots, -1);
         std::vector<int> groupOfItem(all.size());
         std::vector<Item> items;
+        items.reserve(all.size());
         m_group.assign(m_pts.size(), {});
         for (int c = 0; c < Curves(); ++c) m_group[c].assign(Segments(c), -1);
         for (size_t i = 0; i < all.size(); ++i) {
-            DM_VTEX lo = m_pts[all[i].curve][all[i].k], hi = m_pts[all[i].curve][all[i].k + 1];
-            if (Less(hi, lo)) std::swap(lo, hi);
-            const auto [it, added] =
-                groupOf.try_emplace({lo.x, lo.y, hi.x, hi.y}, static_cast<int>(items.size()));
-            if (added) items.push_back(all[i]);
-            groupOfItem[i] = it->second;
-            m_group[all[i].curve][all[i].k] = it->second;
+            const std::array<double, 4> key = ends(all[i]);
+            size_t at = EndsHash()(key) & (slots - 1);
+            while (groupAt[at] >= 0 && ends(items[static_cast<size_t>(groupAt[at])]) != key)
+                at = (at + 1) & (slots - 1);
+            if (groupAt[at] < 0) {
+                groupAt[at] = static_cast<int>(items.size());
+                items.push_back(all[i]);
+            }
+            groupOfItem[i] = groupAt[at];
+            m_group[all[i].curve][all[i].k] = groupAt[at];
         }
         m_groupStart.assign(items.size() + 1, 0);
         for (int g : groupOfItem) ++m_groupStart[g + 1];
@@ -675,6 +695,16 @@ private:
         for (int c = 0; c < Curves(); ++c) {
             const Polyline& p = m_pts[c];
             const int segs = Segments(c);
+            const auto& cuts = m_cuts[c];
+            if (std::all_of(cuts.begin(), cuts.end(), [](const auto& v) { return v.empty(); })) {
+                // No cut: one piece, the curve without its repeated points.
+                Piece whole{{p[0]}, c};
+                whole.points.reserve(p.size());
+                for (int k = 0; k < segs; ++k)
+                    if (!Same(whole.points.back(), p[k + 1])) whole.points.push_back(p[k + 1]);
+                all.push_back(std::move(whole));
+                continue;
+            }
             cutAt.assign(p.size(), 0);
             if (inner.size() < static_cast<size_t>(segs)) inner.resize(static_cast<size_t>(segs));
             for (int k = 0; k < segs; ++k) inner[static_cast<size_t>(k)].clear();
@@ -765,6 +795,8 @@ private:
                       zel::MArray<DM_CURVE>& out, zel::MArray<NODED_PIECE>& pieces) {
         out.RemoveAll();
         pieces.RemoveAll();
+        out.SetCapacity(static_cast<int>(all.size()));
+        pieces.SetCapacity(static_cast<int>(all.size()));
         std::set<std::vector<double>> seen;
         std::vector<int> kept(in.GetCount(), 0);
         for (Piece& pc : all) {
@@ -772,20 +804,37 @@ private:
                 ++degenerate;
                 continue;
             }
-            std::vector<double> fwd, bwd;
-            for (const DM_VTEX& q : pc.points) fwd.insert(fwd.end(), {q.x, q.y});
-            for (auto it = pc.points.rbegin(); it != pc.points.rend(); ++it)
-                bwd.insert(bwd.end(), {it->x, it->y});
-            if (!seen.insert(std::min(fwd, bwd)).second) {
+            // The piece's coordinates in the direction, as drawn or reversed,
+            // whose sequence compares lower: a piece and its reverse alike.
+            const size_t n = pc.points.size();
+            bool reversed = false;
+            for (size_t i = 0; i < n; ++i) {
+                const DM_VTEX& f = pc.points[i];
+                const DM_VTEX& b = pc.points[n - 1 - i];
+                if (f.x != b.x || f.y != b.y) {
+                    reversed = b.x < f.x || (b.x == f.x && b.y < f.y);
+                    break;
+                }
+            }
+            std::vector<double> key;
+            key.reserve(2 * n);
+            for (size_t i = 0; i < n; ++i) {
+                const DM_VTEX& q = pc.points[reversed ? n - 1 - i : i];
+                key.push_back(q.x);
+                key.push_back(q.y);
+            }
+            if (!seen.insert(std::move(key)).second) {
                 ++duplicates;
                 continue;
             }
             const int parent = m_src[pc.parent];
-            DM_CURVE curve;
-            curve.id = static_cast<uint32_t>(out.GetCount() + 1);
+            // Built in place: the points are copied once, into room for all.
+            out.SetSize(out.GetCount() + 1);
+            DM_CURVE& curve = out[out.GetCount() - 1];
+            curve.id = static_cast<uint32_t>(out.GetCount());
             curve.line = in[parent].line;
+            curve.points.SetCapacity(static_cast<int>(pc.points.size()));
             for (const DM_VTEX& q : pc.points) curve.points.Add(q);
-            out.Add(curve);
             pieces.Add({parent, kept[parent]++, 0});
         }
         for (NODED_PIECE& p : pieces) p.pieces = kept[p.parent];

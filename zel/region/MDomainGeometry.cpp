@@ -81,12 +81,17 @@ private:
         bool fromMid = false;
         if (alone)
             for (int i = 1; i + 1 < n && !fromMid; ++i) fromMid = SamePoint(P[i], start);
-        ring.points.Add(fromMid ? P[0] : start);
+        // The curve's n - 1 points and edges are put in place in one growth.
+        int at = ring.points.GetCount();
+        ring.points.SetSize(at + n - 1);
+        ring.points[at++] = fromMid ? P[0] : start;
         if (forward)
-            for (int i = 1; i + 1 < n; ++i) ring.points.Add(P[i]);
+            for (int i = 1; i + 1 < n; ++i) ring.points[at++] = P[i];
         else
-            for (int i = n - 2; i >= 1; --i) ring.points.Add(P[i]);
-        for (int i = 0; i + 1 < n; ++i) ring.edgeCurves.Add(id);
+            for (int i = n - 2; i >= 1; --i) ring.points[at++] = P[i];
+        const int edges = ring.edgeCurves.GetCount();
+        ring.edgeCurves.SetSize(edges + n - 1);
+        for (int i = 0; i + 1 < n; ++i) ring.edgeCurves[edges + i] = id;
         rc.forward = forward ? 1 : 0;
         rc.count = n - 1;
         ring.curves.Add(rc);
@@ -115,6 +120,10 @@ double RingArea(const DM_RING& r) {
 }  // namespace
 
 void MDomainGeometry::Build(MDomainMaker& maker, const zel::MArray<DM_CURVE>& curves) {
+    if (maker.GetResultSurf().IsEmpty()) {  // no domain: no vertex to copy
+        m_domains.RemoveAll();
+        return;
+    }
     zel::MArray<DM_VTEX> vertices;
     maker.GetResultVtexCoord(vertices);
     Build(maker.GetResultSurf(), vertices, curves);
@@ -124,6 +133,7 @@ void MDomainGeometry::Build(const zel::MArray<DM_SURF>& results,
                             const zel::MArray<DM_VTEX>& vertices,
                             const zel::MArray<DM_CURVE>& curves) {
     m_domains.RemoveAll();
+    if (results.IsEmpty()) return;  // no curve to index
     RingTracer tracer(vertices, curves);
     m_domains.SetSize(results.GetCount());
     for (int d = 0; d < results.GetCount(); ++d) {
@@ -164,6 +174,7 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
         ends.push_back({a, curves[i].id, 2 * i});
         ends.push_back({b, curves[i].id, 2 * i + 1});
     }
+    if (ends.empty()) return;
     // In x order, then y: ends of equal x (a drawing's aligned walls give
     // long runs of them) form runs sorted by y, searched by bisection, so an
     // end looks only at the runs within the merge distance in x and, in
@@ -174,6 +185,7 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
         return u.order < v.order;
     });
     std::vector<size_t> runStart;  // index of the first end of each run of equal x
+    runStart.reserve(ends.size() + 1);
     for (size_t i = 0; i < ends.size(); ++i)
         if (i == 0 || ends[i].p.x != ends[i - 1].p.x) runStart.push_back(i);
     runStart.push_back(ends.size());
@@ -188,6 +200,7 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
         return false;
     };
     std::vector<End> open;
+    open.reserve(ends.size());
     const size_t runs = runStart.size() - 1;
     for (size_t r = 0; r < runs; ++r)
         for (size_t i = runStart[r]; i < runStart[r + 1]; ++i) {
@@ -200,9 +213,10 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
             if (!met) open.push_back(ends[i]);
         }
     // Nearest other open end, by a uniform grid over the open ends with about
-    // two ends a cell, searched ring by ring around the end's cell. Of ends
-    // equally near, the one first in (x, curve order) order after this end,
-    // else the nearest before it in that order, is taken.
+    // two ends a cell, searched ring by ring around the end's cell; a few ends
+    // are all looked at instead, without a grid. Of ends equally near, the
+    // one first in (x, curve order) order after this end, else the nearest
+    // before it in that order, is taken.
     std::sort(open.begin(), open.end(), [](const End& u, const End& v) {
         return u.p.x < v.p.x || (u.p.x == v.p.x && u.order < v.order);
     });
@@ -235,16 +249,18 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
         auto cellX = [&](double x) { return cell(x - x0, sx, gx); };
         auto cellY = [&](double y) { return cell(y - y0, sy, gy); };
         // Ends by cell: counting sort of their positions in `open`.
-        const size_t gridSize = static_cast<size_t>(gx) * static_cast<size_t>(gy);
-        std::vector<uint32_t> cellStart(gridSize + 1, 0), inCell(n);
-        std::vector<uint32_t> cellOf(n);
-        for (size_t i = 0; i < n; ++i) {
+        constexpr size_t kFewEnds = 16;
+        const bool few = n <= kFewEnds;
+        const size_t gridSize = few ? 0 : static_cast<size_t>(gx) * static_cast<size_t>(gy);
+        std::vector<uint32_t> cellStart(few ? 0 : gridSize + 1, 0), inCell(few ? 0 : n);
+        std::vector<uint32_t> cellOf(few ? 0 : n);
+        for (size_t i = 0; i < n && !few; ++i) {
             cellOf[i] = static_cast<uint32_t>(static_cast<size_t>(cellY(open[i].p.y)) * gx +
                                               static_cast<size_t>(cellX(open[i].p.x)));
             ++cellStart[cellOf[i] + 1];
         }
         for (size_t c = 0; c < gridSize; ++c) cellStart[c + 1] += cellStart[c];
-        {
+        if (!few) {
             std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
             for (size_t i = 0; i < n; ++i) inCell[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
         }
@@ -277,6 +293,11 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
                     e.otherCurve = open[j].id;
                 }
             };
+            if (few) {
+                for (size_t j = 0; j < n; ++j) consider(j);
+                found[i] = e;
+                continue;
+            }
             const int cx = static_cast<int>(cellOf[i] % static_cast<uint32_t>(gx));
             const int cy = static_cast<int>(cellOf[i] / static_cast<uint32_t>(gx));
             auto visit = [&](int x, int y) {

@@ -88,7 +88,8 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         // Double the table (at most half used) and put every cell back.
         // Cells are distinct, so each goes to the first free slot of its run.
         std::vector<CellSlot> old = std::move(m_cellSlots);
-        m_cellSlots.assign(std::max<size_t>(1024, old.size() * 2), CellSlot{{0, 0}, 0, -1});
+        // From a few slots: a small drawing does not pay for a large table.
+        m_cellSlots.assign(std::max<size_t>(16, old.size() * 2), CellSlot{{0, 0}, 0, -1});
         const size_t mask = m_cellSlots.size() - 1;
         for (const CellSlot& c : old) {
             if (c.head < 0) continue;
@@ -157,8 +158,19 @@ void MDomainMaker::AddCurvMidPoint(uint32_t id, zel::MArray<DM_VTEX>& points) {
 void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     const uint32_t id = CurvIdArray[k];
 
-    // Mid points become vertices of their own: never merged, never indexed.
+    // Room for the new vertices and curves at once, not by a growth per
+    // point (setting a larger size and shrinking back keeps the storage
+    // and grows by the arrays' own rule, so many curves still grow rarely).
     const int first = VtexCoordArray.GetCount();
+    const int curvs = CurvIdArray.GetCount();
+    VtexCoordArray.SetSize(first + m);
+    VtexCoordArray.SetSize(first);
+    CurvIdArray.SetSize(curvs + m);
+    CurvIdArray.SetSize(curvs);
+    CurvEndArray.SetSize(curvs + m);
+    CurvEndArray.SetSize(curvs);
+
+    // Mid points become vertices of their own: never merged, never indexed.
     for (int j = 0; j < m; ++j) VtexCoordArray.Add(points[j]);
     if (VtexCurvArray.GetCount() < VtexCoordArray.GetCount())
         VtexCurvArray.SetSize(VtexCoordArray.GetCount());

@@ -120,7 +120,11 @@ void MDomainMaker::MarkCurvedDuplicates(IntSet& dup) const {
         return VtexCoordArray[v].x == VtexCoordArray[w].x &&
                VtexCoordArray[v].y == VtexCoordArray[w].y;
     };
+    // At most every mid vertex and every piece once: room for them at once.
     std::vector<int> run;
+    run.reserve(static_cast<size_t>(nv));
+    mids.reserve(static_cast<size_t>(nv));
+    pieces.reserve(walked.size());
     for (int a = 0; a < nv; ++a) {
         if (!isEnd[static_cast<size_t>(a)]) continue;
         for (int c : VtexCurvArray[a]) {

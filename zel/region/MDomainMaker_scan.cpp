@@ -16,6 +16,7 @@
 // instead of rescanning every vertex (the curves they remove do not depend on
 // the order). m_bPlainScan selects the plain form.
 #include <memory>
+#include <numeric>
 
 #include "zel/region/MDomainMaker_internal.h"
 
@@ -44,6 +45,12 @@ void MDomainMaker::MakeDomain() {
         if (!order.empty())
             MQSort::QSortDblWithIndex(order.data(), xs.data(), static_cast<int>(order.size()));
     }
+    // No vertex keeps a curve (nothing drawn, or only dangling curves): no
+    // loop to walk, nothing to order, and the earlier results stay as they are.
+    bool anyCurv = false;
+    for (int v = 0; v < VtexCurvArray.GetCount() && !anyCurv; ++v)
+        anyCurv = !VtexCurvArray[v].IsEmpty();
+    if (!anyCurv) return;
 
     // The plain scan keeps the host's numbering: it is the reference for the
     // renumbered one. A graph small enough to stay in the processor's cache
@@ -369,8 +376,12 @@ MDomainMaker::Scan::Scan(MDomainMaker& maker, const std::vector<int>& startOrder
         m.ResultSurfArray.SetSize(n);  // shrinking keeps the storage
     }
     watchHead.assign(static_cast<size_t>(nc), -1);
-    queued.assign(order.size(), 0);
-    for (size_t p = 0; p < order.size(); ++p) Enqueue(static_cast<int>(p));
+    // Every position waits at first: the heap is made in one go (ascending
+    // positions already are one), not pushed position by position.
+    queued.assign(order.size(), 1);
+    std::vector<int> all(order.size());
+    std::iota(all.begin(), all.end(), 0);
+    pending = decltype(pending)(std::greater<int>(), std::move(all));
     rings = std::make_unique<Rings>(m, faces);
 }
 
