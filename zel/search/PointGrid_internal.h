@@ -86,6 +86,8 @@ public:
     // index times kSteps plus the cell, both from one conversion.
     static constexpr int kSteps = 512;
     static constexpr int kStepBits = 9;
+    // Doubles ahead of the point being inserted that InsertPoint prefetches.
+    static constexpr int kPrefetchAhead = 128;
     // Plain grid: key of an entry inserted by box indices, position unknown.
     static constexpr uint32_t kUnknown = 0x3FFFFFFFu;
 
@@ -99,6 +101,7 @@ public:
         if (division % 2 == 0) ++division;
         if (division < 1) division = 1;
         m_size = mp / division;
+        m_size2[0] = m_size2[1] = m_size;
         const double e = 0.001 * mp;
         for (int a = 0; a < 3; ++a) {
             double count = std::ceil((d[a] + e) / m_size);
@@ -108,7 +111,7 @@ public:
             if (n % 2 == 0) ++n;
             m_n[a] = n;
             m_nd[a] = n;
-            m_stepEnd[a] = n * kSteps;
+            m_stepLimit[a] = Biased(static_cast<uint32_t>(n) * kSteps + kSteps - 1);
             const double centre = (min[a] + max[a]) / 2;
             m_origin[a] = centre - (std::floor(n / 2) * m_size + m_size / 2);
             double fine = n * m_size / 1024;
@@ -118,11 +121,11 @@ public:
         if (!(m_size > 0) || !std::isfinite(m_size) || total >= (int64_t(1) << 31)) {
             // A degenerate or non-finite box, or a table beyond int range:
             // the grid has no boxes, so nothing is stored and nothing found.
-            // -1 < v < m_nd and m_stepEnd > g hold for no point.
+            // -1 < v < m_nd holds for no point, nor g + 511 < 0.
             for (int a = 0; a < 3; ++a) {
                 m_n[a] = 0;
                 m_nd[a] = -1;
-                m_stepEnd[a] = INT32_MIN;
+                m_stepLimit[a] = Biased(0);
             }
             m_total = 0;
             return;
@@ -170,24 +173,26 @@ public:
     // Plain grid: per axis v = (p - origin) / size, as for BoxOf, and
     // g = trunc(v * 512) (exact scaling). The point is inside exactly when
     // -512 < g < 512 n (that is -1 < v < n; NaN and huge values convert to
-    // INT32_MIN); with g clamped at 0 (v in (-1, 0) lies in box 0), the box
-    // index is g >> 9 and the key cell g & 511.
+    // INT32_MIN), that is when g + 511 < 512 n + 511 unsigned; with g clamped
+    // at 0 (v in (-1, 0) lies in box 0), the box index is g >> 9 and the key
+    // cell g & 511.
     [[gnu::always_inline]] bool Filing(const double p[3], uint64_t& boxKey) const {
 #if defined(ZEL_POINT_GRID_SSE2)
         if constexpr (!kFine) {
             // x and y divided in the two lanes of one register, z alone; the
             // steps of x, y, z then lie in lanes 0-2 of one integer register
-            // (lane 3 zero), checked and split together.
-            const __m128d vxy = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(p), _mm_loadu_pd(m_origin)),
-                                           _mm_set1_pd(m_size));
-            const __m128d vz = _mm_div_sd(_mm_sub_sd(_mm_load_sd(p + 2), _mm_load_sd(m_origin + 2)),
-                                          _mm_set_sd(m_size));
-            const __m128d steps = _mm_set1_pd(kSteps);
+            // (lane 3 zero), checked and split together. The unsigned
+            // comparison is a signed one with both sides' top bits flipped:
+            // adding INT32_MIN + 511 to g, against m_stepLimit.
+            const __m128d size = _mm_loadu_pd(m_size2), steps = _mm_set1_pd(kSteps);
+            const __m128d vxy = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(p), _mm_loadu_pd(m_origin)), size);
+            const __m128d vz =
+                _mm_div_sd(_mm_sub_sd(_mm_load_sd(p + 2), _mm_load_sd(m_origin + 2)), size);
             const __m128i g = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(vxy, steps)),
-                                                 _mm_cvttpd_epi32(_mm_mul_sd(vz, steps)));
+                                                 _mm_cvttpd_epi32(_mm_mul_pd(vz, steps)));
             const __m128i in =
-                _mm_and_si128(_mm_cmpgt_epi32(g, _mm_set1_epi32(-kSteps)),
-                              _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_stepEnd)), g));
+                _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_stepLimit)),
+                                _mm_add_epi32(g, _mm_set1_epi32(INT32_MIN + kSteps - 1)));
             if (_mm_movemask_ps(_mm_castsi128_ps(in)) != 15) return false;
             const __m128i c = _mm_andnot_si128(_mm_srai_epi32(g, 31), g);
             const auto xy = static_cast<uint64_t>(_mm_cvtsi128_si64(c));
@@ -215,7 +220,12 @@ public:
     }
 
     // Inserts a point's id; 0 when the point lies outside the grid.
+    // Callers mostly insert points that lie one after the other in an array,
+    // and at sizes beyond the caches the wait for each point's coordinates is
+    // most of an insert: the line 1 KiB ahead is asked for now. A prefetch
+    // never faults, so the address need not be valid.
     [[gnu::always_inline]] int InsertPoint(const double p[3], uint64_t id) {
+        __builtin_prefetch(p + kPrefetchAhead);
         uint64_t boxKey;
         return Filing(p, boxKey) ? Push(boxKey, id) : 0;
     }
@@ -499,6 +509,10 @@ private:
         for (int a = 0; a < 3; ++a) idx[a] = static_cast<int64_t>(v[a]);
         return true;
     }
+
+    // An unsigned value with its top bit flipped, so that signed comparisons
+    // of such values order the unsigned ones.
+    static constexpr int32_t Biased(uint32_t u) { return static_cast<int32_t>(u ^ 0x80000000u); }
 
     // Plain grid: trunc(v * kSteps) of a point inside the grid on this axis
     // (-1 < v < n), clamped at 0. Since v * kSteps is exact, its high bits
@@ -797,9 +811,12 @@ private:
     double m_size = 0;
     double m_origin[3] = {0, 0, 0};
     double m_nd[3] = {1, 1, 1};  // m_n as doubles (-1 when the grid has no boxes)
-    // Plain grid: n * kSteps per axis, then 1 (the zero fourth lane of a
-    // point's steps lies below it); INT32_MIN when the grid has no boxes.
-    int32_t m_stepEnd[4] = {kSteps, kSteps, kSteps, 1};
+    double m_size2[2] = {0, 0};  // m_size in both lanes
+    // Plain grid: n * kSteps + kSteps - 1 per axis (0 when the grid has no
+    // boxes), then kSteps, which the zero fourth lane of a point's steps
+    // (plus 511) lies below; top bits flipped (see Filing).
+    int32_t m_stepLimit[4] = {Biased(2 * kSteps - 1), Biased(2 * kSteps - 1), Biased(2 * kSteps - 1),
+                              Biased(kSteps)};
     double m_fine[3] = {1e-15, 1e-15, 1e-15};
     // Settled table (empty until the first merge).
     mutable std::vector<uint8_t> m_heads;  // kHeadBytes per box (see SliceOf)
