@@ -156,6 +156,31 @@ TEST(PointSpatialIndex, BadInputAnswersFailure) {
     EXPECT_EQ(index.Insert(12, 12, 12, 1), 1);
 }
 
+// A grid of 2^31 boxes or more has none: every point is refused, also one
+// within a box of the origin on the low side, and nothing is ever filed.
+template <class Index>
+void ExpectTooManyBoxesHoldNothing() {
+    Points pts;
+    Index index;
+    index.SetBoundaryAndDivision(kMin, kMax, 3001);
+    EXPECT_EQ(index.GetBoxCount(0), 0);
+    const double o = index.GetOrigin(0) - 0.5 * index.GetBoxSize();
+    const uint64_t id = pts.Add(o, o, o);
+    const double* p = pts.pts[id].data();
+    EXPECT_EQ(index.Insert(p, id), 0);
+    const double xyz[6] = {o, o, o, 5, 5, 5};
+    const uint64_t ids[2] = {id, id};
+    EXPECT_EQ(index.InsertPoints(xyz, ids, 2), 0);
+    EXPECT_EQ(index.Delete(p, id), 0);
+    EXPECT_EQ(index.FindNearest(p, 1.0, &pts), 0u);
+    EXPECT_EQ(index.ExistDuplicate(p, 1.0, &pts), 0);
+}
+
+TEST(PointSpatialIndex, TooManyBoxesHoldNothing) {
+    ExpectTooManyBoxesHoldNothing<MHashPointSpatialIndex>();
+    ExpectTooManyBoxesHoldNothing<MHHPointSpatialIndex>();
+}
+
 TEST(PointSpatialIndex, BoxRangeOfATriangle) {
     MHashPointSpatialIndex index;
     index.SetBoundaryAndDivision(kMin, kMax, 10);

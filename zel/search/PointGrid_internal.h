@@ -2,7 +2,7 @@
 //
 // Every entry carries a 30-bit key besides its id: for the fine grid
 // (MHHPointSpatialIndex) the fine cell code, for the plain grid the point's
-// position inside its box in steps of 1/511 box per axis. Keys let a query
+// position inside its box in steps of 1/512 box per axis. Keys let a query
 // leave out, without asking the distance object, entries that the grid's own
 // geometry places beyond the tolerance on some axis - exactly as a box outside
 // the query range is never visited.
@@ -33,7 +33,11 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
+// The plain grid files points with SSE2 on x86-64 (two axes, or two points,
+// per register); elsewhere with the scalar expressions, which give the same
+// entries.
+#if defined(__SSE2__) && defined(__x86_64__)
+#define ZEL_POINT_GRID_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -78,7 +82,12 @@ class PointGrid {
 public:
     static constexpr bool kFine = std::is_same_v<Kind, FineEntry>;
     // Plain grid: steps per box edge of the box-relative key (cells 0..511).
-    static constexpr int kSteps = 511;
+    // A power of two, so v * kSteps is exact: trunc(v * kSteps) is the box
+    // index times kSteps plus the cell, both from one conversion.
+    static constexpr int kSteps = 512;
+    static constexpr int kStepBits = 9;
+    // Doubles ahead of the point being inserted that InsertPoint prefetches.
+    static constexpr int kPrefetchAhead = 128;
     // Plain grid: key of an entry inserted by box indices, position unknown.
     static constexpr uint32_t kUnknown = 0x3FFFFFFFu;
 
@@ -92,6 +101,7 @@ public:
         if (division % 2 == 0) ++division;
         if (division < 1) division = 1;
         m_size = mp / division;
+        m_size2[0] = m_size2[1] = m_size;
         const double e = 0.001 * mp;
         for (int a = 0; a < 3; ++a) {
             double count = std::ceil((d[a] + e) / m_size);
@@ -101,6 +111,7 @@ public:
             if (n % 2 == 0) ++n;
             m_n[a] = n;
             m_nd[a] = n;
+            m_stepLimit[a] = Biased(static_cast<uint32_t>(n) * kSteps + kSteps - 1);
             const double centre = (min[a] + max[a]) / 2;
             m_origin[a] = centre - (std::floor(n / 2) * m_size + m_size / 2);
             double fine = n * m_size / 1024;
@@ -110,8 +121,12 @@ public:
         if (!(m_size > 0) || !std::isfinite(m_size) || total >= (int64_t(1) << 31)) {
             // A degenerate or non-finite box, or a table beyond int range:
             // the grid has no boxes, so nothing is stored and nothing found.
-            m_n[0] = m_n[1] = m_n[2] = 0;
-            m_nd[0] = m_nd[1] = m_nd[2] = 0;
+            // -1 < v < m_nd holds for no point, nor g + 511 < 0.
+            for (int a = 0; a < 3; ++a) {
+                m_n[a] = 0;
+                m_nd[a] = -1;
+                m_stepLimit[a] = Biased(0);
+            }
             m_total = 0;
             return;
         }
@@ -153,27 +168,36 @@ public:
     }
 
     // Box number << 32 | key of a point; false when it lies outside the grid.
-    // Written out per axis: this is the whole cost of a bulk load.
+    // Written out per axis: this is the whole cost of an insert.
+    //
+    // Plain grid: per axis v = (p - origin) / size, as for BoxOf, and
+    // g = trunc(v * 512) (exact scaling). The point is inside exactly when
+    // -512 < g < 512 n (that is -1 < v < n; NaN and huge values convert to
+    // INT32_MIN), that is when g + 511 < 512 n + 511 unsigned; with g clamped
+    // at 0 (v in (-1, 0) lies in box 0), the box index is g >> 9 and the key
+    // cell g & 511.
     [[gnu::always_inline]] bool Filing(const double p[3], uint64_t& boxKey) const {
-#if defined(__SSE2__)
+#if defined(ZEL_POINT_GRID_SSE2)
         if constexpr (!kFine) {
-            // x and y in the two lanes of one register, z alone: the same
-            // divisions, comparisons and truncations, two of them at once.
-            const __m128d vxy = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(p), _mm_loadu_pd(m_origin)),
-                                           _mm_set1_pd(m_size));
-            const double vz = (p[2] - m_origin[2]) / m_size;
-            const __m128d in = _mm_and_pd(_mm_cmpgt_pd(vxy, _mm_set1_pd(-1.0)),
-                                          _mm_cmplt_pd(vxy, _mm_loadu_pd(m_nd)));
-            if (!((_mm_movemask_pd(in) == 3) & (vz > -1.0) & (vz < m_nd[2]))) return false;
-            const __m128i ixy = _mm_cvttpd_epi32(vxy);
-            const int64_t iz = static_cast<int64_t>(vz);
-            const __m128i cxy = StepLanes(vxy, ixy);
-            const int64_t ix = _mm_cvtsi128_si32(ixy), iy = _mm_cvtsi128_si32(_mm_srli_si128(ixy, 4));
-            const uint32_t key =
-                PackKey(static_cast<uint32_t>(_mm_cvtsi128_si32(cxy)),
-                        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(cxy, 4))), Step(vz, iz));
-            const auto box = static_cast<uint64_t>((iz * m_n[1] + iy) * m_n[0] + ix);
-            boxKey = box << 32 | key;
+            // x and y divided in the two lanes of one register, z alone; the
+            // steps of x, y, z then lie in lanes 0-2 of one integer register
+            // (lane 3 zero), checked and split together. The unsigned
+            // comparison is a signed one with both sides' top bits flipped:
+            // adding INT32_MIN + 511 to g, against m_stepLimit.
+            const __m128d size = _mm_loadu_pd(m_size2), steps = _mm_set1_pd(kSteps);
+            const __m128d vxy = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(p), _mm_loadu_pd(m_origin)), size);
+            const __m128d vz =
+                _mm_div_sd(_mm_sub_sd(_mm_load_sd(p + 2), _mm_load_sd(m_origin + 2)), size);
+            const __m128i g = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_mul_pd(vxy, steps)),
+                                                 _mm_cvttpd_epi32(_mm_mul_pd(vz, steps)));
+            const __m128i in =
+                _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m_stepLimit)),
+                                _mm_add_epi32(g, _mm_set1_epi32(INT32_MIN + kSteps - 1)));
+            if (_mm_movemask_ps(_mm_castsi128_ps(in)) != 15) return false;
+            const __m128i c = _mm_andnot_si128(_mm_srai_epi32(g, 31), g);
+            const auto xy = static_cast<uint64_t>(_mm_cvtsi128_si64(c));
+            boxKey = BoxKey(static_cast<uint32_t>(xy), static_cast<uint32_t>(xy >> 32),
+                            static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(c, c))));
             return true;
         }
 #endif
@@ -181,23 +205,27 @@ public:
         const double vy = (p[1] - m_origin[1]) / m_size;
         const double vz = (p[2] - m_origin[2]) / m_size;
         // trunc(v) lies in [0, n) exactly when -1 < v < n (NaN fails both).
-        if (!((vx > -1.0) & (vx < m_n[0]) & (vy > -1.0) & (vy < m_n[1]) & (vz > -1.0) &
-              (vz < m_n[2])))
+        if (!((vx > -1.0) & (vx < m_nd[0]) & (vy > -1.0) & (vy < m_nd[1]) & (vz > -1.0) &
+              (vz < m_nd[2])))
             return false;
-        const int64_t ix = static_cast<int64_t>(vx), iy = static_cast<int64_t>(vy),
-                      iz = static_cast<int64_t>(vz);
-        uint32_t key;
-        if constexpr (kFine)
-            key = FineKey(p);
-        else
-            key = PackKey(Step(vx, ix), Step(vy, iy), Step(vz, iz));
-        const auto box = static_cast<uint64_t>((iz * m_n[1] + iy) * m_n[0] + ix);
-        boxKey = box << 32 | key;
+        if constexpr (kFine) {
+            const int64_t ix = static_cast<int64_t>(vx), iy = static_cast<int64_t>(vy),
+                          iz = static_cast<int64_t>(vz);
+            const auto box = static_cast<uint64_t>((iz * m_n[1] + iy) * m_n[0] + ix);
+            boxKey = box << 32 | FineKey(p);
+        } else {
+            boxKey = BoxKey(StepOf(vx), StepOf(vy), StepOf(vz));
+        }
         return true;
     }
 
     // Inserts a point's id; 0 when the point lies outside the grid.
+    // Callers mostly insert points that lie one after the other in an array,
+    // and at sizes beyond the caches the wait for each point's coordinates is
+    // most of an insert: the line 1 KiB ahead is asked for now. A prefetch
+    // never faults, so the address need not be valid.
     [[gnu::always_inline]] int InsertPoint(const double p[3], uint64_t id) {
+        __builtin_prefetch(p + kPrefetchAhead);
         uint64_t boxKey;
         return Filing(p, boxKey) ? Push(boxKey, id) : 0;
     }
@@ -227,7 +255,7 @@ public:
         Recent* const first = m_recent.data() + size;
         Recent* out = first;
         size_t i = 0;
-#if defined(__SSE2__)
+#if defined(ZEL_POINT_GRID_SSE2)
         if constexpr (!kFine) i = FilePairs(xyz, ids, n, out);
 #endif
         for (; i < n; ++i) {
@@ -365,30 +393,26 @@ private:
         }
     };
 
-#if defined(__SSE2__)
-    // Step of the two low lanes: the key cell trunc(v * 511) - i * 511 kept in
-    // 0..511, for v and its truncation i (inside the grid both fit 32 bits).
-    static __m128i StepLanes(__m128d v, __m128i i) {
-        const __m128i top = _mm_set1_epi32(kSteps);
-        __m128i c = _mm_sub_epi32(_mm_cvttpd_epi32(_mm_mul_pd(v, _mm_set1_pd(kSteps))),
-                                  _mm_sub_epi32(_mm_slli_epi32(i, 9), i));
-        c = _mm_andnot_si128(_mm_srai_epi32(c, 31), c);
-        const __m128i over = _mm_cmpgt_epi32(c, top);
-        return _mm_or_si128(_mm_andnot_si128(over, c), _mm_and_si128(over, top));
+#if defined(ZEL_POINT_GRID_SSE2)
+    // StepOf in the two low lanes (the two high lanes come out zero).
+    static __m128i StepLanes(__m128d v) {
+        const __m128i g = _mm_cvttpd_epi32(_mm_mul_pd(v, _mm_set1_pd(kSteps)));
+        return _mm_andnot_si128(_mm_srai_epi32(g, 31), g);
     }
 
-    // The plain grid's filing of two points at a time: the divisions,
-    // comparisons and truncations of Filing, one point per lane (the same
-    // operations, so the same results; inside the grid every index and step
-    // fits 32 bits, since an axis has fewer than 2^20 boxes). Answers how many
-    // points it took (an even number); the caller files the rest.
+    // The plain grid's filing of two points at a time: the divisions and
+    // comparisons of Filing's scalar form, one point per lane, and the steps
+    // of StepOf (the same operations, so the same results; inside the grid
+    // every index and step fits 32 bits, since an axis has fewer than 2^20
+    // boxes). Answers how many points it took (an even number); the caller
+    // files the rest.
     size_t FilePairs(const double* xyz, const uint64_t* ids, size_t n, Recent*& out) const {
         const __m128d o0 = _mm_set1_pd(m_origin[0]), o1 = _mm_set1_pd(m_origin[1]),
                       o2 = _mm_set1_pd(m_origin[2]);
         const __m128d size = _mm_set1_pd(m_size), minus1 = _mm_set1_pd(-1.0);
-        const __m128d n0 = _mm_set1_pd(m_n[0]), n1 = _mm_set1_pd(m_n[1]), n2 = _mm_set1_pd(m_n[2]);
+        const __m128d n0 = _mm_set1_pd(m_nd[0]), n1 = _mm_set1_pd(m_nd[1]), n2 = _mm_set1_pd(m_nd[2]);
         const __m128i rowX = _mm_set1_epi32(m_n[0]), rowY = _mm_set1_epi32(m_n[1]);
-        const __m128i zero = _mm_setzero_si128();
+        const __m128i zero = _mm_setzero_si128(), cell = _mm_set1_epi32(kSteps - 1);
         // Two 32-bit lanes (0, 1) spread to the even lanes for _mm_mul_epu32.
         auto spread = [](__m128i v) { return _mm_shuffle_epi32(v, 0x50); };
         size_t i = 0;
@@ -404,11 +428,13 @@ private:
                            _mm_and_pd(_mm_cmpgt_pd(vz, minus1), _mm_cmplt_pd(vz, n2)));
             const int inside = _mm_movemask_pd(in);
             if (inside == 0) continue;
-            const __m128i ix = _mm_cvttpd_epi32(vx), iy = _mm_cvttpd_epi32(vy),
-                          iz = _mm_cvttpd_epi32(vz);
+            const __m128i gx = StepLanes(vx), gy = StepLanes(vy), gz = StepLanes(vz);
             const __m128i key = _mm_or_si128(
-                _mm_or_si128(_mm_slli_epi32(StepLanes(vx, ix), 20), _mm_slli_epi32(StepLanes(vy, iy), 10)),
-                StepLanes(vz, iz));
+                _mm_or_si128(_mm_slli_epi32(_mm_and_si128(gx, cell), 20),
+                             _mm_slli_epi32(_mm_and_si128(gy, cell), 10)),
+                _mm_and_si128(gz, cell));
+            const __m128i ix = _mm_srli_epi32(gx, kStepBits), iy = _mm_srli_epi32(gy, kStepBits),
+                          iz = _mm_srli_epi32(gz, kStepBits);
             // (iz * rows + iy) * columns + ix in 64-bit lanes; inside the grid
             // every partial result is below the box count (< 2^31).
             __m128i box =
@@ -477,19 +503,32 @@ private:
         bool inside = true;
         for (int a = 0; a < 3; ++a) {
             v[a] = (p[a] - m_origin[a]) / m_size;
-            inside &= (v[a] > -1.0) & (v[a] < m_n[a]);
+            inside &= (v[a] > -1.0) & (v[a] < m_nd[a]);
         }
         if (!inside) return false;
         for (int a = 0; a < 3; ++a) idx[a] = static_cast<int64_t>(v[a]);
         return true;
     }
 
-    // Plain key cell of a point on one axis: trunc(v * 511) lies within
-    // [i * 511, (i + 1) * 511] because i <= v < i + 1 and rounding keeps that
-    // order (v in (-1, 0) for i = 0 clamps to 0).
-    static uint32_t Step(double v, int64_t i) {
-        const int64_t s = static_cast<int64_t>(v * kSteps) - i * kSteps;
-        return static_cast<uint32_t>(s < 0 ? 0 : (s > kSteps ? kSteps : s));
+    // An unsigned value with its top bit flipped, so that signed comparisons
+    // of such values order the unsigned ones.
+    static constexpr int32_t Biased(uint32_t u) { return static_cast<int32_t>(u ^ 0x80000000u); }
+
+    // Plain grid: trunc(v * kSteps) of a point inside the grid on this axis
+    // (-1 < v < n), clamped at 0. Since v * kSteps is exact, its high bits
+    // (>> kStepBits) are trunc(v), the box index, and its low bits the key
+    // cell.
+    static uint32_t StepOf(double v) {
+        const auto g = static_cast<int32_t>(v * kSteps);
+        return static_cast<uint32_t>(g < 0 ? 0 : g);
+    }
+    // Box number << 32 | key from the steps of the three axes.
+    uint64_t BoxKey(uint32_t gx, uint32_t gy, uint32_t gz) const {
+        constexpr uint32_t kCell = kSteps - 1;
+        const uint32_t box = ((gz >> kStepBits) * static_cast<uint32_t>(m_n[1]) + (gy >> kStepBits)) *
+                                 static_cast<uint32_t>(m_n[0]) +
+                             (gx >> kStepBits);
+        return static_cast<uint64_t>(box) << 32 | PackKey(gx & kCell, gy & kCell, gz & kCell);
     }
 
     // Fine cell index, kept in its ten bits.
@@ -525,7 +564,7 @@ private:
     BoxFilter FilterForBox(const KeyFilter& f, const int64_t idx[3]) const {
         BoxFilter b{};
         b.none = false;
-        constexpr int64_t kTop = kFine ? 1023 : kSteps;
+        constexpr int64_t kTop = kFine ? 1023 : kSteps - 1;
         for (int a = 0; a < 3; ++a) {
             int64_t lo = f.lo[a], hi = f.hi[a];
             if constexpr (!kFine) {
@@ -771,7 +810,13 @@ private:
     int m_total = 0;
     double m_size = 0;
     double m_origin[3] = {0, 0, 0};
-    double m_nd[3] = {1, 1, 1};  // m_n as doubles
+    double m_nd[3] = {1, 1, 1};  // m_n as doubles (-1 when the grid has no boxes)
+    double m_size2[2] = {0, 0};  // m_size in both lanes
+    // Plain grid: n * kSteps + kSteps - 1 per axis (0 when the grid has no
+    // boxes), then kSteps, which the zero fourth lane of a point's steps
+    // (plus 511) lies below; top bits flipped (see Filing).
+    int32_t m_stepLimit[4] = {Biased(2 * kSteps - 1), Biased(2 * kSteps - 1), Biased(2 * kSteps - 1),
+                              Biased(kSteps)};
     double m_fine[3] = {1e-15, 1e-15, 1e-15};
     // Settled table (empty until the first merge).
     mutable std::vector<uint8_t> m_heads;  // kHeadBytes per box (see SliceOf)
