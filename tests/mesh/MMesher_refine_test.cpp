@@ -59,8 +59,11 @@ TEST(MesherRefinement, MeetsTheAngleBoundEverywhereWithoutSmallInputAngles) {
         const TestDomain* dom;
         double angle, maxArea;
     };
+    // With both bounds, triangles too large and too thin at once are common
+    // (next to the tiny hole above all): they must end too, past 30 degrees.
     const Case cases[] = {{&plate, 20, 0},   {&plate, 30, 0.01}, {&plate, 33, 0},
-                          {&ell, 20, 0.001}, {&ell, 30, 0},      {&ell, 34, 0}};
+                          {&plate, 33, 0.01}, {&ell, 20, 0.001}, {&ell, 30, 0},
+                          {&ell, 34, 0},      {&ell, 34, 0.001}};
     for (const Case& c : cases) {
         MMesher m;
         m.SetMinAngle(c.angle);
