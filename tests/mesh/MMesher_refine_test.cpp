@@ -57,29 +57,46 @@ TEST(MesherRefinement, MeetsTheAngleBoundEverywhereWithoutSmallInputAngles) {
     ell.holes = {Polygon({0.5, 0.5}, 0.01, 6)};  // a tiny feature far smaller than the rest
     struct Case {
         const TestDomain* dom;
-        double angle, maxArea;
+        double angle, maxArea, maxEdge;
     };
-    const Case cases[] = {{&plate, 20, 0},   {&plate, 30, 0.01}, {&plate, 33, 0},
-                          {&ell, 20, 0.001}, {&ell, 30, 0},      {&ell, 34, 0}};
+    // With a size bound, triangles too large and too thin at once are common
+    // (next to the tiny hole above all); thin ones with a side over the edge
+    // bound get off-centres. Both must end too, past 30 degrees.
+    const Case cases[] = {{&plate, 20, 0, 0},     {&plate, 30, 0.01, 0}, {&plate, 33, 0, 0},
+                          {&plate, 33, 0.01, 0},  {&plate, 33, 0, 0.1},  {&ell, 20, 0.001, 0},
+                          {&ell, 30, 0, 0},       {&ell, 34, 0, 0},      {&ell, 34, 0.001, 0},
+                          {&ell, 34, 0, 0.05},    {&ell, 20, 0, 0.05}};
     for (const Case& c : cases) {
         MMesher m;
         m.SetMinAngle(c.angle);
         m.SetMaxArea(c.maxArea);
+        m.SetMaxEdge(c.maxEdge);
         ASSERT_EQ(zel_test::AddTo(m, *c.dom), 0);
         MMesh mesh;
         ASSERT_EQ(m.Run(mesh), 1);
-        std::string what = "angle " + std::to_string(c.angle);
+        std::string what = "angle " + std::to_string(c.angle) + " area " +
+                           std::to_string(c.maxArea) + " edge " + std::to_string(c.maxEdge);
         zel_test::CheckMesh(mesh, {*c.dom}, what.c_str());
         zel_test::CheckRingsCovered(mesh, {*c.dom}, 1e-9);
         const auto& r = m.GetReport();
         EXPECT_EQ(r.budgetReached, 0) << what;
         EXPECT_EQ(r.belowBound, 0) << what;
-        double smallest = 180;
+        const auto& n = mesh.GetNodes();
+        double smallest = 180, longest = 0;
         for (int t = 0; t < mesh.GetTriangles().GetCount(); ++t) {
             smallest = std::min(smallest, SmallestAngle(mesh, t));
             if (c.maxArea > 0) {
                 EXPECT_LE(zel_test::TriArea(mesh, t), c.maxArea);
             }
+            const int* v = mesh.GetTriangles()[t].node;
+            for (int i = 0; i < 3; ++i) {
+                const DM_VTEX& a = n[v[i]];
+                const DM_VTEX& b = n[v[(i + 1) % 3]];
+                longest = std::max(longest, std::hypot(a.x - b.x, a.y - b.y));
+            }
+        }
+        if (c.maxEdge > 0) {
+            EXPECT_LE(longest, c.maxEdge * (1 + 1e-12)) << what;
         }
         EXPECT_GE(smallest, c.angle - 1e-9) << what;
         EXPECT_NEAR(r.minAngle, smallest, 1e-9) << what;

@@ -70,22 +70,24 @@ bool MeshRefiner::AngleBad(int t) const {
     return cross * cross * lmin < m_sin2 * la * lb * lc;
 }
 
-bool MeshRefiner::SizeBad(int t) const {
-    int d = m_tr.tag[t];
-    double ma = MaxArea(d), me = MaxEdge(d);
-    if (ma <= 0 && me <= 0) return false;
+bool MeshRefiner::AreaBad(int t) const {
+    double ma = MaxArea(m_tr.tag[t]);
+    if (ma <= 0) return false;
     const double* a = m_tr.P(m_tr.V[3 * t]);
     const double* b = m_tr.P(m_tr.V[3 * t + 1]);
     const double* c = m_tr.P(m_tr.V[3 * t + 2]);
-    if (ma > 0) {
-        double area = 0.5 * ((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
-        if (area > ma) return true;
-    }
-    if (me > 0) {
-        double m2 = me * me;
-        if (Dist2(a, b) > m2 || Dist2(b, c) > m2 || Dist2(c, a) > m2) return true;
-    }
-    return false;
+    return 0.5 * ((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) > ma;
+}
+
+bool MeshRefiner::SizeBad(int t) const {
+    if (AreaBad(t)) return true;
+    double me = MaxEdge(m_tr.tag[t]);
+    if (me <= 0) return false;
+    const double* a = m_tr.P(m_tr.V[3 * t]);
+    const double* b = m_tr.P(m_tr.V[3 * t + 1]);
+    const double* c = m_tr.P(m_tr.V[3 * t + 2]);
+    double m2 = me * me;
+    return Dist2(a, b) > m2 || Dist2(b, c) > m2 || Dist2(c, a) > m2;
 }
 
 // The shortest side's ends lie on two segments that meet at an input vertex
@@ -263,8 +265,13 @@ void MeshRefiner::SplitTriangle(int t) {
     if (!std::isfinite(cc[0]) || !std::isfinite(cc[1])) return;
     if (Dist2(cc, a) <= m_floor * m_floor) return;
     double target[2] = {cc[0], cc[1]};
-    if (angleBad && !sizeBad && m_tanHalf > 0) {
-        // Off-centre on the shortest side's bisector.
+    if (angleBad && m_tanHalf > 0 && !AreaBad(t)) {
+        // Off-centre on the shortest side's bisector, also for a triangle
+        // that only has a side over the edge bound: such a sliver has little
+        // area, its circumcentre lies far out and would spend a vertex where
+        // the bound needs none, while the off-centre is never farther and
+        // the triangles that follow split the long side. A triangle over the
+        // area bound takes its circumcentre, where there is the most room.
         const double* p = a;
         const double* q = b;
         double best = Dist2(a, b);

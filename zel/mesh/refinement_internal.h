@@ -1,10 +1,11 @@
 // Delaunay refinement of a labelled constrained triangulation (not installed).
 //
 // Triangles inside a domain that miss the angle bound, the area bound or the
-// edge bound get a new vertex: for a too-small angle the off-centre on the
-// bisector of the shortest side (the point that makes the new triangle on
-// that side just meet the bound, or the circumcentre when that is nearer),
-// for size the circumcentre. A candidate point that would encroach on a
+// edge bound get a new vertex: for a too-small angle (unless the triangle is
+// also over the area bound) the off-centre on the bisector of the shortest
+// side (the point that makes the new triangle on that side just meet the
+// bound, or the circumcentre when that is nearer), otherwise the
+// circumcentre. A candidate point that would encroach on a
 // segment (lie in its diametral circle) or lies beyond one is not inserted;
 // the segments are split instead. Segments split at their midpoint, or, when
 // one end is an input vertex, at the power-of-two distance from it nearest
@@ -51,6 +52,7 @@ private:
     double MaxArea(int domain) const;
     double MaxEdge(int domain) const;
     bool AngleBad(int t) const;
+    bool AreaBad(int t) const;
     bool SizeBad(int t) const;
     bool SkipSmallAngle(int t) const;
     bool Encroaches(int h, const double p[2]) const;
