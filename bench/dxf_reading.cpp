@@ -1,5 +1,6 @@
 // Reading a floor-plan-like DXF drawing of n entities (plan_dxf.h).
-// n = 50,000 and 200,000 (time(4N)/time(N) from the pair).
+// n = 50,000 and 200,000 (time(4N)/time(N) from the pair). Reading n
+// identical and n concentric circles, n = 300 and 1,200.
 // BM_ReadDxfPeakMemory reads the 200,000-entity drawing once from a file and
 // reports what the read added to the process's resident memory at its peak,
 // over the file's size. BM_PlanDomainsFromFile makes the domains of the drawing from
@@ -48,6 +49,41 @@ void BM_ReadPlanDxf(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
 BENCHMARK(BM_ReadPlanDxf)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// n circles as DXF entities: all the same circle, or around one centre
+// with radii 1 + i / n. Reading flattens them and adds the chord points
+// other curves ask for; copies of one curve must cost what one does.
+const std::string& CirclesDrawing(int n, bool nested) {
+    static std::map<std::pair<int, bool>, std::string> cache;
+    std::string& s = cache[{n, nested}];
+    if (!s.empty()) return s;
+    s = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < n; ++i) {
+        char radius[32];
+        std::snprintf(radius, sizeof radius, "%.17g", nested ? 1 + double(i) / n : 1.0);
+        s += "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n";
+        s += radius;
+        s += '\n';
+    }
+    s += "0\nENDSEC\n0\nEOF\n";
+    return s;
+}
+
+void ReadCircles(benchmark::State& state, bool nested) {
+    const std::string& text = CirclesDrawing(static_cast<int>(state.range(0)), nested);
+    int points = 0;
+    for (auto _ : state) {
+        zel::lib::MDxfReader reader;
+        if (!reader.ReadText(text)) state.SkipWithError(reader.GetError().GetString());
+        points = 0;
+        for (const auto& c : reader.GetCurves()) points += c.points.GetCount();
+    }
+    state.counters["points"] = points;
+}
+void BM_ReadIdenticalCirclesDxf(benchmark::State& state) { ReadCircles(state, false); }
+void BM_ReadConcentricCirclesDxf(benchmark::State& state) { ReadCircles(state, true); }
+BENCHMARK(BM_ReadIdenticalCirclesDxf)->Arg(300)->Arg(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadConcentricCirclesDxf)->Arg(300)->Arg(1200)->Unit(benchmark::kMillisecond);
 
 long PeakKb() {
     std::ifstream in("/proc/self/status");

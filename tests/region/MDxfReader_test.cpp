@@ -457,7 +457,8 @@ TEST(DxfReader, SizesTheDrawingByWhatIsDrawn) {
 
 // A line that ends 5e-8 short of an arc, inside it, midway between two of
 // its chord points: the arc never reaches the line, so no chord may cross it
-// (a circle, and a clockwise polyline bulge).
+// (a circle, and a clockwise polyline bulge). Copies of the arc drawn over it
+// get the same chord points and stay copies point for point.
 TEST(DxfReader, KeepsChordsOffLinesThatEndJustInsideAnArc) {
     const double pi = 3.14159265358979323846, a = pi / 71, r = 1 - 5e-8;
     char line[160];
@@ -475,21 +476,31 @@ TEST(DxfReader, KeepsChordsOffLinesThatEndJustInsideAnArc) {
         };
         return side(p, q, s) * side(p, q, t) < 0 && side(s, t, p) * side(s, t, q) < 0;
     };
-    for (const std::string& arc : arcs) {
-        SCOPED_TRACE(arc);
-        MDxfReader reader;
-        reader.SetChordTolerance(1e-3);
-        ASSERT_EQ(reader.ReadText(Entities(arc + line)), 1);
-        const MArray<DM_CURVE>& c = reader.GetCurves();
-        ASSERT_EQ(c.GetCount(), 2);
-        const DM_CURVE& curved = c[0].points.GetCount() > 2 ? c[0] : c[1];
-        const DM_CURVE& straight = c[0].points.GetCount() > 2 ? c[1] : c[0];
-        int crossings = 0;
-        for (int i = 0; i + 1 < curved.points.GetCount(); ++i)
-            crossings += cross(curved.points[i], curved.points[i + 1], straight.points[0],
-                               straight.points[1]);
-        EXPECT_EQ(crossings, 0);
-    }
+    for (const std::string& arc : arcs)
+        for (const int copies : {1, 3}) {
+            SCOPED_TRACE(arc);
+            SCOPED_TRACE(copies);
+            MDxfReader reader;
+            reader.SetChordTolerance(1e-3);
+            std::string drawing;
+            for (int k = 0; k < copies; ++k) drawing += arc;
+            ASSERT_EQ(reader.ReadText(Entities(drawing + line)), 1);
+            const MArray<DM_CURVE>& c = reader.GetCurves();
+            ASSERT_EQ(c.GetCount(), copies + 1);
+            const DM_CURVE& straight = c[copies];
+            for (int k = 0; k < copies; ++k) {
+                const DM_CURVE& curved = c[k];
+                int crossings = 0;
+                for (int i = 0; i + 1 < curved.points.GetCount(); ++i)
+                    crossings += cross(curved.points[i], curved.points[i + 1],
+                                       straight.points[0], straight.points[1]);
+                EXPECT_EQ(crossings, 0);
+                ASSERT_EQ(curved.points.GetCount(), c[0].points.GetCount());
+                for (int i = 0; i < curved.points.GetCount(); ++i)
+                    EXPECT_TRUE(curved.points[i].x == c[0].points[i].x &&
+                                curved.points[i].y == c[0].points[i].y);
+            }
+        }
 }
 
 // A line drawn as a chord of an arc, its ends on the arc up to rounding

@@ -1,5 +1,6 @@
 #include "zel/process/output_parser.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -12,7 +13,14 @@ namespace {
 
 // Text to wide characters and back, as the ANSI code page has it: bytes that
 // are no character become U+FFFD, characters the code page cannot hold '?'.
+// Every ANSI code page the library knows keeps the bytes below 0x80 as they
+// are both ways, so plain ASCII text (most console output) is left as it is.
 CString WideRoundTrip(const CString& text) {
+    const std::string& bytes = text.str();
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        platform::GetACP() != platform::CP_UTF16LE)
+        return text;
     std::u16string wide;
     std::string back;
     if (!platform::MultiByteToWide(platform::CP_ACP, text.str(), wide,

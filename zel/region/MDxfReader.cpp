@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -1583,6 +1586,80 @@ struct MDxfReader::Impl {
         std::vector<double> t;
     };
     std::vector<Flat> flats;
+    // The flattened curve each one stands for: itself, or the first earlier
+    // one with the same geometry and the same chord points. Copies ask for
+    // and get exactly the chord points their first does, so only the first
+    // is looked at, and what it gets is copied to the others: n copies of a
+    // curve cost what one does, not n squared.
+    std::vector<uint32_t> flatFirst;
+
+    static bool SamePoint(DM_VTEX a, DM_VTEX b) {
+        return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(b.x) &&
+               std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(b.y);
+    }
+
+    bool SameFlat(const Flat& a, const Flat& b) const {
+        const zel::MArray<DM_VTEX>& pa = r.m_curves[a.curve].points;
+        const zel::MArray<DM_VTEX>& pb = r.m_curves[b.curve].points;
+        if (pa.GetCount() != pb.GetCount() || a.t != b.t) return false;
+        for (int j = 0; j < pa.GetCount(); ++j)
+            if (!SamePoint(pa[j], pb[j])) return false;
+        if (a.conic && b.conic) {
+            const Conic &x = *a.conic, &y = *b.conic;
+            return x.exactEnds == y.exactEnds && SamePoint(x.c, y.c) && SamePoint(x.u, y.u) &&
+                   SamePoint(x.v, y.v) && SamePoint(x.p0, y.p0) && SamePoint(x.p1, y.p1) &&
+                   std::bit_cast<uint64_t>(x.t0) == std::bit_cast<uint64_t>(y.t0) &&
+                   std::bit_cast<uint64_t>(x.t1) == std::bit_cast<uint64_t>(y.t1);
+        }
+        if (a.spline && b.spline) {
+            const SplineCurve &x = *a.spline, &y = *b.spline;
+            auto same = [](const std::vector<double>& u, const std::vector<double>& v) {
+                return u.size() == v.size() &&
+                       (u.empty() || std::memcmp(u.data(), v.data(), u.size() * sizeof(double)) == 0);
+            };
+            if (x.degree != y.degree || !same(x.knots, y.knots) || !same(x.weights, y.weights) ||
+                x.ctrl.size() != y.ctrl.size())
+                return false;
+            for (size_t j = 0; j < x.ctrl.size(); ++j)
+                if (!SamePoint(x.ctrl[j], y.ctrl[j])) return false;
+            return true;
+        }
+        return false;
+    }
+
+    // Fills flatFirst: flats hashed by their chord points, each compared
+    // with the firsts of its hash.
+    void GroupSameFlats() {
+        const size_t n = flats.size();
+        std::vector<std::pair<uint64_t, uint32_t>> keys(n);
+        for (size_t fi = 0; fi < n; ++fi) {
+            const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
+            uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(pts.GetCount());
+            for (const DM_VTEX& p : pts)
+                for (const double c : {p.x, p.y})
+                    h = (h ^ std::bit_cast<uint64_t>(c)) * 1099511628211ull;
+            keys[fi] = {h, static_cast<uint32_t>(fi)};
+        }
+        std::sort(keys.begin(), keys.end());
+        flatFirst.resize(n);
+        std::vector<uint32_t> firsts;
+        for (size_t at = 0; at < n;) {
+            size_t end = at;
+            while (end < n && keys[end].first == keys[at].first) ++end;
+            firsts.clear();
+            for (size_t k = at; k < end; ++k) {  // flat indexes increase within a hash
+                const uint32_t fi = keys[k].second;
+                flatFirst[fi] = fi;
+                for (const uint32_t f : firsts)
+                    if (SameFlat(flats[f], flats[fi])) {
+                        flatFirst[fi] = f;
+                        break;
+                    }
+                if (flatFirst[fi] == fi) firsts.push_back(fi);
+            }
+            at = end;
+        }
+    }
 
     double ParamOf(const Flat& f, size_t j) const {
         if (!f.t.empty()) return f.t[j];
@@ -1678,15 +1755,25 @@ struct MDxfReader::Impl {
     // fit in the read's budget.
     long long PinCaps(double tol, double diagonal, std::vector<std::pair<int, int>>& fresh) {
         if (flats.empty() || !(diagonal > 0)) return 0;
-        double chords = 0, length = 0, points = 0;
-        for (const Flat& f : flats) {
-            const zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
+        // The flattened curve each curve is, to leave a chord's own ends out
+        // and copies of a curve out.
+        std::vector<int> flatOf(ncurves, -1);
+        for (uint32_t fi = 0; fi < flats.size(); ++fi)
+            flatOf[flats[fi].curve] = static_cast<int>(fi);
+        auto isCopy = [&](size_t fi) { return flatFirst[fi] != fi; };
+        double chords = 0, length = 0, points = 0, allChords = 0;
+        for (size_t fi = 0; fi < flats.size(); ++fi) {
+            const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
+            allChords += pts.GetCount() - 1;
+            if (isCopy(fi)) continue;
             chords += pts.GetCount() - 1;
             for (int j = 0; j + 1 < pts.GetCount(); ++j)
                 length += std::hypot(pts[j + 1].x - pts[j].x, pts[j + 1].y - pts[j].y);
         }
         for (size_t i = 0; i < ncurves; ++i)
-            points += r.m_curves[static_cast<int>(i)].points.GetCount();
+            if (flatOf[i] < 0 || !isCopy(static_cast<size_t>(flatOf[i])))
+                points += r.m_curves[static_cast<int>(i)].points.GetCount();
+        if (!(chords > 0) || !(points > 0)) return 0;
         const double merge = MDomainMaker::kEndPointMerge;
         const double reach = 2 * tol + merge;
         // Cells about one point each, at least as wide as a cap is high and
@@ -1729,8 +1816,9 @@ struct MDxfReader::Impl {
             for (const size_t c : along) add(c);
         };
         double entries = 0;
-        for (const Flat& f : flats) {
-            const zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
+        for (size_t fi = 0; fi < flats.size(); ++fi) {
+            if (isCopy(fi)) continue;
+            const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
             for (int j = 0; j + 1 < pts.GetCount(); ++j)
                 eachCell(pts[j], pts[j + 1], [&](size_t) { ++entries; });
         }
@@ -1747,8 +1835,9 @@ struct MDxfReader::Impl {
         std::vector<std::array<float, 4>> boxes;
         boxes.reserve(static_cast<size_t>(chords));
         std::vector<uint32_t> start(cols * rows + 1, 0);
-        for (const Flat& f : flats) {
-            const zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
+        for (size_t fi = 0; fi < flats.size(); ++fi) {
+            if (isCopy(fi)) continue;
+            const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
             for (int j = 0; j + 1 < pts.GetCount(); ++j)
                 eachCell(pts[j], pts[j + 1], [&](size_t c) { ++start[c + 1]; });
         }
@@ -1756,8 +1845,10 @@ struct MDxfReader::Impl {
         std::vector<uint32_t> grid(start.back());
         for (size_t fi = 0; fi < flats.size(); ++fi) {
             const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
+            // A copy's chords are left out: its range of chord numbers is
+            // empty, so a chord number finds the first of its copies.
             base[fi] = static_cast<uint32_t>(boxes.size());
-            for (int j = 0; j + 1 < pts.GetCount(); ++j) {
+            for (int j = 0; !isCopy(fi) && j + 1 < pts.GetCount(); ++j) {
                 const DM_VTEX a = pts[j], b = pts[j + 1];
                 const uint32_t id = static_cast<uint32_t>(boxes.size());
                 boxes.push_back(
@@ -1772,10 +1863,6 @@ struct MDxfReader::Impl {
         // Placing moved each cell's start to the next cell's: back by one.
         for (size_t c = cols * rows; c > 0; --c) start[c] = start[c - 1];
         start[0] = 0;
-        // The flattened curve each curve is, to leave a chord's own ends out.
-        std::vector<int> flatOf(ncurves, -1);
-        for (uint32_t fi = 0; fi < flats.size(); ++fi)
-            flatOf[flats[fi].curve] = static_cast<int>(fi);
         std::vector<CapPin> found;
         auto look = [&](int ci, int v) {
             const DM_VTEX p = r.m_curves[ci].points[v];
@@ -1795,9 +1882,11 @@ struct MDxfReader::Impl {
             }
         };
         if (fresh.empty()) {
-            for (size_t ci = 0; ci < ncurves; ++ci)
+            for (size_t ci = 0; ci < ncurves; ++ci) {
+                if (flatOf[ci] >= 0 && isCopy(static_cast<size_t>(flatOf[ci]))) continue;
                 for (int v = 0; v < r.m_curves[static_cast<int>(ci)].points.GetCount(); ++v)
                     look(static_cast<int>(ci), v);
+            }
         } else {
             for (const auto& [ci, v] : fresh) look(ci, v);
         }
@@ -1843,7 +1932,18 @@ struct MDxfReader::Impl {
             f.t = std::move(nt);
             at = end;
         }
-        if (chords + static_cast<double>(flats.size() + added) > kMaxPoints)
+        // Copies get what their firsts got.
+        for (size_t fi = 0; fi < flats.size(); ++fi) {
+            const Flat& first = flats[flatFirst[fi]];
+            const zel::MArray<DM_VTEX>& from = r.m_curves[first.curve].points;
+            zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
+            if (!isCopy(fi) || pts.GetCount() == from.GetCount()) continue;
+            added += from.GetCount() - pts.GetCount();
+            pts.SetSize(from.GetCount());
+            for (int j = 0; j < from.GetCount(); ++j) pts[j] = from[j];
+            flats[fi].t = first.t;
+        }
+        if (allChords + static_cast<double>(flats.size() + added) > kMaxPoints)
             return TooManyPoints(tol), -1;
         if (!Spend(static_cast<double>(added) * (kPointBytes + sizeof(double)), 0,
                    "chord points where curves come near"))
@@ -1944,6 +2044,7 @@ struct MDxfReader::Impl {
         }
         // Every point at first, then the points the last round added.
         std::vector<std::pair<int, int>> fresh;
+        if (refine) GroupSameFlats();
         for (int round = 0; refine && round < kCapRounds; ++round) {
             const long long added = PinCaps(tol, diagonal, fresh);
             if (added < 0) return false;
