@@ -25,8 +25,11 @@ using Triangle = MRgn::tagTRIANGLE;
     auto s = [](double v) { return std::ldexp(v, -600); };
     return (s(qx) - s(px)) * (s(ry) - s(py)) - (s(qy) - s(py)) * (s(rx) - s(px)) >= 0;
 }
+inline double Side(double px, double py, double qx, double qy, double rx, double ry) {
+    return (qx - px) * (ry - py) - (qy - py) * (rx - px);
+}
 inline bool LeftOrOn(double px, double py, double qx, double qy, double rx, double ry) {
-    const double d = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+    const double d = Side(px, py, qx, qy, rx, ry);
     if (std::isfinite(d)) [[likely]]
         return d >= 0;
     return LeftOrOnOverflow(d, px, py, qx, qy, rx, ry);
@@ -203,16 +206,17 @@ public:
     int Prev(int i) const { return m_prev[i]; }
 
     // The first corner, from `from` on in walking order, that passes the
-    // doubled-area test, and in `skipped` the number of corners before it;
-    // -1 when no active corner passes.
-    int NextCandidate(int from, int& skipped) const {
-        const int r0 = m_rank[from];
-        int r = FindFrom(r0);
+    // doubled-area test; -1 when no active corner passes.
+    int NextCandidate(int from) const {
+        int r = FindFrom(m_rank[from]);
         if (r < 0) r = FindFrom(0);
-        if (r < 0) return -1;
-        skipped =
-            r >= r0 ? Count(r0, r) : Count(r0, static_cast<int>(m_order.size())) + Count(0, r);
-        return m_order[r];
+        return r < 0 ? -1 : m_order[r];
+    }
+    // The number of active corners from `from` on in walking order before
+    // `to`, at most the number of active corners less one.
+    int Between(int from, int to) const {
+        const int r0 = m_rank[from], r = m_rank[to];
+        return r >= r0 ? Count(r0, r) : Count(r0, static_cast<int>(m_order.size())) + Count(0, r);
     }
 
     void Remove(int i) {
@@ -232,11 +236,9 @@ private:
     }
     void SetBit(int r, bool on) {
         uint64_t& w = m_words[r / 64];
-        const uint64_t bit = uint64_t{1} << (r % 64);
-        w = on ? (w | bit) : (w & ~bit);
+        w = (w & ~(uint64_t{1} << (r % 64))) | (uint64_t{on} << (r % 64));
         uint64_t& s = m_summary[r / 4096];
-        const uint64_t sbit = uint64_t{1} << (r / 64 % 64);
-        s = w ? (s | sbit) : (s & ~sbit);
+        s = (s & ~(uint64_t{1} << (r / 64 % 64))) | (uint64_t{w != 0} << (r / 64 % 64));
     }
     // Smallest marked rank >= r, or -1.
     int FindFrom(int r) const {
@@ -319,7 +321,7 @@ public:
         m_slot[m_items[s].index] = s;
         m_slot[i] = last;
         for (int node = leaf; node >= 0; node = m_nodes[node].parent) --m_nodes[node].count;
-        if (active >= 64 && active <= m_built / 2) Build(m_ring.Next(m_ring.Prev(i)), active);
+        if (active >= 64 && active <= m_built / 2) Refit(active);
     }
 
     // Snip's answer for the corner ib between its active neighbours ia and ic.
@@ -341,21 +343,10 @@ public:
             ymin = std::min({A.y, B.y, C.y}) - reach, ymax = std::max({A.y, B.y, C.y}) + reach;
         }
 
-        // Per edge: its first corner, its vector and the rounding allowance per
-        // unit of distance from that corner.
-        struct Edge {
-            double px, py, ex, ey, k;
-        } edge[3];
+        Edge edge[3];
         for (int k = 0; k < 3; ++k) {
             const Point &p = *corner[k], &q = *corner[(k + 1) % 3];
             edge[k] = {p.x, p.y, q.x - p.x, q.y - p.y, 1e-13 * len[k]};
-        }
-        // Long edges separate most often: try them first (a stable order of
-        // three by k, descending).
-        if (edge[1].k > edge[0].k) std::swap(edge[0], edge[1]);
-        if (edge[2].k > edge[1].k) {
-            std::swap(edge[1], edge[2]);
-            if (edge[1].k > edge[0].k) std::swap(edge[0], edge[1]);
         }
 
         // Start at the deepest node whose split leaves the whole widened box on
@@ -371,46 +362,72 @@ public:
             else
                 break;
         }
+        if (xmin == -HUGE_VAL) return !AnyInsideUnbounded(entry, edge, ia, ib, ic);
+
+        // With the widened box finite, an accepted point lies in the part of a
+        // node's box inside the widened box, within D = its width plus height
+        // of every corner: the box is clipped to the widened box and each edge
+        // allows 1e-13 |edge| D, one figure per edge for the whole search.
+        // The largest edge value over the clipped box is at the corner picked
+        // by the signs of the edge vector (clip[] holds x0, y0, x1, y1).
+        struct Cut {
+            double px, py, ex, ey, floor;
+            int ix, iy;
+        } cut[3];
+        const double span = (xmax - xmin) + (ymax - ymin);
+        for (int k = 0; k < 3; ++k) {
+            const Edge& e = edge[k];
+            cut[k] = {e.px, e.py, e.ex, e.ey, -(e.k * span + 1e-300), 2 * (e.ey <= 0),
+                      1 + 2 * (e.ex > 0)};
+        }
         int stack[128];
         int top = 0;
         stack[top++] = entry;
         while (top > 0) {
             const Node& nd = m_nodes[stack[--top]];
-            if (nd.count == 0 || nd.maxx < xmin || nd.minx > xmax || nd.maxy < ymin ||
-                nd.miny > ymax)
+            double clip[4] = {std::max(nd.minx, xmin), std::max(nd.miny, ymin),
+                              std::min(nd.maxx, xmax), std::min(nd.maxy, ymax)};
+            // Whether a node is skipped is hard to guess: the tests are
+            // combined without branches.
+            auto outside = [&clip](const Cut& c) {
+                return c.ex * (clip[c.iy] - c.py) - c.ey * (clip[c.ix] - c.px) < c.floor;
+            };
+            if ((nd.count == 0) | (clip[0] > clip[2]) | (clip[1] > clip[3]) | outside(cut[0]) |
+                outside(cut[1]) | outside(cut[2]))
                 continue;
-            bool outside = false;
-            for (const Edge& e : edge) {
-                // Largest edge value over the box, at the corner farthest along
-                // the edge's inner normal; the allowance takes dx + dy as the
-                // box's largest distance from the edge's first corner.
-                const double bx = e.ey > 0 ? nd.minx : nd.maxx, by = e.ex > 0 ? nd.maxy : nd.miny;
-                const double dx = std::max(std::fabs(nd.minx - e.px), std::fabs(nd.maxx - e.px));
-                const double dy = std::max(std::fabs(nd.miny - e.py), std::fabs(nd.maxy - e.py));
-                if (e.ex * (by - e.py) - e.ey * (bx - e.px) < -(e.k * (dx + dy) + 1e-300)) {
-                    outside = true;
-                    break;
-                }
-            }
-            if (outside) continue;
-            if (nd.left < 0) {
-                for (int s = nd.begin, e = nd.begin + nd.count; s < e; ++s) {
-                    const Item& it = m_items[s];
-                    // A point beyond the widened box is skipped as a node there is.
-                    if (it.x < xmin || it.x > xmax || it.y < ymin || it.y > ymax)
-                        continue;
-                    if (it.index == ia || it.index == ib || it.index == ic) continue;
-                    if (InTriangle(A, B, C, it.x, it.y)) return false;
-                }
-            } else {
+            if (nd.left >= 0) {
                 stack[top++] = nd.left;
                 stack[top++] = nd.left + 1;
+                continue;
+            }
+            // The leaf's live items inside the widened box are gathered first,
+            // then tested; both passes run without branching on the data, as
+            // which items pass is hard to guess. Coordinates up to 1e150 keep
+            // every product of the test finite.
+            int near[kLeafSize];
+            int found = 0;
+            for (int s = nd.begin, e = nd.begin + nd.count; s < e; ++s) {
+                const Item& it = m_items[s];
+                near[found] = s;
+                found += (it.x >= xmin) & (it.x <= xmax) & (it.y >= ymin) & (it.y <= ymax);
+            }
+            for (int k = 0; k < found; ++k) {
+                const Item& it = m_items[near[k]];
+                const bool inside = (Side(B.x, B.y, C.x, C.y, it.x, it.y) >= 0) &
+                                    (Side(C.x, C.y, A.x, A.y, it.x, it.y) >= 0) &
+                                    (Side(A.x, A.y, B.x, B.y, it.x, it.y) >= 0);
+                if (inside & (it.index != ia) & (it.index != ib) & (it.index != ic)) return false;
             }
         }
         return true;
     }
 
 private:
+    // An edge of the candidate: its first corner, its vector and the rounding
+    // allowance per unit of distance from that corner.
+    struct Edge {
+        double px, py, ex, ey, k;
+    };
     struct Item {
         double x, y;
         int index;
@@ -424,7 +441,7 @@ private:
         double split;  // items of the left child lie at or below it, those of the right at or above
         bool splitX;   // the split is on x (else on y)
     };
-    static constexpr int kLeafSize = 8;
+    static constexpr int kLeafSize = 32;
 
     static double SquaredLength(const Point& a, const Point& b) {
         return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
@@ -448,6 +465,34 @@ private:
         }
         Split(0, 0, count, -1, x0, y0, x1, y1);
         for (int s = 0; s < count; ++s) m_slot[m_items[s].index] = s;
+    }
+
+    // Shrinks every box to the live items under it, keeping the tree's shape:
+    // children follow their parent in m_nodes, so one backward pass suffices.
+    void Refit(int active) {
+        m_built = active;
+        for (int node = static_cast<int>(m_nodes.size()) - 1; node >= 0; --node) {
+            Node& nd = m_nodes[node];
+            if (nd.count == 0) continue;
+            if (nd.left < 0) {
+                const Item* it = &m_items[nd.begin];
+                nd.minx = nd.maxx = it[0].x;
+                nd.miny = nd.maxy = it[0].y;
+                for (int s = 1; s < nd.count; ++s) {
+                    nd.minx = std::min(nd.minx, it[s].x), nd.maxx = std::max(nd.maxx, it[s].x);
+                    nd.miny = std::min(nd.miny, it[s].y), nd.maxy = std::max(nd.maxy, it[s].y);
+                }
+                continue;
+            }
+            const Node &l = m_nodes[nd.left], &r = m_nodes[nd.left + 1];
+            if (l.count == 0 || r.count == 0) {
+                const Node& only = l.count ? l : r;
+                nd.minx = only.minx, nd.miny = only.miny, nd.maxx = only.maxx, nd.maxy = only.maxy;
+            } else {
+                nd.minx = std::min(l.minx, r.minx), nd.maxx = std::max(l.maxx, r.maxx);
+                nd.miny = std::min(l.miny, r.miny), nd.maxy = std::max(l.maxy, r.maxy);
+            }
+        }
     }
 
     // Node `node` over items [begin, end), whose points lie in the box
@@ -488,6 +533,52 @@ private:
         nd.miny = std::min(l.miny, r.miny), nd.maxy = std::max(l.maxy, r.maxy);
         nd.left = left, nd.split = split, nd.splitX = byX;
         m_nodes[node] = nd;
+    }
+
+    // The search of IsEar for a triangle too thin for a widened box: a node is
+    // skipped only when an edge separates its whole box, with an allowance
+    // that grows with the box's distance from the edge's first corner.
+    bool AnyInsideUnbounded(int entry, Edge (&edge)[3], int ia, int ib, int ic) const {
+        const Point &A = m_pts[ia], &B = m_pts[ib], &C = m_pts[ic];
+        // Long edges separate most often: try them first (a stable order of
+        // three by k, descending).
+        if (edge[1].k > edge[0].k) std::swap(edge[0], edge[1]);
+        if (edge[2].k > edge[1].k) {
+            std::swap(edge[1], edge[2]);
+            if (edge[1].k > edge[0].k) std::swap(edge[0], edge[1]);
+        }
+        int stack[128];
+        int top = 0;
+        stack[top++] = entry;
+        while (top > 0) {
+            const Node& nd = m_nodes[stack[--top]];
+            if (nd.count == 0) continue;
+            bool outside = false;
+            for (const Edge& e : edge) {
+                // Largest edge value over the box, at the corner farthest along
+                // the edge's inner normal; the allowance takes dx + dy as the
+                // box's largest distance from the edge's first corner.
+                const double bx = e.ey > 0 ? nd.minx : nd.maxx, by = e.ex > 0 ? nd.maxy : nd.miny;
+                const double dx = std::max(std::fabs(nd.minx - e.px), std::fabs(nd.maxx - e.px));
+                const double dy = std::max(std::fabs(nd.miny - e.py), std::fabs(nd.maxy - e.py));
+                if (e.ex * (by - e.py) - e.ey * (bx - e.px) < -(e.k * (dx + dy) + 1e-300)) {
+                    outside = true;
+                    break;
+                }
+            }
+            if (outside) continue;
+            if (nd.left >= 0) {
+                stack[top++] = nd.left;
+                stack[top++] = nd.left + 1;
+                continue;
+            }
+            for (int s = nd.begin, e = nd.begin + nd.count; s < e; ++s) {
+                const Item& it = m_items[s];
+                if (it.index == ia || it.index == ib || it.index == ic) continue;
+                if (InTriangle(A, B, C, it.x, it.y)) return true;
+            }
+        }
+        return false;
     }
 
     bool AnyInsideScan(int ia, int ib, int ic) const {
@@ -647,6 +738,8 @@ int MRgn::Triangulate(const tagPOINT* points, int n) {
     // otherwise it is the corner just tried, which is the order of the
     // position-based scan with its wrap-around. Corners that fail the
     // doubled-area test are passed over in one step, each charged one attempt.
+    // Fewer than nv corners are passed over, so while nv attempts or more are
+    // left their number is only needed after a failed ear test.
     Ring ring(work, order, minCross);
     EarIndex index(work, ring, order[0], minCross);
     int nv = n;
@@ -654,13 +747,22 @@ int MRgn::Triangulate(const tagPOINT* points, int n) {
     int v = order[n - 1];
     m_triangles.reserve(n - 2);
     while (nv > 2) {
-        int skipped = 0;
-        const int c = ring.NextCandidate(ring.Next(v), skipped);
-        if (c < 0 || attempts <= skipped) {
+        const int from = ring.Next(v);
+        const int c = ring.NextCandidate(from);
+        bool charged = false;
+        if (c >= 0 && attempts < nv) {
+            const int skipped = ring.Between(from, c);
+            if (attempts <= skipped) {
+                m_triangles.clear();
+                return 0;
+            }
+            attempts -= skipped + 1;
+            charged = true;
+        }
+        if (c < 0) {
             m_triangles.clear();
             return 0;
         }
-        attempts -= skipped + 1;
         const int u = ring.Prev(c), w = ring.Next(c);
         v = c;
         if (index.IsEar(u, c, w)) {
@@ -670,6 +772,8 @@ int MRgn::Triangulate(const tagPOINT* points, int n) {
             index.Remove(c, nv);
             attempts = 2 * nv;
             v = w;
+        } else if (!charged) {
+            attempts -= ring.Between(from, c) + 1;
         }
     }
     return 1;
