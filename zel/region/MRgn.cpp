@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "zel/math/geometry.h"
 
 namespace zel::lib {
@@ -320,7 +324,9 @@ public:
         std::swap(m_items[s], m_items[last]);
         m_slot[m_items[s].index] = s;
         m_slot[i] = last;
-        for (int node = leaf; node >= 0; node = m_nodes[node].parent) --m_nodes[node].count;
+        // Only the leaf's count is kept exact; the counts above it, which only
+        // let searches pass over emptied subtrees, are brought down by Refit.
+        --m_nodes[leaf].count;
         if (active >= 64 && active <= m_built / 2) Refit(active);
     }
 
@@ -331,9 +337,12 @@ public:
         if (cross < m_minCross) return false;
         if (!m_usable) return !AnyInsideScan(ia, ib, ic);
         const Point* corner[3] = {&B, &C, &A};  // edge k runs from corner[k] to corner[(k + 1) % 3]
+        // |dx| + |dy| stands for an edge's length: it is at least the length,
+        // so every bound below stays on the safe side, and needs no root.
         double len[3];
         for (int k = 0; k < 3; ++k)
-            len[k] = std::sqrt(SquaredLength(*corner[k], *corner[(k + 1) % 3]));
+            len[k] = std::fabs(corner[(k + 1) % 3]->x - corner[k]->x) +
+                     std::fabs(corner[(k + 1) % 3]->y - corner[k]->y);
         const double L = std::max({len[0], len[1], len[2]});
         double xmin = -HUGE_VAL, xmax = HUGE_VAL, ymin = -HUGE_VAL, ymax = HUGE_VAL;
         const double margin = 1.6e-14 * L * (L * L / cross);
@@ -380,6 +389,7 @@ public:
             cut[k] = {e.px, e.py, e.ex, e.ey, -(e.k * span + 1e-300), 2 * (e.ey <= 0),
                       1 + 2 * (e.ex > 0)};
         }
+        const Corner low = MakeCorner(xmin, ymin), high = MakeCorner(xmax, ymax);
         int stack[128];
         int top = 0;
         stack[top++] = entry;
@@ -407,9 +417,8 @@ public:
             int near[kLeafSize];
             int found = 0;
             for (int s = nd.begin, e = nd.begin + nd.count; s < e; ++s) {
-                const Item& it = m_items[s];
                 near[found] = s;
-                found += (it.x >= xmin) & (it.x <= xmax) & (it.y >= ymin) & (it.y <= ymax);
+                found += InBox(m_items[s], low, high);
             }
             for (int k = 0; k < found; ++k) {
                 const Item& it = m_items[near[k]];
@@ -429,23 +438,37 @@ private:
         double px, py, ex, ey, k;
     };
     struct Item {
-        double x, y;
+        double x, y;  // loaded together by InBox
         int index;
     };
+    // 1 when the item lies in the closed box from low to high, as a number so
+    // that callers can count without branching; x and y are compared in one
+    // step where the processor allows.
+#ifdef __SSE2__
+    using Corner = __m128d;
+    static Corner MakeCorner(double x, double y) { return _mm_set_pd(y, x); }
+    static int InBox(const Item& it, Corner low, Corner high) {
+        const __m128d at = _mm_loadu_pd(&it.x);
+        return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(at, low), _mm_cmple_pd(at, high))) == 3;
+    }
+#else
+    struct Corner {
+        double x, y;
+    };
+    static Corner MakeCorner(double x, double y) { return {x, y}; }
+    static int InBox(const Item& it, Corner low, Corner high) {
+        return (it.x >= low.x) & (it.x <= high.x) & (it.y >= low.y) & (it.y <= high.y);
+    }
+#endif
     struct Node {
         double minx, miny, maxx, maxy;
-        int begin, end;  // items of the subtree; a leaf's live ones come first
-        int left;        // children left and left + 1; -1 for a leaf
-        int parent;
-        int count;     // live items
+        int begin;     // first item of the subtree; a leaf's live ones come first
+        int left;      // children left and left + 1; -1 for a leaf
+        int count;     // live items (exact in leaves, at least that above them)
         double split;  // items of the left child lie at or below it, those of the right at or above
         bool splitX;   // the split is on x (else on y)
     };
     static constexpr int kLeafSize = 32;
-
-    static double SquaredLength(const Point& a, const Point& b) {
-        return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
-    }
 
     // Tree over the `count` active points of the ring through `start`.
     void Build(int start, int count) {
@@ -463,16 +486,18 @@ private:
             x0 = std::min(x0, it.x), x1 = std::max(x1, it.x);
             y0 = std::min(y0, it.y), y1 = std::max(y1, it.y);
         }
-        Split(0, 0, count, -1, x0, y0, x1, y1);
+        Split(0, 0, count, x0, y0, x1, y1);
         for (int s = 0; s < count; ++s) m_slot[m_items[s].index] = s;
     }
 
-    // Shrinks every box to the live items under it, keeping the tree's shape:
+    // Shrinks every box to the live items under it and brings the counts of
+    // inner nodes down to the sums of their leaves', keeping the tree's shape:
     // children follow their parent in m_nodes, so one backward pass suffices.
     void Refit(int active) {
         m_built = active;
         for (int node = static_cast<int>(m_nodes.size()) - 1; node >= 0; --node) {
             Node& nd = m_nodes[node];
+            if (nd.left >= 0) nd.count = m_nodes[nd.left].count + m_nodes[nd.left + 1].count;
             if (nd.count == 0) continue;
             if (nd.left < 0) {
                 const Item* it = &m_items[nd.begin];
@@ -499,10 +524,10 @@ private:
     // (x0, y0)-(x1, y1); the split runs across the box's longer side. The
     // node's tight box is gathered from its children, so every item is
     // visited once per level only by the selection.
-    void Split(int node, int begin, int end, int parent, double x0, double y0, double x1,
+    void Split(int node, int begin, int end, double x0, double y0, double x1,
                double y1) {
         Node nd{};
-        nd.begin = begin, nd.end = end, nd.left = -1, nd.parent = parent, nd.count = end - begin;
+        nd.begin = begin, nd.left = -1, nd.count = end - begin;
         if (end - begin <= kLeafSize) {
             nd.minx = nd.maxx = m_items[begin].x;
             nd.miny = nd.maxy = m_items[begin].y;
@@ -526,8 +551,8 @@ private:
         const double split = byX ? m_items[mid].x : m_items[mid].y;
         m_nodes.push_back({});
         m_nodes.push_back({});
-        Split(left, begin, mid, node, x0, y0, byX ? split : x1, byX ? y1 : split);
-        Split(left + 1, mid, end, node, byX ? split : x0, byX ? y0 : split, x1, y1);
+        Split(left, begin, mid, x0, y0, byX ? split : x1, byX ? y1 : split);
+        Split(left + 1, mid, end, byX ? split : x0, byX ? y0 : split, x1, y1);
         const Node &l = m_nodes[left], &r = m_nodes[left + 1];
         nd.minx = std::min(l.minx, r.minx), nd.maxx = std::max(l.maxx, r.maxx);
         nd.miny = std::min(l.miny, r.miny), nd.maxy = std::max(l.maxy, r.maxy);
