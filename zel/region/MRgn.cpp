@@ -474,6 +474,7 @@ private:
     void Build(int start, int count) {
         m_built = count;
         m_items.resize(count);
+        m_scratch.resize(count);
         int i = start;
         for (int k = 0; k < count; ++k, i = m_ring.Next(i))
             m_items[k] = {m_pts[i].x, m_pts[i].y, i};
@@ -539,16 +540,31 @@ private:
             m_nodes[node] = nd;
             return;
         }
-        const int mid = begin + (end - begin) / 2;
         const bool byX = x1 - x0 >= y1 - y0;
-        const auto first = m_items.begin() + begin, nth = m_items.begin() + mid,
-                   last = m_items.begin() + end;
-        if (byX)
-            std::nth_element(first, nth, last, [](const Item& a, const Item& b) { return a.x < b.x; });
-        else
-            std::nth_element(first, nth, last, [](const Item& a, const Item& b) { return a.y < b.y; });
+        const double Item::*key = byX ? &Item::x : &Item::y;
+        // The box's midpoint splits when it leaves a quarter of the items or
+        // more on each side (the tree's depth stays logarithmic); the items
+        // move in one pass without branching on their keys, which are hard to
+        // guess. Otherwise the median splits.
+        double split = byX ? x0 + (x1 - x0) / 2 : y0 + (y1 - y0) / 2;
+        int below = 0, above = end - begin;
+        for (int s = begin; s < end; ++s) {
+            const Item& it = m_items[s];
+            const int low = it.*key < split;
+            m_scratch[low ? below : above - 1] = it;
+            below += low;
+            above -= 1 - low;
+        }
+        int mid = begin + below;
+        if (4 * below >= end - begin && 4 * (end - begin - below) >= end - begin) {
+            std::copy(m_scratch.begin(), m_scratch.begin() + (end - begin), m_items.begin() + begin);
+        } else {
+            mid = begin + (end - begin) / 2;
+            std::nth_element(m_items.begin() + begin, m_items.begin() + mid, m_items.begin() + end,
+                             [key](const Item& a, const Item& b) { return a.*key < b.*key; });
+            split = m_items[mid].*key;
+        }
         const int left = static_cast<int>(m_nodes.size());
-        const double split = byX ? m_items[mid].x : m_items[mid].y;
         m_nodes.push_back({});
         m_nodes.push_back({});
         Split(left, begin, mid, x0, y0, byX ? split : x1, byX ? y1 : split);
@@ -620,6 +636,7 @@ private:
     double m_maxAbs = 0;
     int m_built = 0;
     std::vector<Item> m_items;
+    std::vector<Item> m_scratch;  // Split's buffer
     std::vector<Node> m_nodes;
     std::vector<int> m_slot;    // point index -> item slot
     std::vector<int> m_leafOf;  // item slot -> leaf node
