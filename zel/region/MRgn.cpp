@@ -280,8 +280,8 @@ private:
 // ---- fast ear test ----
 //
 // The active points sit in a k-d tree with tight bounding boxes and a count of
-// live points per node, rebuilt over the remaining points whenever their
-// number has halved. An ear candidate descends only into nodes whose box may
+// live points per node; whenever their number has halved the boxes shrink to
+// the remaining points. An ear candidate descends only into nodes whose box may
 // hold a point that the inclusive test accepts; the points of the leaves it
 // reaches go through that same test, so the answers, and the triangles, are
 // those of Snip's full scan.
@@ -386,7 +386,12 @@ public:
         const double span = (xmax - xmin) + (ymax - ymin);
         for (int k = 0; k < 3; ++k) {
             const Edge& e = edge[k];
-            cut[k] = {e.px, e.py, e.ex, e.ey, -(e.k * span + 1e-300), 2 * (e.ey <= 0),
+            cut[k] = {e.px,
+                      e.py,
+                      e.ex,
+                      e.ey,
+                      -(e.k * span + 1e-300),
+                      2 * (e.ey <= 0),
                       1 + 2 * (e.ex > 0)};
         }
         const Corner low = MakeCorner(xmin, ymin), high = MakeCorner(xmax, ymax);
@@ -399,11 +404,11 @@ public:
                               std::min(nd.maxx, xmax), std::min(nd.maxy, ymax)};
             // Whether a node is skipped is hard to guess: the tests are
             // combined without branches.
-            auto outside = [&clip](const Cut& c) {
+            auto outside = [&clip](const Cut& c) -> int {
                 return c.ex * (clip[c.iy] - c.py) - c.ey * (clip[c.ix] - c.px) < c.floor;
             };
-            if ((nd.count == 0) | (clip[0] > clip[2]) | (clip[1] > clip[3]) | outside(cut[0]) |
-                outside(cut[1]) | outside(cut[2]))
+            const int out0 = outside(cut[0]), out1 = outside(cut[1]), out2 = outside(cut[2]);
+            if ((nd.count == 0) | (clip[0] > clip[2]) | (clip[1] > clip[3]) | out0 | out1 | out2)
                 continue;
             if (nd.left >= 0) {
                 stack[top++] = nd.left;
@@ -422,10 +427,12 @@ public:
             }
             for (int k = 0; k < found; ++k) {
                 const Item& it = m_items[near[k]];
-                const bool inside = (Side(B.x, B.y, C.x, C.y, it.x, it.y) >= 0) &
-                                    (Side(C.x, C.y, A.x, A.y, it.x, it.y) >= 0) &
-                                    (Side(A.x, A.y, B.x, B.y, it.x, it.y) >= 0);
-                if (inside & (it.index != ia) & (it.index != ib) & (it.index != ic)) return false;
+                const double d0 = Side(B.x, B.y, C.x, C.y, it.x, it.y),
+                             d1 = Side(C.x, C.y, A.x, A.y, it.x, it.y),
+                             d2 = Side(A.x, A.y, B.x, B.y, it.x, it.y);
+                if ((d0 >= 0) & (d1 >= 0) & (d2 >= 0) & (it.index != ia) & (it.index != ib) &
+                    (it.index != ic))
+                    return false;
             }
         }
         return true;
@@ -524,9 +531,8 @@ private:
     // Node `node` over items [begin, end), whose points lie in the box
     // (x0, y0)-(x1, y1); the split runs across the box's longer side. The
     // node's tight box is gathered from its children, so every item is
-    // visited once per level only by the selection.
-    void Split(int node, int begin, int end, double x0, double y0, double x1,
-               double y1) {
+    // visited once per level only by the partition.
+    void Split(int node, int begin, int end, double x0, double y0, double x1, double y1) {
         Node nd{};
         nd.begin = begin, nd.left = -1, nd.count = end - begin;
         if (end - begin <= kLeafSize) {
