@@ -475,7 +475,7 @@ private:
         double split;  // items of the left child lie at or below it, those of the right at or above
         bool splitX;   // the split is on x (else on y)
     };
-    static constexpr int kLeafSize = 32;
+    static constexpr int kLeafSize = 64;
 
     // Tree over the `count` active points of the ring through `start`.
     void Build(int start, int count) {
