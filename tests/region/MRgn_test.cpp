@@ -228,6 +228,17 @@ TEST(MRgnTriangulate, MatchesThePlainEarClippingTriangleForTriangle) {
     for (int round = 0; round < 60; ++round)
         ExpectSameAsPlain(Star(rng, 50 + round * 10, 0.01, 5.0), "star");
     ExpectSameAsPlain(Comb(40), "comb");
+    // Radii spread over six orders of magnitude crowd most points near the
+    // centre, so the index cannot split at its boxes' midpoints; long rings
+    // also run through several shrinkings of the index.
+    for (int round = 0; round < 6; ++round) {
+        std::vector<P> pts = Star(rng, 300 + round * 400, 0, 1);
+        for (P& p : pts) {
+            const double scale = 1e6 * std::pow(10.0, -6 * std::hypot(p.x, p.y));
+            p = {p.x * scale, p.y * scale};
+        }
+        ExpectSameAsPlain(pts, "crowded star");
+    }
     // Small integer grids: collinear runs, repeated points, self-crossing rings.
     std::uniform_int_distribution<int> g(0, 4);
     for (int round = 0; round < 2000; ++round) {

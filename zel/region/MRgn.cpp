@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "zel/math/geometry.h"
 
 namespace zel::lib {
@@ -25,8 +29,11 @@ using Triangle = MRgn::tagTRIANGLE;
     auto s = [](double v) { return std::ldexp(v, -600); };
     return (s(qx) - s(px)) * (s(ry) - s(py)) - (s(qy) - s(py)) * (s(rx) - s(px)) >= 0;
 }
+inline double Side(double px, double py, double qx, double qy, double rx, double ry) {
+    return (qx - px) * (ry - py) - (qy - py) * (rx - px);
+}
 inline bool LeftOrOn(double px, double py, double qx, double qy, double rx, double ry) {
-    const double d = (qx - px) * (ry - py) - (qy - py) * (rx - px);
+    const double d = Side(px, py, qx, qy, rx, ry);
     if (std::isfinite(d)) [[likely]]
         return d >= 0;
     return LeftOrOnOverflow(d, px, py, qx, qy, rx, ry);
@@ -203,16 +210,17 @@ public:
     int Prev(int i) const { return m_prev[i]; }
 
     // The first corner, from `from` on in walking order, that passes the
-    // doubled-area test, and in `skipped` the number of corners before it;
-    // -1 when no active corner passes.
-    int NextCandidate(int from, int& skipped) const {
-        const int r0 = m_rank[from];
-        int r = FindFrom(r0);
+    // doubled-area test; -1 when no active corner passes.
+    int NextCandidate(int from) const {
+        int r = FindFrom(m_rank[from]);
         if (r < 0) r = FindFrom(0);
-        if (r < 0) return -1;
-        skipped =
-            r >= r0 ? Count(r0, r) : Count(r0, static_cast<int>(m_order.size())) + Count(0, r);
-        return m_order[r];
+        return r < 0 ? -1 : m_order[r];
+    }
+    // The number of active corners from `from` on in walking order before
+    // `to`, at most the number of active corners less one.
+    int Between(int from, int to) const {
+        const int r0 = m_rank[from], r = m_rank[to];
+        return r >= r0 ? Count(r0, r) : Count(r0, static_cast<int>(m_order.size())) + Count(0, r);
     }
 
     void Remove(int i) {
@@ -232,11 +240,9 @@ private:
     }
     void SetBit(int r, bool on) {
         uint64_t& w = m_words[r / 64];
-        const uint64_t bit = uint64_t{1} << (r % 64);
-        w = on ? (w | bit) : (w & ~bit);
+        w = (w & ~(uint64_t{1} << (r % 64))) | (uint64_t{on} << (r % 64));
         uint64_t& s = m_summary[r / 4096];
-        const uint64_t sbit = uint64_t{1} << (r / 64 % 64);
-        s = w ? (s | sbit) : (s & ~sbit);
+        s = (s & ~(uint64_t{1} << (r / 64 % 64))) | (uint64_t{w != 0} << (r / 64 % 64));
     }
     // Smallest marked rank >= r, or -1.
     int FindFrom(int r) const {
@@ -274,8 +280,8 @@ private:
 // ---- fast ear test ----
 //
 // The active points sit in a k-d tree with tight bounding boxes and a count of
-// live points per node, rebuilt over the remaining points whenever their
-// number has halved. An ear candidate descends only into nodes whose box may
+// live points per node; whenever their number has halved the boxes shrink to
+// the remaining points. An ear candidate descends only into nodes whose box may
 // hold a point that the inclusive test accepts; the points of the leaves it
 // reaches go through that same test, so the answers, and the triangles, are
 // those of Snip's full scan.
@@ -318,8 +324,10 @@ public:
         std::swap(m_items[s], m_items[last]);
         m_slot[m_items[s].index] = s;
         m_slot[i] = last;
-        for (int node = leaf; node >= 0; node = m_nodes[node].parent) --m_nodes[node].count;
-        if (active >= 64 && active <= m_built / 2) Build(m_ring.Next(m_ring.Prev(i)), active);
+        // Only the leaf's count is kept exact; the counts above it, which only
+        // let searches pass over emptied subtrees, are brought down by Refit.
+        --m_nodes[leaf].count;
+        if (active >= 64 && active <= m_built / 2) Refit(active);
     }
 
     // Snip's answer for the corner ib between its active neighbours ia and ic.
@@ -329,9 +337,12 @@ public:
         if (cross < m_minCross) return false;
         if (!m_usable) return !AnyInsideScan(ia, ib, ic);
         const Point* corner[3] = {&B, &C, &A};  // edge k runs from corner[k] to corner[(k + 1) % 3]
+        // |dx| + |dy| stands for an edge's length: it is at least the length,
+        // so every bound below stays on the safe side, and needs no root.
         double len[3];
         for (int k = 0; k < 3; ++k)
-            len[k] = std::sqrt(SquaredLength(*corner[k], *corner[(k + 1) % 3]));
+            len[k] = std::fabs(corner[(k + 1) % 3]->x - corner[k]->x) +
+                     std::fabs(corner[(k + 1) % 3]->y - corner[k]->y);
         const double L = std::max({len[0], len[1], len[2]});
         double xmin = -HUGE_VAL, xmax = HUGE_VAL, ymin = -HUGE_VAL, ymax = HUGE_VAL;
         const double margin = 1.6e-14 * L * (L * L / cross);
@@ -341,21 +352,10 @@ public:
             ymin = std::min({A.y, B.y, C.y}) - reach, ymax = std::max({A.y, B.y, C.y}) + reach;
         }
 
-        // Per edge: its first corner, its vector and the rounding allowance per
-        // unit of distance from that corner.
-        struct Edge {
-            double px, py, ex, ey, k;
-        } edge[3];
+        Edge edge[3];
         for (int k = 0; k < 3; ++k) {
             const Point &p = *corner[k], &q = *corner[(k + 1) % 3];
             edge[k] = {p.x, p.y, q.x - p.x, q.y - p.y, 1e-13 * len[k]};
-        }
-        // Long edges separate most often: try them first (a stable order of
-        // three by k, descending).
-        if (edge[1].k > edge[0].k) std::swap(edge[0], edge[1]);
-        if (edge[2].k > edge[1].k) {
-            std::swap(edge[1], edge[2]);
-            if (edge[1].k > edge[0].k) std::swap(edge[0], edge[1]);
         }
 
         // Start at the deepest node whose split leaves the whole widened box on
@@ -371,14 +371,235 @@ public:
             else
                 break;
         }
+        if (xmin == -HUGE_VAL) return !AnyInsideUnbounded(entry, edge, ia, ib, ic);
+
+        // With the widened box finite, an accepted point lies in the part of a
+        // node's box inside the widened box, within D = its width plus height
+        // of every corner: the box is clipped to the widened box and each edge
+        // allows 1e-13 |edge| D, one figure per edge for the whole search.
+        // The largest edge value over the clipped box is at the corner picked
+        // by the signs of the edge vector (clip[] holds x0, y0, x1, y1).
+        struct Cut {
+            double px, py, ex, ey, floor;
+            int ix, iy;
+        } cut[3];
+        const double span = (xmax - xmin) + (ymax - ymin);
+        for (int k = 0; k < 3; ++k) {
+            const Edge& e = edge[k];
+            cut[k] = {e.px,
+                      e.py,
+                      e.ex,
+                      e.ey,
+                      -(e.k * span + 1e-300),
+                      2 * (e.ey <= 0),
+                      1 + 2 * (e.ex > 0)};
+        }
+        const Corner low = MakeCorner(xmin, ymin), high = MakeCorner(xmax, ymax);
         int stack[128];
         int top = 0;
         stack[top++] = entry;
         while (top > 0) {
             const Node& nd = m_nodes[stack[--top]];
-            if (nd.count == 0 || nd.maxx < xmin || nd.minx > xmax || nd.maxy < ymin ||
-                nd.miny > ymax)
+            double clip[4] = {std::max(nd.minx, xmin), std::max(nd.miny, ymin),
+                              std::min(nd.maxx, xmax), std::min(nd.maxy, ymax)};
+            // Whether a node is skipped is hard to guess: the tests are
+            // combined without branches.
+            auto outside = [&clip](const Cut& c) -> int {
+                return c.ex * (clip[c.iy] - c.py) - c.ey * (clip[c.ix] - c.px) < c.floor;
+            };
+            const int out0 = outside(cut[0]), out1 = outside(cut[1]), out2 = outside(cut[2]);
+            if ((nd.count == 0) | (clip[0] > clip[2]) | (clip[1] > clip[3]) | out0 | out1 | out2)
                 continue;
+            if (nd.left >= 0) {
+                stack[top++] = nd.left;
+                stack[top++] = nd.left + 1;
+                continue;
+            }
+            // The leaf's live items inside the widened box are gathered first,
+            // then tested; both passes run without branching on the data, as
+            // which items pass is hard to guess. Coordinates up to 1e150 keep
+            // every product of the test finite.
+            int near[kLeafSize];
+            int found = 0;
+            for (int s = nd.begin, e = nd.begin + nd.count; s < e; ++s) {
+                near[found] = s;
+                found += InBox(m_items[s], low, high);
+            }
+            for (int k = 0; k < found; ++k) {
+                const Item& it = m_items[near[k]];
+                const double d0 = Side(B.x, B.y, C.x, C.y, it.x, it.y),
+                             d1 = Side(C.x, C.y, A.x, A.y, it.x, it.y),
+                             d2 = Side(A.x, A.y, B.x, B.y, it.x, it.y);
+                if ((d0 >= 0) & (d1 >= 0) & (d2 >= 0) & (it.index != ia) & (it.index != ib) &
+                    (it.index != ic))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // An edge of the candidate: its first corner, its vector and the rounding
+    // allowance per unit of distance from that corner.
+    struct Edge {
+        double px, py, ex, ey, k;
+    };
+    struct Item {
+        double x, y;  // loaded together by InBox
+        int index;
+    };
+    // 1 when the item lies in the closed box from low to high, as a number so
+    // that callers can count without branching; x and y are compared in one
+    // step where the processor allows.
+#ifdef __SSE2__
+    using Corner = __m128d;
+    static Corner MakeCorner(double x, double y) { return _mm_set_pd(y, x); }
+    static int InBox(const Item& it, Corner low, Corner high) {
+        const __m128d at = _mm_loadu_pd(&it.x);
+        return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(at, low), _mm_cmple_pd(at, high))) == 3;
+    }
+#else
+    struct Corner {
+        double x, y;
+    };
+    static Corner MakeCorner(double x, double y) { return {x, y}; }
+    static int InBox(const Item& it, Corner low, Corner high) {
+        return (it.x >= low.x) & (it.x <= high.x) & (it.y >= low.y) & (it.y <= high.y);
+    }
+#endif
+    struct Node {
+        double minx, miny, maxx, maxy;
+        int begin;     // first item of the subtree; a leaf's live ones come first
+        int left;      // children left and left + 1; -1 for a leaf
+        int count;     // live items (exact in leaves, at least that above them)
+        double split;  // items of the left child lie at or below it, those of the right at or above
+        bool splitX;   // the split is on x (else on y)
+    };
+    static constexpr int kLeafSize = 64;
+
+    // Tree over the `count` active points of the ring through `start`.
+    void Build(int start, int count) {
+        m_built = count;
+        m_items.resize(count);
+        m_scratch.resize(count);
+        int i = start;
+        for (int k = 0; k < count; ++k, i = m_ring.Next(i))
+            m_items[k] = {m_pts[i].x, m_pts[i].y, i};
+        m_nodes.clear();
+        m_nodes.reserve(2 * (count / kLeafSize + 1) * 2);
+        m_leafOf.resize(count);
+        m_nodes.push_back({});
+        double x0 = m_items[0].x, y0 = m_items[0].y, x1 = x0, y1 = y0;
+        for (const Item& it : m_items) {
+            x0 = std::min(x0, it.x), x1 = std::max(x1, it.x);
+            y0 = std::min(y0, it.y), y1 = std::max(y1, it.y);
+        }
+        Split(0, 0, count, x0, y0, x1, y1);
+        for (int s = 0; s < count; ++s) m_slot[m_items[s].index] = s;
+    }
+
+    // Shrinks every box to the live items under it and brings the counts of
+    // inner nodes down to the sums of their leaves', keeping the tree's shape:
+    // children follow their parent in m_nodes, so one backward pass suffices.
+    void Refit(int active) {
+        m_built = active;
+        for (int node = static_cast<int>(m_nodes.size()) - 1; node >= 0; --node) {
+            Node& nd = m_nodes[node];
+            if (nd.left >= 0) nd.count = m_nodes[nd.left].count + m_nodes[nd.left + 1].count;
+            if (nd.count == 0) continue;
+            if (nd.left < 0) {
+                const Item* it = &m_items[nd.begin];
+                nd.minx = nd.maxx = it[0].x;
+                nd.miny = nd.maxy = it[0].y;
+                for (int s = 1; s < nd.count; ++s) {
+                    nd.minx = std::min(nd.minx, it[s].x), nd.maxx = std::max(nd.maxx, it[s].x);
+                    nd.miny = std::min(nd.miny, it[s].y), nd.maxy = std::max(nd.maxy, it[s].y);
+                }
+                continue;
+            }
+            const Node &l = m_nodes[nd.left], &r = m_nodes[nd.left + 1];
+            if (l.count == 0 || r.count == 0) {
+                const Node& only = l.count ? l : r;
+                nd.minx = only.minx, nd.miny = only.miny, nd.maxx = only.maxx, nd.maxy = only.maxy;
+            } else {
+                nd.minx = std::min(l.minx, r.minx), nd.maxx = std::max(l.maxx, r.maxx);
+                nd.miny = std::min(l.miny, r.miny), nd.maxy = std::max(l.maxy, r.maxy);
+            }
+        }
+    }
+
+    // Node `node` over items [begin, end), whose points lie in the box
+    // (x0, y0)-(x1, y1); the split runs across the box's longer side. The
+    // node's tight box is gathered from its children, so every item is
+    // visited once per level only by the partition.
+    void Split(int node, int begin, int end, double x0, double y0, double x1, double y1) {
+        Node nd{};
+        nd.begin = begin, nd.left = -1, nd.count = end - begin;
+        if (end - begin <= kLeafSize) {
+            nd.minx = nd.maxx = m_items[begin].x;
+            nd.miny = nd.maxy = m_items[begin].y;
+            for (int s = begin + 1; s < end; ++s) {
+                nd.minx = std::min(nd.minx, m_items[s].x), nd.maxx = std::max(nd.maxx, m_items[s].x);
+                nd.miny = std::min(nd.miny, m_items[s].y), nd.maxy = std::max(nd.maxy, m_items[s].y);
+            }
+            for (int s = begin; s < end; ++s) m_leafOf[s] = node;
+            m_nodes[node] = nd;
+            return;
+        }
+        const bool byX = x1 - x0 >= y1 - y0;
+        const double Item::*key = byX ? &Item::x : &Item::y;
+        // The box's midpoint splits when it leaves a quarter of the items or
+        // more on each side (the tree's depth stays logarithmic); the items
+        // move in one pass without branching on their keys, which are hard to
+        // guess. Otherwise the median splits.
+        double split = byX ? x0 + (x1 - x0) / 2 : y0 + (y1 - y0) / 2;
+        int below = 0, above = end - begin;
+        for (int s = begin; s < end; ++s) {
+            const Item& it = m_items[s];
+            const int low = it.*key < split;
+            m_scratch[low ? below : above - 1] = it;
+            below += low;
+            above -= 1 - low;
+        }
+        int mid = begin + below;
+        if (4 * below >= end - begin && 4 * (end - begin - below) >= end - begin) {
+            std::copy(m_scratch.begin(), m_scratch.begin() + (end - begin), m_items.begin() + begin);
+        } else {
+            mid = begin + (end - begin) / 2;
+            std::nth_element(m_items.begin() + begin, m_items.begin() + mid, m_items.begin() + end,
+                             [key](const Item& a, const Item& b) { return a.*key < b.*key; });
+            split = m_items[mid].*key;
+        }
+        const int left = static_cast<int>(m_nodes.size());
+        m_nodes.push_back({});
+        m_nodes.push_back({});
+        Split(left, begin, mid, x0, y0, byX ? split : x1, byX ? y1 : split);
+        Split(left + 1, mid, end, byX ? split : x0, byX ? y0 : split, x1, y1);
+        const Node &l = m_nodes[left], &r = m_nodes[left + 1];
+        nd.minx = std::min(l.minx, r.minx), nd.maxx = std::max(l.maxx, r.maxx);
+        nd.miny = std::min(l.miny, r.miny), nd.maxy = std::max(l.maxy, r.maxy);
+        nd.left = left, nd.split = split, nd.splitX = byX;
+        m_nodes[node] = nd;
+    }
+
+    // The search of IsEar for a triangle too thin for a widened box: a node is
+    // skipped only when an edge separates its whole box, with an allowance
+    // that grows with the box's distance from the edge's first corner.
+    bool AnyInsideUnbounded(int entry, Edge (&edge)[3], int ia, int ib, int ic) const {
+        const Point &A = m_pts[ia], &B = m_pts[ib], &C = m_pts[ic];
+        // Long edges separate most often: try them first (a stable order of
+        // three by k, descending).
+        if (edge[1].k > edge[0].k) std::swap(edge[0], edge[1]);
+        if (edge[2].k > edge[1].k) {
+            std::swap(edge[1], edge[2]);
+            if (edge[1].k > edge[0].k) std::swap(edge[0], edge[1]);
+        }
+        int stack[128];
+        int top = 0;
+        stack[top++] = entry;
+        while (top > 0) {
+            const Node& nd = m_nodes[stack[--top]];
+            if (nd.count == 0) continue;
             bool outside = false;
             for (const Edge& e : edge) {
                 // Largest edge value over the box, at the corner farthest along
@@ -393,101 +614,18 @@ public:
                 }
             }
             if (outside) continue;
-            if (nd.left < 0) {
-                for (int s = nd.begin, e = nd.begin + nd.count; s < e; ++s) {
-                    const Item& it = m_items[s];
-                    // A point beyond the widened box is skipped as a node there is.
-                    if (it.x < xmin || it.x > xmax || it.y < ymin || it.y > ymax)
-                        continue;
-                    if (it.index == ia || it.index == ib || it.index == ic) continue;
-                    if (InTriangle(A, B, C, it.x, it.y)) return false;
-                }
-            } else {
+            if (nd.left >= 0) {
                 stack[top++] = nd.left;
                 stack[top++] = nd.left + 1;
+                continue;
+            }
+            for (int s = nd.begin, e = nd.begin + nd.count; s < e; ++s) {
+                const Item& it = m_items[s];
+                if (it.index == ia || it.index == ib || it.index == ic) continue;
+                if (InTriangle(A, B, C, it.x, it.y)) return true;
             }
         }
-        return true;
-    }
-
-private:
-    struct Item {
-        double x, y;
-        int index;
-    };
-    struct Node {
-        double minx, miny, maxx, maxy;
-        int begin, end;  // items of the subtree; a leaf's live ones come first
-        int left;        // children left and left + 1; -1 for a leaf
-        int parent;
-        int count;     // live items
-        double split;  // items of the left child lie at or below it, those of the right at or above
-        bool splitX;   // the split is on x (else on y)
-    };
-    static constexpr int kLeafSize = 8;
-
-    static double SquaredLength(const Point& a, const Point& b) {
-        return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
-    }
-
-    // Tree over the `count` active points of the ring through `start`.
-    void Build(int start, int count) {
-        m_built = count;
-        m_items.resize(count);
-        int i = start;
-        for (int k = 0; k < count; ++k, i = m_ring.Next(i))
-            m_items[k] = {m_pts[i].x, m_pts[i].y, i};
-        m_nodes.clear();
-        m_nodes.reserve(2 * (count / kLeafSize + 1) * 2);
-        m_leafOf.resize(count);
-        m_nodes.push_back({});
-        double x0 = m_items[0].x, y0 = m_items[0].y, x1 = x0, y1 = y0;
-        for (const Item& it : m_items) {
-            x0 = std::min(x0, it.x), x1 = std::max(x1, it.x);
-            y0 = std::min(y0, it.y), y1 = std::max(y1, it.y);
-        }
-        Split(0, 0, count, -1, x0, y0, x1, y1);
-        for (int s = 0; s < count; ++s) m_slot[m_items[s].index] = s;
-    }
-
-    // Node `node` over items [begin, end), whose points lie in the box
-    // (x0, y0)-(x1, y1); the split runs across the box's longer side. The
-    // node's tight box is gathered from its children, so every item is
-    // visited once per level only by the selection.
-    void Split(int node, int begin, int end, int parent, double x0, double y0, double x1,
-               double y1) {
-        Node nd{};
-        nd.begin = begin, nd.end = end, nd.left = -1, nd.parent = parent, nd.count = end - begin;
-        if (end - begin <= kLeafSize) {
-            nd.minx = nd.maxx = m_items[begin].x;
-            nd.miny = nd.maxy = m_items[begin].y;
-            for (int s = begin + 1; s < end; ++s) {
-                nd.minx = std::min(nd.minx, m_items[s].x), nd.maxx = std::max(nd.maxx, m_items[s].x);
-                nd.miny = std::min(nd.miny, m_items[s].y), nd.maxy = std::max(nd.maxy, m_items[s].y);
-            }
-            for (int s = begin; s < end; ++s) m_leafOf[s] = node;
-            m_nodes[node] = nd;
-            return;
-        }
-        const int mid = begin + (end - begin) / 2;
-        const bool byX = x1 - x0 >= y1 - y0;
-        const auto first = m_items.begin() + begin, nth = m_items.begin() + mid,
-                   last = m_items.begin() + end;
-        if (byX)
-            std::nth_element(first, nth, last, [](const Item& a, const Item& b) { return a.x < b.x; });
-        else
-            std::nth_element(first, nth, last, [](const Item& a, const Item& b) { return a.y < b.y; });
-        const int left = static_cast<int>(m_nodes.size());
-        const double split = byX ? m_items[mid].x : m_items[mid].y;
-        m_nodes.push_back({});
-        m_nodes.push_back({});
-        Split(left, begin, mid, node, x0, y0, byX ? split : x1, byX ? y1 : split);
-        Split(left + 1, mid, end, node, byX ? split : x0, byX ? y0 : split, x1, y1);
-        const Node &l = m_nodes[left], &r = m_nodes[left + 1];
-        nd.minx = std::min(l.minx, r.minx), nd.maxx = std::max(l.maxx, r.maxx);
-        nd.miny = std::min(l.miny, r.miny), nd.maxy = std::max(l.maxy, r.maxy);
-        nd.left = left, nd.split = split, nd.splitX = byX;
-        m_nodes[node] = nd;
+        return false;
     }
 
     bool AnyInsideScan(int ia, int ib, int ic) const {
@@ -504,6 +642,7 @@ private:
     double m_maxAbs = 0;
     int m_built = 0;
     std::vector<Item> m_items;
+    std::vector<Item> m_scratch;  // Split's buffer
     std::vector<Node> m_nodes;
     std::vector<int> m_slot;    // point index -> item slot
     std::vector<int> m_leafOf;  // item slot -> leaf node
@@ -647,6 +786,8 @@ int MRgn::Triangulate(const tagPOINT* points, int n) {
     // otherwise it is the corner just tried, which is the order of the
     // position-based scan with its wrap-around. Corners that fail the
     // doubled-area test are passed over in one step, each charged one attempt.
+    // Fewer than nv corners are passed over, so while nv attempts or more are
+    // left their number is only needed after a failed ear test.
     Ring ring(work, order, minCross);
     EarIndex index(work, ring, order[0], minCross);
     int nv = n;
@@ -654,13 +795,22 @@ int MRgn::Triangulate(const tagPOINT* points, int n) {
     int v = order[n - 1];
     m_triangles.reserve(n - 2);
     while (nv > 2) {
-        int skipped = 0;
-        const int c = ring.NextCandidate(ring.Next(v), skipped);
-        if (c < 0 || attempts <= skipped) {
+        const int from = ring.Next(v);
+        const int c = ring.NextCandidate(from);
+        bool charged = false;
+        if (c >= 0 && attempts < nv) {
+            const int skipped = ring.Between(from, c);
+            if (attempts <= skipped) {
+                m_triangles.clear();
+                return 0;
+            }
+            attempts -= skipped + 1;
+            charged = true;
+        }
+        if (c < 0) {
             m_triangles.clear();
             return 0;
         }
-        attempts -= skipped + 1;
         const int u = ring.Prev(c), w = ring.Next(c);
         v = c;
         if (index.IsEar(u, c, w)) {
@@ -670,6 +820,8 @@ int MRgn::Triangulate(const tagPOINT* points, int n) {
             index.Remove(c, nv);
             attempts = 2 * nv;
             v = w;
+        } else if (!charged) {
+            attempts -= ring.Between(from, c) + 1;
         }
     }
     return 1;
