@@ -418,6 +418,9 @@ private:
         size_t i = 0;
         for (; i + 2 <= n; i += 2) {
             const double* p = xyz + 3 * i;
+            // As InsertPoint does: the coordinates and ids 1 KiB ahead.
+            __builtin_prefetch(p + kPrefetchAhead);
+            __builtin_prefetch(ids + i + kPrefetchAhead / 2);
             const __m128d a = _mm_loadu_pd(p), b = _mm_loadu_pd(p + 2), c = _mm_loadu_pd(p + 4);
             const __m128d vx = _mm_div_pd(_mm_sub_pd(_mm_shuffle_pd(a, b, 2), o0), size);
             const __m128d vy = _mm_div_pd(_mm_sub_pd(_mm_shuffle_pd(a, c, 1), o1), size);
