@@ -110,11 +110,7 @@ void MDomainMaker::MarkCurvedDuplicates(IntSet& dup) const {
     std::unordered_map<uint64_t, int> firstOfKey;
     std::vector<int> sameKey;
     auto coordBits = [&](int v, uint64_t h) {
-        uint64_t x, y;
-        std::memcpy(&x, &VtexCoordArray[v].x, 8);
-        std::memcpy(&y, &VtexCoordArray[v].y, 8);
-        h = (h ^ x) * 0x100000001B3ull;
-        return (h ^ y) * 0x100000001B3ull;
+        return HashPointBits(h, VtexCoordArray[v].x, VtexCoordArray[v].y);
     };
     auto sameAt = [&](int v, int w) {
         return VtexCoordArray[v].x == VtexCoordArray[w].x &&

@@ -25,6 +25,7 @@
 
 #include "zel/platform/file.h"
 #include "zel/region/MDomainMaker.h"
+#include "zel/region/grid_cells.h"
 #include "zel/region/field_text.h"
 
 namespace zel::lib {
@@ -1635,9 +1636,7 @@ struct MDxfReader::Impl {
         for (size_t fi = 0; fi < n; ++fi) {
             const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
             uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(pts.GetCount());
-            for (const DM_VTEX& p : pts)
-                for (const double c : {p.x, p.y})
-                    h = (h ^ std::bit_cast<uint64_t>(c)) * 1099511628211ull;
+            for (const DM_VTEX& p : pts) h = HashPointBits(h, p.x, p.y);
             keys[fi] = {h, static_cast<uint32_t>(fi)};
         }
         std::sort(keys.begin(), keys.end());

@@ -6,11 +6,22 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
 
 namespace zel::lib {
+
+// A point's coordinates, bit for bit, mixed into hash h (FNV-1a steps of 64
+// bits): points that are the same to the last bit hash alike.
+inline uint64_t HashPointBits(uint64_t h, double x, double y) {
+    uint64_t bx, by;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    h = (h ^ bx) * 0x100000001B3ull;
+    return (h ^ by) * 0x100000001B3ull;
+}
 
 // The cell of coordinate v for cells of the given size; far coordinates are
 // clamped to the last cell so that every finite value has a key.
