@@ -22,6 +22,32 @@ constexpr double kMergeShare = 1e-11;
 
 bool Finite(DM_VTEX p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// The smallest angle of a triangle in degrees: the one facing its shortest
+// side, so one arc tangent instead of one per corner.
+double SmallestAngle(const double* a, const double* b, const double* c) {
+    auto d2 = [](const double* p, const double* q) {
+        double dx = q[0] - p[0], dy = q[1] - p[1];
+        return dx * dx + dy * dy;
+    };
+    double ab = d2(a, b), bc = d2(b, c), ca = d2(c, a);
+    // The corner o facing the shortest side u - v.
+    const double* o = c;
+    const double* u = a;
+    const double* v = b;
+    if (bc < ab && bc <= ca) {
+        o = a;
+        u = b;
+        v = c;
+    } else if (ca < ab && ca < bc) {
+        o = b;
+        u = c;
+        v = a;
+    }
+    double ux = u[0] - o[0], uy = u[1] - o[1], vx = v[0] - o[0], vy = v[1] - o[1];
+    if (std::min({ab, bc, ca}) == 0) return 0;
+    return std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 45 / std::atan(1.0);
+}
+
 const char* CheckRing(const MESH_RING& r) {
     if (r.points.GetCount() < 3) return "a ring has fewer than 3 points";
     if (r.edges.GetCount() != 0 && r.edges.GetCount() != r.points.GetCount())
@@ -463,8 +489,7 @@ int MMesher::Run(MMesh& mesh) {
         }
         tri.domain = label[t];
         tris.Add(tri);
-        double ang = triangle_smallest_angle_2d(tr.P(tr.V[3 * t]), tr.P(tr.V[3 * t + 1]),
-                                                tr.P(tr.V[3 * t + 2]));
+        double ang = SmallestAngle(tr.P(tr.V[3 * t]), tr.P(tr.V[3 * t + 1]), tr.P(tr.V[3 * t + 2]));
         minAngle = std::min(minAngle, ang);
         sumAngle += ang;
         if (ang < m_minAngle) {

@@ -7,7 +7,6 @@
 namespace zel::lib::detail {
 
 namespace {
-
 using T = MeshTriangulation;
 
 double Dist2(const double* a, const double* b) {
@@ -59,10 +58,11 @@ double MeshRefiner::MaxEdge(int d) const {
 }
 
 bool MeshRefiner::AngleBad(int t) const {
+    return AngleBad(m_tr.P(m_tr.V[3 * t]), m_tr.P(m_tr.V[3 * t + 1]), m_tr.P(m_tr.V[3 * t + 2]));
+}
+
+bool MeshRefiner::AngleBad(const double* a, const double* b, const double* c) const {
     if (m_sin2 <= 0) return false;
-    const double* a = m_tr.P(m_tr.V[3 * t]);
-    const double* b = m_tr.P(m_tr.V[3 * t + 1]);
-    const double* c = m_tr.P(m_tr.V[3 * t + 2]);
     double la = Dist2(a, b), lb = Dist2(b, c), lc = Dist2(c, a);
     double cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
     // sin^2 of the smallest angle = (2 area)^2 / (product of the two longer sides)^2
@@ -80,12 +80,16 @@ bool MeshRefiner::AreaBad(int t) const {
 }
 
 bool MeshRefiner::SizeBad(int t) const {
-    if (AreaBad(t)) return true;
-    double me = MaxEdge(m_tr.tag[t]);
+    return SizeBad(m_tr.P(m_tr.V[3 * t]), m_tr.P(m_tr.V[3 * t + 1]), m_tr.P(m_tr.V[3 * t + 2]),
+                   m_tr.tag[t]);
+}
+
+bool MeshRefiner::SizeBad(const double* a, const double* b, const double* c, int domain) const {
+    double ma = MaxArea(domain);
+    if (ma > 0 && 0.5 * ((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) > ma)
+        return true;
+    double me = MaxEdge(domain);
     if (me <= 0) return false;
-    const double* a = m_tr.P(m_tr.V[3 * t]);
-    const double* b = m_tr.P(m_tr.V[3 * t + 1]);
-    const double* c = m_tr.P(m_tr.V[3 * t + 2]);
     double m2 = me * me;
     return Dist2(a, b) > m2 || Dist2(b, c) > m2 || Dist2(c, a) > m2;
 }
@@ -429,8 +433,55 @@ int MeshRefiner::Run() {
             SplitTriangle(t);
             continue;
         }
+        if (sized) Coarsen();
         return 0;
     }
+}
+
+// Refinement puts vertices where the order of work made room for them, not
+// where the bounds need them: a free vertex whose removal leaves every
+// triangle around it within the angle and size bounds is taken out again.
+// The polygon around it is retriangulated as constrained Delaunay, so the
+// mesh stays constrained Delaunay and conforming (no segment passes through
+// a free vertex, so its triangles all lie in one domain), and every new
+// triangle is checked against the bounds of that domain. Only domains with
+// an edge bound are looked at, and there only the vertices whose polygon
+// has two ears within the bound, as every triangulation of a polygon has
+// two ears.
+int MeshRefiner::Coarsen() {
+    int removed = 0;
+    MeshTriangulation::Removal r;
+    for (int v = 3; v < m_tr.VertexCount(); ++v) {
+        if (m_tr.kind[v] != MV_FREE) continue;
+        int h0 = m_tr.vh[v];
+        if (h0 < 0) continue;
+        int dom = m_tr.tag[h0 / 3];
+        double me = dom >= 0 ? MaxEdge(dom) : 0;
+        if (me <= 0) continue;
+        // Around v: the ear at neighbour w joins the neighbours before and
+        // after it.
+        double me2 = me * me;
+        int h = h0, ears = 0, k = 0;
+        if (m_tr.A[h0] < 0) continue;
+        const double* before = m_tr.P(m_tr.V[T::Prev(m_tr.A[h0])]);
+        const double* at = m_tr.P(m_tr.V[T::Next(h0)]);
+        do {
+            const double* after = m_tr.P(m_tr.V[T::Prev(h)]);
+            if (Dist2(before, after) <= me2) ++ears;
+            before = at;
+            at = after;
+            h = m_tr.A[T::Prev(h)];
+            ++k;
+        } while (h >= 0 && h != h0 && k < 64);
+        if (h != h0 || (k > 3 && ears < 2)) continue;
+        if (!m_tr.PlanRemoval(v, r, [this, dom](const double* a, const double* b, const double* c) {
+                return !SizeBad(a, b, c, dom) && !AngleBad(a, b, c);
+            }))
+            continue;
+        m_tr.Remove(v, r);
+        ++removed;
+    }
+    return removed;
 }
 
 void MeshRefiner::MarkSmallInputCorners() const {

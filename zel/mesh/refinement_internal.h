@@ -52,8 +52,11 @@ private:
     double MaxArea(int domain) const;
     double MaxEdge(int domain) const;
     bool AngleBad(int t) const;
+    bool AngleBad(const double* a, const double* b, const double* c) const;
     bool AreaBad(int t) const;
     bool SizeBad(int t) const;
+    bool SizeBad(const double* a, const double* b, const double* c, int domain) const;
+    int Coarsen();
     bool SkipSmallAngle(int t) const;
     bool Encroaches(int h, const double p[2]) const;
     bool LongEnough(int h) const;

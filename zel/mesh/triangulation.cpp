@@ -78,9 +78,11 @@ int MeshTriangulation::AddVertex(double x, double y, MeshVertexKind k) {
 int MeshTriangulation::NewTriangle(int parent) {
     int t = TriangleCount();
     tag.push_back(parent >= 0 ? tag[parent] : -1);
-    V.resize(V.size() + 3, -1);
-    A.resize(A.size() + 3, -1);
-    C.resize(C.size() + 3, -1);
+    for (int i = 0; i < 3; ++i) {
+        V.push_back(-1);
+        A.push_back(-1);
+        C.push_back(-1);
+    }
     return t;
 }
 
@@ -310,6 +312,120 @@ int MeshTriangulation::FindEdge(int a, int b) const {
         if (h == h0) return -1;
         if (V[Next(h)] == b) return h;
     }
+}
+
+bool MeshTriangulation::PlanRemoval(int v, Removal& r, const TriangleTest& fits) const {
+    r.star.clear();
+    r.ring.clear();
+    r.tris.clear();
+    int h0 = vh[v];
+    if (h0 < 0) return false;
+    int h = h0;
+    do {
+        if (C[h] >= 0 || V[Next(h)] < 3 || r.star.size() > 64) return false;
+        r.star.push_back(h);
+        r.ring.push_back(V[Next(h)]);
+        h = A[Prev(h)];
+        if (h < 0) return false;
+    } while (h != h0);
+    int k = static_cast<int>(r.ring.size());
+    if (k < 3) return false;
+    // Ears cut one at a time: a convex corner whose circumcircle holds none
+    // of the polygon's vertices is a triangle of the polygon's constrained
+    // Delaunay triangulation, and one is left after every cut. (The
+    // circles are tested against every vertex of the polygon, cut or not,
+    // so that the triangles are Delaunay among all of them.) Whether a
+    // corner is such an ear changes only for the two next to a cut.
+    r.live.resize(static_cast<size_t>(k));
+    r.ear.resize(static_cast<size_t>(k));
+    for (int i = 0; i < k; ++i) r.live[static_cast<size_t>(i)] = i;
+    auto corner = [&](int x) { return P(r.ring[static_cast<size_t>(x)]); };
+    auto isEar = [&](int i) {
+        int n = static_cast<int>(r.live.size());
+        int a = r.live[static_cast<size_t>((i + n - 1) % n)];
+        int b = r.live[static_cast<size_t>(i)];
+        int c = r.live[static_cast<size_t>((i + 1) % n)];
+        const double* pa = corner(a);
+        const double* pb = corner(b);
+        const double* pc = corner(c);
+        if (!fits(pa, pb, pc) || orient_2d(pa, pb, pc) <= 0) return false;
+        if (n == 3) return true;
+        for (int x = 0; x < k; ++x)
+            if (x != a && x != b && x != c && in_circle_2d(pa, pb, pc, corner(x)) > 0) return false;
+        return true;
+    };
+    for (int i = 0; i < k; ++i) r.ear[static_cast<size_t>(i)] = isEar(i) ? 1 : 0;
+    while (r.live.size() > 3) {
+        int n = static_cast<int>(r.live.size());
+        int i = 0;
+        while (i < n && !r.ear[static_cast<size_t>(i)]) ++i;
+        if (i == n) return false;
+        r.tris.insert(r.tris.end(), {r.live[static_cast<size_t>((i + n - 1) % n)],
+                                     r.live[static_cast<size_t>(i)],
+                                     r.live[static_cast<size_t>((i + 1) % n)]});
+        r.live.erase(r.live.begin() + i);
+        r.ear.erase(r.ear.begin() + i);
+        --n;
+        int before = (i + n - 1) % n, after = i % n;
+        r.ear[static_cast<size_t>(before)] = isEar(before) ? 1 : 0;
+        r.ear[static_cast<size_t>(after)] = isEar(after) ? 1 : 0;
+    }
+    if (!isEar(1)) return false;
+    r.tris.insert(r.tris.end(), {r.live[0], r.live[1], r.live[2]});
+    return true;
+}
+
+void MeshTriangulation::Remove(int v, const Removal& r) {
+    int k = static_cast<int>(r.ring.size());
+    int label = tag[r.star[0] / 3];
+    // The polygon's sides: the outer half-edge and the constraint of each.
+    int outer[66], con[66];
+    for (int i = 0; i < k; ++i) {
+        int e = Next(r.star[static_cast<size_t>(i)]);
+        outer[i] = A[e];
+        con[i] = C[e];
+    }
+    // Diagonals placed once, waiting for their twin: (from, to, half-edge).
+    int open[3 * 66], nOpen = 0;
+    for (int j = 0; j + 2 < k; ++j) {
+        int t = r.star[static_cast<size_t>(j)] / 3;
+        tag[t] = label;
+        for (int e = 0; e < 3; ++e) {
+            int x = r.tris[static_cast<size_t>(3 * j + e)];
+            int y = r.tris[static_cast<size_t>(3 * j + (e + 1) % 3)];
+            int he = 3 * t + e;
+            V[he] = r.ring[static_cast<size_t>(x)];
+            vh[V[he]] = he;
+            if (y == (x + 1) % k) {
+                SetOpp(he, outer[x]);
+                C[he] = con[x];
+                continue;
+            }
+            C[he] = -1;
+            int f = 0;
+            while (f < nOpen && !(open[3 * f] == y && open[3 * f + 1] == x)) ++f;
+            if (f < nOpen) {
+                SetOpp(he, open[3 * f + 2]);
+                --nOpen;
+                for (int q = 0; q < 3; ++q) open[3 * f + q] = open[3 * nOpen + q];
+            } else {
+                open[3 * nOpen] = x;
+                open[3 * nOpen + 1] = y;
+                open[3 * nOpen + 2] = he;
+                ++nOpen;
+            }
+        }
+    }
+    for (int j = k - 2; j < k; ++j) {
+        int t = r.star[static_cast<size_t>(j)] / 3;
+        tag[t] = -1;
+        for (int e = 0; e < 3; ++e) {
+            V[3 * t + e] = e;  // the enclosing triangle's corners: never a domain's
+            A[3 * t + e] = -1;
+            C[3 * t + e] = -1;
+        }
+    }
+    vh[v] = -1;
 }
 
 int MeshTriangulation::CrossingVertex(int a, int b, int h) {

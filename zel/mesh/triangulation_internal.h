@@ -13,6 +13,7 @@
 // decision goes through the exact predicates.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zel::lib::detail {
@@ -96,6 +97,26 @@ public:
     void Flip(int h);
     // Lawson flips from the given sides until they are locally Delaunay.
     void Legalize(std::vector<int>& stack);
+
+    // Taking a vertex out: the triangles around it give way to the
+    // constrained Delaunay triangulation of the polygon its neighbours form.
+    // Triangles are still never freed: of the k around the vertex, k - 2
+    // take the new triangles and two are left unlinked, outside every domain.
+    struct Removal {
+        std::vector<int> star;  // the half-edges leaving the vertex, counter-clockwise
+        std::vector<int> ring;  // their ends: the polygon around the vertex
+        std::vector<int> tris;  // the new triangles, as corner triples indexing ring
+        std::vector<int> live;  // scratch: the corners not yet cut
+        std::vector<uint8_t> ear;  // scratch: whether each live corner is an ear that fits
+    };
+    // Plans the removal of vertex v, whose every new triangle must pass
+    // fits; false when it cannot be (a far neighbour, a constrained side at
+    // v, no triangulation from the ears that fit).
+    using TriangleTest = std::function<bool(const double*, const double*, const double*)>;
+    bool PlanRemoval(int v, Removal& r, const TriangleTest& fits) const;
+    // Carries out a plan for v; the new triangles take the domain of the
+    // star's first triangle.
+    void Remove(int v, const Removal& r);
 
     bool IsFarTriangle(int t) const { return V[3 * t] < 3 || V[3 * t + 1] < 3 || V[3 * t + 2] < 3; }
 
