@@ -349,15 +349,19 @@ void MeshRefiner::SplitTriangle(int t) {
     m_hits.clear();
     if (m_mark.size() < static_cast<size_t>(m_tr.TriangleCount()))
         m_mark.resize(static_cast<size_t>(m_tr.TriangleCount()) * 2, 0);
-    if (++m_stamp == 0) {  // wrapped: start the marks over
+    // Two stamps a search: m_stamp for triangles looked at and left out,
+    // m_stamp + 1 for the cavity.
+    m_stamp += 2;
+    if (m_stamp < 2) {  // wrapped: start the marks over
         std::fill(m_mark.begin(), m_mark.end(), 0);
-        m_stamp = 1;
+        m_stamp = 2;
     }
+    const uint32_t in = m_stamp + 1;
     m_stack.push_back(loc.h / 3);
     if (loc.type == 1) m_stack.push_back(m_tr.A[loc.h] / 3);
     for (int s : m_stack) {
         m_cavity.push_back(s);
-        m_mark[s] = m_stamp;
+        m_mark[s] = in;
     }
     while (!m_stack.empty()) {
         int s = m_stack.back();
@@ -376,12 +380,13 @@ void MeshRefiner::SplitTriangle(int t) {
             int o = m_tr.A[h];
             if (o < 0) continue;
             int n = o / 3;
-            if (m_mark[n] == m_stamp) continue;
+            if (m_mark[n] == m_stamp || m_mark[n] == in) continue;
             const double* p0 = m_tr.P(m_tr.V[3 * n]);
             const double* p1 = m_tr.P(m_tr.V[3 * n + 1]);
             const double* p2 = m_tr.P(m_tr.V[3 * n + 2]);
             m_mark[n] = m_stamp;
             if (in_circle_2d(p0, p1, p2, target) > 0) {
+                m_mark[n] = in;
                 m_cavity.push_back(n);
                 m_stack.push_back(n);
             }
@@ -392,8 +397,10 @@ void MeshRefiner::SplitTriangle(int t) {
         QueueTriangle(t);
         return;
     }
+    // The cavity is known: its triangles give way to the fan from the new
+    // vertex, which is what flips from a split would reach.
     int v = m_tr.AddVertex(target[0], target[1], MV_FREE);
-    m_tr.InsertAt(v, loc);
+    if (!m_tr.InsertInCavity(v, m_cavity, m_mark, in)) m_tr.InsertAt(v, loc);
     AfterInsert(v);
 }
 

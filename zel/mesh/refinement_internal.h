@@ -80,7 +80,8 @@ private:
     size_t m_triHead = 0;
     std::vector<SegEntry> m_segs;
     std::vector<int> m_cavity, m_stack, m_hits;
-    std::vector<uint32_t> m_mark;  // per triangle: m_stamp when visited by the current search
+    std::vector<uint32_t> m_mark;  // per triangle: m_stamp when looked at by the current cavity
+                                   // search and left out, m_stamp + 1 when in the cavity
     uint32_t m_stamp = 0;
     mutable std::vector<int8_t> m_smallCorner;  // per vertex, -1 not yet known
 };

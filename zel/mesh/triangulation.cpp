@@ -165,6 +165,49 @@ void MeshTriangulation::InsertAt(int v, Location loc) {
     Legalize(m_stack);
 }
 
+int MeshTriangulation::InsertInCavity(int v, const std::vector<int>& cavity,
+                                      const std::vector<uint32_t>& mark, uint32_t in) {
+    m_boundary.clear();
+    const double* p = P(v);
+    for (int s : cavity) {
+        for (int h = 3 * s; h < 3 * s + 3; ++h) {
+            int o = A[h];
+            if (C[h] < 0 && o >= 0 && mark[static_cast<size_t>(o / 3)] == in) continue;
+            if (orient_2d(P(V[h]), P(V[Next(h)]), p) <= 0) return 0;
+            m_boundary.push_back({V[h], V[Next(h)], o, C[h]});
+        }
+    }
+    size_t m = cavity.size();
+    if (m_boundary.size() != m + 2) return 0;  // not a disc
+    // The fan: triangle j is (a, b, v) over boundary side j, in the cavity's
+    // slots and two new ones.
+    int parent = cavity[0];
+    int extra0 = NewTriangle(parent), extra1 = NewTriangle(parent);
+    auto slot = [&](size_t j) { return j < m ? cavity[j] : j == m ? extra0 : extra1; };
+    for (size_t j = 0; j < m + 2; ++j) {
+        const BoundarySide& e = m_boundary[j];
+        int f = 3 * slot(j);
+        V[f] = e.a;
+        V[f + 1] = e.b;
+        V[f + 2] = v;
+        C[f] = e.con;
+        C[f + 1] = C[f + 2] = -1;
+        A[f] = e.outer;
+        if (e.outer >= 0) A[e.outer] = f;
+        vh[e.a] = f;
+    }
+    // Neighbours in the fan: the side b -> v of (a, b, v) and v -> b of the
+    // triangle over the boundary side starting at b.
+    for (size_t j = 0; j < m + 2; ++j) {
+        int b = m_boundary[j].b;
+        size_t k = 0;
+        while (m_boundary[k].a != b) ++k;
+        SetOpp(3 * slot(j) + 1, 3 * slot(k) + 2);
+    }
+    vh[v] = 3 * slot(0) + 2;
+    return 1;
+}
+
 void MeshTriangulation::SplitTriangle(int h, int v) {
     int t = h / 3;
     int e0 = 3 * t, e1 = e0 + 1, e2 = e0 + 2;

@@ -80,6 +80,14 @@ public:
     // all have v as a corner.
     void InsertAt(int v, Location loc);
 
+    // Inserts vertex v by replacing its cavity - the triangles listed, those
+    // with mark[t] == in, a connected set not crossing a constrained side -
+    // with the fan from v over the cavity's boundary. Returns 0, changing
+    // nothing, unless every fan triangle is proper (v strictly inside every
+    // boundary side) and the cavity is a disc; then InsertAt does the work.
+    int InsertInCavity(int v, const std::vector<int>& cavity, const std::vector<uint32_t>& mark,
+                       uint32_t in);
+
     // Makes a -> b a union of sides carrying constraint con: collinear
     // vertices on it split it, crossing constraints are split at their
     // crossing (counted in splitCrossings). Returns 0 when it could not
@@ -136,6 +144,10 @@ private:
 
     mutable uint32_t m_rand = 2463534242u;
     std::vector<int> m_stack;
+    struct BoundarySide {
+        int a, b, outer, con;
+    };
+    std::vector<BoundarySide> m_boundary;
 };
 
 }  // namespace zel::lib::detail
