@@ -9,6 +9,9 @@ namespace zel::lib::detail {
 namespace {
 using T = MeshTriangulation;
 
+// Share of the edge bound that a size off-centre aims the new sides at.
+constexpr double kSizeReach = 0.97;
+
 double Dist2(const double* a, const double* b) {
     double dx = a[0] - b[0], dy = a[1] - b[1];
     return dx * dx + dy * dy;
@@ -269,29 +272,40 @@ void MeshRefiner::SplitTriangle(int t) {
     if (!std::isfinite(cc[0]) || !std::isfinite(cc[1])) return;
     if (Dist2(cc, a) <= m_floor * m_floor) return;
     double target[2] = {cc[0], cc[1]};
-    if (angleBad && m_tanHalf > 0 && !AreaBad(t)) {
-        // Off-centre on the shortest side's bisector, also for a triangle
-        // that only has a side over the edge bound: such a sliver has little
-        // area, its circumcentre lies far out and would spend a vertex where
-        // the bound needs none, while the off-centre is never farther and
-        // the triangles that follow split the long side. A triangle over the
-        // area bound takes its circumcentre, where there is the most room.
+    if (!AreaBad(t)) {
+        // A point on the shortest side's bisector, towards the circumcentre
+        // but never farther than any of:
+        // - the off-centre, where the new triangle on that side just meets
+        //   the angle bound (for a thin triangle its circumcentre lies far
+        //   out and would spend a vertex where the bounds need none, while
+        //   the triangles that follow split its long side);
+        // - the size off-centre, where the new triangle's other two sides
+        //   come out at kSizeReach of the edge bound (the circumcentre or
+        //   the off-centre would make them longer and need a vertex again).
+        // The new triangle on the side meets both bounds then: its angles
+        // at the side's ends are at least 60 degrees when the side is
+        // shorter than the reach. Each limit is a fixed share of the side
+        // or of the bound, so vertices never come closer than refinement
+        // by circumcentres allows. A triangle over the area bound takes its
+        // circumcentre, where there is the most room.
         const double* p = a;
         const double* q = b;
         double best = Dist2(a, b);
         if (Dist2(b, c) < best) best = Dist2(b, c), p = b, q = c;
         if (Dist2(c, a) < best) best = Dist2(c, a), p = c, q = a;
         double m[2] = {0.5 * (p[0] + q[0]), 0.5 * (p[1] + q[1])};
-        // A little inside the exact off-centre, so that the new triangle
-        // meets the bound despite rounding instead of landing on it.
-        double hOff = 0.95 * 0.5 * std::sqrt(best) / m_tanHalf;
         double hc = std::sqrt(Dist2(cc, m));
-        if (hc > hOff) {
-            target[0] = m[0] + (cc[0] - m[0]) * (hOff / hc);
-            target[1] = m[1] + (cc[1] - m[1]) * (hOff / hc);
+        double h = hc;
+        // A little inside the exact off-centre, so that the new triangle
+        // meets the angle bound despite rounding instead of landing on it.
+        if (angleBad && m_tanHalf > 0) h = std::min(h, 0.95 * 0.5 * std::sqrt(best) / m_tanHalf);
+        double reach = kSizeReach * MaxEdge(m_tr.tag[t]);
+        if (reach > 0 && best < reach * reach) h = std::min(h, std::sqrt(reach * reach - 0.25 * best));
+        if (h < hc) {
+            target[0] = m[0] + (cc[0] - m[0]) * (h / hc);
+            target[1] = m[1] + (cc[1] - m[1]) * (h / hc);
         }
     }
-
     // Straight walk from the centroid towards the target; a constraint in
     // the way means the target lies beyond a segment that it encroaches.
     double g[2] = {(a[0] + b[0] + c[0]) / 3, (a[1] + b[1] + c[1]) / 3};
