@@ -105,7 +105,10 @@ TEST(MesherRefinement, MeetsTheAngleBoundEverywhereWithoutSmallInputAngles) {
 
 // Random domains have sharp input corners, tiny sides and crossing
 // segments: refinement still ends well within the budget, and every
-// triangle below the bound is one the report explains.
+// triangle below the bound is one the report explains. Half the rounds
+// bound the edges instead of the areas (size off-centres, and free vertices
+// taken out again after refinement): the size bound holds for every
+// triangle all the same.
 TEST(MesherRefinement, RandomDomainsEndAndExplainEveryMiss) {
     std::mt19937 rng(7031);
     for (double angle : {20.0, 30.0}) {
@@ -113,9 +116,13 @@ TEST(MesherRefinement, RandomDomainsEndAndExplainEveryMiss) {
             zel_test::RandomCase c = zel_test::MakeRandomCase(rng);
             double scale = round % 3 == 0 ? 1e-6 : round % 3 == 1 ? 1 : 1e6;
             c.Map(scale, {0, 0});
+            const bool byEdge = round % 2 == 1;
             MMesher m;
             m.SetMinAngle(angle);
-            m.SetMaxArea(0.01 * scale * scale);
+            if (byEdge)
+                m.SetMaxEdge(0.1 * scale);
+            else
+                m.SetMaxArea(0.01 * scale * scale);
             m.SetVertexBudget(200000);
             c.AddTo(m);
             MMesh mesh;
@@ -127,9 +134,20 @@ TEST(MesherRefinement, RandomDomainsEndAndExplainEveryMiss) {
                 zel_test::CheckSegmentCovered(mesh, 0, s.a, s.b, 1e-9 * scale);
             const auto& r = m.GetReport();
             EXPECT_EQ(r.budgetReached, 0) << what;
-            int below = 0;
-            for (int t = 0; t < mesh.GetTriangles().GetCount(); ++t)
+            int below = 0, oversize = 0;
+            const auto& n = mesh.GetNodes();
+            for (int t = 0; t < mesh.GetTriangles().GetCount(); ++t) {
                 if (SmallestAngle(mesh, t) < angle - 1e-9) ++below;
+                const int* v = mesh.GetTriangles()[t].node;
+                for (int i = 0; i < 3 && byEdge; ++i) {
+                    const DM_VTEX& a = n[v[i]];
+                    const DM_VTEX& b = n[v[(i + 1) % 3]];
+                    if (std::hypot(a.x - b.x, a.y - b.y) > 0.1 * scale * (1 + 1e-12)) ++oversize;
+                }
+                if (!byEdge && zel_test::TriArea(mesh, t) > 0.01 * scale * scale * (1 + 1e-12))
+                    ++oversize;
+            }
+            EXPECT_EQ(oversize, 0) << what;
             EXPECT_EQ(r.belowBound, below) << what;
             EXPECT_EQ(r.belowNearSmallInput, r.belowBound) << what;
             if (HasFailure()) return;

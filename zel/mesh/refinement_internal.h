@@ -1,11 +1,13 @@
 // Delaunay refinement of a labelled constrained triangulation (not installed).
 //
 // Triangles inside a domain that miss the angle bound, the area bound or the
-// edge bound get a new vertex: for a too-small angle (unless the triangle is
-// also over the area bound) the off-centre on the bisector of the shortest
-// side (the point that makes the new triangle on that side just meet the
-// bound, or the circumcentre when that is nearer), otherwise the
-// circumcentre. A candidate point that would encroach on a
+// edge bound get a new vertex: unless the triangle is over the area bound,
+// a point on the bisector of the shortest side no farther out than the
+// circumcentre, the off-centre (for a too-small angle: the point that makes
+// the new triangle on that side just meet the angle bound) and the size
+// off-centre (the point that makes its other sides just within the edge
+// bound); otherwise the circumcentre. A new vertex goes in by replacing its
+// cavity with the fan from it. A candidate point that would encroach on a
 // segment (lie in its diametral circle) or lies beyond one is not inserted;
 // the segments are split instead. Segments split at their midpoint, or, when
 // one end is an input vertex, at the power-of-two distance from it nearest
@@ -14,6 +16,9 @@
 // shortest side joins two segments meeting at an input angle below 60
 // degrees is left as it is: no vertex could improve it without cascading.
 // Refinement stops when no triangle needs work or at the vertex budget.
+// Then, where there is an edge bound, every free vertex whose removal leaves
+// all triangles around it within the bounds is taken out (the polygon
+// around it retriangulated as constrained Delaunay).
 #pragma once
 #include <cstdint>
 #include <vector>
