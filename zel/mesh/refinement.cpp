@@ -495,10 +495,15 @@ int MeshRefiner::Coarsen() {
             ++k;
         } while (h >= 0 && h != h0 && k < 64);
         if (h != h0 || (k > 3 && ears < 2)) continue;
-        if (!m_tr.PlanRemoval(v, r, [this, dom](const double* a, const double* b, const double* c) {
-                return !SizeBad(a, b, c, dom) && !AngleBad(a, b, c);
-            }))
-            continue;
+        struct Fit {
+            const MeshRefiner* self;
+            int dom;
+        } fit{this, dom};
+        auto fits = [](const void* f, const double* a, const double* b, const double* c) {
+            const Fit& x = *static_cast<const Fit*>(f);
+            return !x.self->SizeBad(a, b, c, x.dom) && !x.self->AngleBad(a, b, c);
+        };
+        if (!m_tr.PlanRemoval(v, r, fits, &fit)) continue;
         m_tr.Remove(v, r);
         ++removed;
     }

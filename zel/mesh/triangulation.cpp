@@ -357,87 +357,100 @@ int MeshTriangulation::FindEdge(int a, int b) const {
     }
 }
 
-bool MeshTriangulation::PlanRemoval(int v, Removal& r, const TriangleTest& fits) const {
-    r.star.clear();
-    r.ring.clear();
-    r.tris.clear();
+bool MeshTriangulation::PlanRemoval(int v, Removal& r, TriangleTest fits,
+                                    const void* context) const {
+    r.k = 0;
     int h0 = vh[v];
     if (h0 < 0) return false;
     int h = h0;
     do {
-        if (C[h] >= 0 || V[Next(h)] < 3 || r.star.size() > 64) return false;
-        r.star.push_back(h);
-        r.ring.push_back(V[Next(h)]);
+        if (C[h] >= 0 || V[Next(h)] < 3 || r.k == Removal::kMax) return false;
+        int w = V[Next(h)];
+        r.star[r.k] = h;
+        r.ring[r.k] = w;
+        r.xy[2 * r.k] = P(w)[0];
+        r.xy[2 * r.k + 1] = P(w)[1];
+        ++r.k;
         h = A[Prev(h)];
         if (h < 0) return false;
     } while (h != h0);
-    int k = static_cast<int>(r.ring.size());
+    int k = r.k;
     if (k < 3) return false;
     // Ears cut one at a time: a convex corner whose circumcircle holds none
     // of the polygon's vertices is a triangle of the polygon's constrained
     // Delaunay triangulation, and one is left after every cut. (The
     // circles are tested against every vertex of the polygon, cut or not,
-    // so that the triangles are Delaunay among all of them.) Whether a
-    // corner is such an ear changes only for the two next to a cut.
-    r.live.resize(static_cast<size_t>(k));
-    r.ear.resize(static_cast<size_t>(k));
-    for (int i = 0; i < k; ++i) r.live[static_cast<size_t>(i)] = i;
-    auto corner = [&](int x) { return P(r.ring[static_cast<size_t>(x)]); };
-    auto isEar = [&](int i) {
-        int n = static_cast<int>(r.live.size());
-        int a = r.live[static_cast<size_t>((i + n - 1) % n)];
-        int b = r.live[static_cast<size_t>(i)];
-        int c = r.live[static_cast<size_t>((i + 1) % n)];
-        const double* pa = corner(a);
-        const double* pb = corner(b);
-        const double* pc = corner(c);
-        if (!fits(pa, pb, pc) || orient_2d(pa, pb, pc) <= 0) return false;
-        if (n == 3) return true;
+    // so that the triangles are Delaunay among all of them.) A corner is
+    // first checked for being convex and passing fits (ear 0: not, 1: yes,
+    // 2: its circle is empty too), its circle only when it is the one to
+    // cut; this changes only for the two corners next to a cut. Every
+    // triangulation of a polygon has two ears, so fewer than two corners
+    // that fit end the plan at once.
+    int n = k, nt = 0;
+    for (int i = 0; i < k; ++i) r.live[i] = i;
+    auto pt = [&r](int x) { return &r.xy[2 * x]; };
+    auto fitsAt = [&](int i) -> uint8_t {
+        const double* a = pt(r.live[(i + n - 1) % n]);
+        const double* b = pt(r.live[i]);
+        const double* c = pt(r.live[(i + 1) % n]);
+        return fits(context, a, b, c) && orient_2d(a, b, c) > 0 ? 1 : 0;
+    };
+    auto emptyAt = [&](int i) {
+        int a = r.live[(i + n - 1) % n], b = r.live[i], c = r.live[(i + 1) % n];
         for (int x = 0; x < k; ++x)
-            if (x != a && x != b && x != c && in_circle_2d(pa, pb, pc, corner(x)) > 0) return false;
+            if (x != a && x != b && x != c && in_circle_2d(pt(a), pt(b), pt(c), pt(x)) > 0)
+                return false;
         return true;
     };
-    for (int i = 0; i < k; ++i) r.ear[static_cast<size_t>(i)] = isEar(i) ? 1 : 0;
-    while (r.live.size() > 3) {
-        int n = static_cast<int>(r.live.size());
+    int fitting = 0;
+    for (int i = 0; i < k; ++i) fitting += r.ear[i] = fitsAt(i);
+    if (k > 3 && fitting < 2) return false;
+    while (n > 3) {
         int i = 0;
-        while (i < n && !r.ear[static_cast<size_t>(i)]) ++i;
+        for (; i < n; ++i) {
+            if (r.ear[i] == 1) r.ear[i] = emptyAt(i) ? 2 : 0;
+            if (r.ear[i] == 2) break;
+        }
         if (i == n) return false;
-        r.tris.insert(r.tris.end(), {r.live[static_cast<size_t>((i + n - 1) % n)],
-                                     r.live[static_cast<size_t>(i)],
-                                     r.live[static_cast<size_t>((i + 1) % n)]});
-        r.live.erase(r.live.begin() + i);
-        r.ear.erase(r.ear.begin() + i);
+        r.tris[nt++] = r.live[(i + n - 1) % n];
+        r.tris[nt++] = r.live[i];
+        r.tris[nt++] = r.live[(i + 1) % n];
+        for (int j = i; j + 1 < n; ++j) {
+            r.live[j] = r.live[j + 1];
+            r.ear[j] = r.ear[j + 1];
+        }
         --n;
         int before = (i + n - 1) % n, after = i % n;
-        r.ear[static_cast<size_t>(before)] = isEar(before) ? 1 : 0;
-        r.ear[static_cast<size_t>(after)] = isEar(after) ? 1 : 0;
+        r.ear[before] = fitsAt(before);
+        r.ear[after] = fitsAt(after);
     }
-    if (!isEar(1)) return false;
-    r.tris.insert(r.tris.end(), {r.live[0], r.live[1], r.live[2]});
+    if (!fitsAt(1)) return false;
+    r.tris[nt++] = r.live[0];
+    r.tris[nt++] = r.live[1];
+    r.tris[nt++] = r.live[2];
     return true;
 }
 
 void MeshTriangulation::Remove(int v, const Removal& r) {
-    int k = static_cast<int>(r.ring.size());
+    int k = r.k;
     int label = tag[r.star[0] / 3];
     // The polygon's sides: the outer half-edge and the constraint of each.
-    int outer[66], con[66];
+    int outer[Removal::kMax], con[Removal::kMax];
     for (int i = 0; i < k; ++i) {
-        int e = Next(r.star[static_cast<size_t>(i)]);
+        int e = Next(r.star[i]);
         outer[i] = A[e];
         con[i] = C[e];
     }
     // Diagonals placed once, waiting for their twin: (from, to, half-edge).
-    int open[3 * 66], nOpen = 0;
+    int open[3 * Removal::kMax], nOpen = 0;
     for (int j = 0; j + 2 < k; ++j) {
-        int t = r.star[static_cast<size_t>(j)] / 3;
+        int t = r.star[j] / 3;
         tag[t] = label;
         for (int e = 0; e < 3; ++e) {
-            int x = r.tris[static_cast<size_t>(3 * j + e)];
-            int y = r.tris[static_cast<size_t>(3 * j + (e + 1) % 3)];
+            int x = r.tris[3 * j + e];
+            int y = r.tris[3 * j + (e + 1) % 3];
             int he = 3 * t + e;
-            V[he] = r.ring[static_cast<size_t>(x)];
+            V[he] = r.ring[x];
             vh[V[he]] = he;
             if (y == (x + 1) % k) {
                 SetOpp(he, outer[x]);
@@ -460,7 +473,7 @@ void MeshTriangulation::Remove(int v, const Removal& r) {
         }
     }
     for (int j = k - 2; j < k; ++j) {
-        int t = r.star[static_cast<size_t>(j)] / 3;
+        int t = r.star[j] / 3;
         tag[t] = -1;
         for (int e = 0; e < 3; ++e) {
             V[3 * t + e] = e;  // the enclosing triangle's corners: never a domain's

@@ -13,7 +13,6 @@
 // decision goes through the exact predicates.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace zel::lib::detail {
@@ -111,17 +110,22 @@ public:
     // Triangles are still never freed: of the k around the vertex, k - 2
     // take the new triangles and two are left unlinked, outside every domain.
     struct Removal {
-        std::vector<int> star;  // the half-edges leaving the vertex, counter-clockwise
-        std::vector<int> ring;  // their ends: the polygon around the vertex
-        std::vector<int> tris;  // the new triangles, as corner triples indexing ring
-        std::vector<int> live;  // scratch: the corners not yet cut
-        std::vector<uint8_t> ear;  // scratch: whether each live corner is an ear that fits
+        static constexpr int kMax = 64;  // vertices of more neighbours are kept
+        int k = 0;                       // neighbours
+        int star[kMax];                  // the half-edges leaving the vertex, counter-clockwise
+        int ring[kMax];                  // their ends: the polygon around the vertex
+        double xy[2 * kMax];             // the ring's points
+        int tris[3 * kMax];              // the k - 2 new triangles, as corner triples indexing ring
+        int live[kMax];                  // scratch: the corners not yet cut
+        uint8_t ear[kMax];               // scratch: see PlanRemoval
     };
     // Plans the removal of vertex v, whose every new triangle must pass
-    // fits; false when it cannot be (a far neighbour, a constrained side at
-    // v, no triangulation from the ears that fit).
-    using TriangleTest = std::function<bool(const double*, const double*, const double*)>;
-    bool PlanRemoval(int v, Removal& r, const TriangleTest& fits) const;
+    // fits(context, a, b, c); false when it cannot be (a far neighbour, a
+    // constrained side at v, more than Removal::kMax neighbours, no
+    // triangulation from the ears that fit).
+    using TriangleTest = bool (*)(const void* context, const double* a, const double* b,
+                                  const double* c);
+    bool PlanRemoval(int v, Removal& r, TriangleTest fits, const void* context) const;
     // Carries out a plan for v; the new triangles take the domain of the
     // star's first triangle.
     void Remove(int v, const Removal& r);
