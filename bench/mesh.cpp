@@ -412,8 +412,9 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 // gmsh at 20k and 80k only: at 320k one mesh takes it several seconds. Not
 // on the coastline (one mesh did not end within 10 minutes) nor on the text
-// clutter (its hundreds of small domains took over 90 s of processor time at
-// 20k).
+// clutter (its hundreds of small domains: one mesh did not end within 10
+// minutes at 20k, nor at 2k, where it had taken over 210 s of processor
+// time).
 void GmshSizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"family", "n"});
     for (int family : {0, 1, 3, 4, 6})
