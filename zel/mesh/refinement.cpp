@@ -472,40 +472,64 @@ int MeshRefiner::Run() {
 int MeshRefiner::Coarsen() {
     int removed = 0;
     MeshTriangulation::Removal r;
-    for (int v = 3; v < m_tr.VertexCount(); ++v) {
-        if (m_tr.kind[v] != MV_FREE) continue;
-        int h0 = m_tr.vh[v];
-        if (h0 < 0) continue;
-        int dom = m_tr.tag[h0 / 3];
-        double me = dom >= 0 ? MaxEdge(dom) : 0;
-        if (me <= 0) continue;
-        // Around v: the ear at neighbour w joins the neighbours before and
-        // after it.
-        double me2 = me * me;
-        int h = h0, ears = 0, k = 0;
-        if (m_tr.A[h0] < 0) continue;
-        const double* before = m_tr.P(m_tr.V[T::Prev(m_tr.A[h0])]);
-        const double* at = m_tr.P(m_tr.V[T::Next(h0)]);
-        do {
-            const double* after = m_tr.P(m_tr.V[T::Prev(h)]);
-            if (Dist2(before, after) <= me2) ++ears;
-            before = at;
-            at = after;
-            h = m_tr.A[T::Prev(h)];
-            ++k;
-        } while (h >= 0 && h != h0 && k < 64);
-        if (h != h0 || (k > 3 && ears < 2)) continue;
-        struct Fit {
-            const MeshRefiner* self;
-            int dom;
-        } fit{this, dom};
-        auto fits = [](const void* f, const double* a, const double* b, const double* c) {
-            const Fit& x = *static_cast<const Fit*>(f);
-            return !x.self->SizeBad(a, b, c, x.dom) && !x.self->AngleBad(a, b, c);
-        };
-        if (!m_tr.PlanRemoval(v, r, fits, &fit)) continue;
-        m_tr.Remove(v, r);
-        ++removed;
+    struct Fit {
+        const MeshRefiner* self;
+        int dom;
+    };
+    auto fits = [](const void* f, const double* a, const double* b, const double* c) {
+        const Fit& x = *static_cast<const Fit*>(f);
+        return !x.self->SizeBad(a, b, c, x.dom) && !x.self->AngleBad(a, b, c);
+    };
+    // The walks around the vertices are chains of dependent reads far apart
+    // in memory: a batch of them goes in step, so that their reads overlap.
+    // A removal in the batch only makes a later walk's count stale, and the
+    // count only picks the vertices to plan for.
+    constexpr int kLanes = 8;
+    struct Lane {
+        int v, h0, h, ears, k, dom;
+        double me2;
+        const double* before;
+        const double* at;
+        bool walking;
+    } lane[kLanes];
+    int nv = m_tr.VertexCount();
+    for (int first = 3; first < nv; first += kLanes) {
+        int lanes = 0;
+        for (int v = first; v < std::min(nv, first + kLanes); ++v) {
+            if (m_tr.kind[v] != MV_FREE) continue;
+            int h0 = m_tr.vh[v];
+            if (h0 < 0 || m_tr.A[h0] < 0) continue;
+            int dom = m_tr.tag[h0 / 3];
+            double me = dom >= 0 ? MaxEdge(dom) : 0;
+            if (me <= 0) continue;
+            // Around v: the ear at neighbour w joins the neighbours before
+            // and after it.
+            lane[lanes++] = {v,     h0, h0, 0, 0, dom, me * me, m_tr.P(m_tr.V[T::Prev(m_tr.A[h0])]),
+                             m_tr.P(m_tr.V[T::Next(h0)]), true};
+        }
+        for (bool any = lanes > 0; any;) {
+            any = false;
+            for (int i = 0; i < lanes; ++i) {
+                Lane& l = lane[i];
+                if (!l.walking) continue;
+                const double* after = m_tr.P(m_tr.V[T::Prev(l.h)]);
+                if (Dist2(l.before, after) <= l.me2) ++l.ears;
+                l.before = l.at;
+                l.at = after;
+                l.h = m_tr.A[T::Prev(l.h)];
+                ++l.k;
+                l.walking = l.h >= 0 && l.h != l.h0 && l.k < MeshTriangulation::Removal::kMax;
+                any = any || l.walking;
+            }
+        }
+        for (int i = 0; i < lanes; ++i) {
+            const Lane& l = lane[i];
+            if (l.h != l.h0 || (l.k > 3 && l.ears < 2)) continue;
+            Fit fit{this, l.dom};
+            if (!m_tr.PlanRemoval(l.v, r, fits, &fit)) continue;
+            m_tr.Remove(l.v, r);
+            ++removed;
+        }
     }
     return removed;
 }
