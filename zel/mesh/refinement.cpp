@@ -492,10 +492,56 @@ int MeshRefiner::Coarsen() {
         const double* at;
         bool walking;
     } lane[kLanes];
+    // The free vertices in the order of a grid of cells of about 64 of them
+    // each (a counting sort by cell, cells row by row): neighbouring walks
+    // then share most of their triangles and points in the caches, where
+    // the order of insertion scatters them.
     int nv = m_tr.VertexCount();
-    for (int first = 3; first < nv; first += kLanes) {
+    std::vector<int> order;
+    {
+        double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+        int free = 0;
+        for (int v = 3; v < nv; ++v) {
+            if (m_tr.kind[v] != MV_FREE || m_tr.vh[v] < 0) continue;
+            const double* p = m_tr.P(v);
+            if (free++ == 0) {
+                xmin = xmax = p[0];
+                ymin = ymax = p[1];
+            }
+            xmin = std::min(xmin, p[0]);
+            xmax = std::max(xmax, p[0]);
+            ymin = std::min(ymin, p[1]);
+            ymax = std::max(ymax, p[1]);
+        }
+        double w = xmax - xmin, hgt = ymax - ymin;
+        double cell = std::sqrt(std::max(w * hgt, 1e-300) * 64 / std::max(free, 1));
+        int gx = 1, gy = 1;
+        if (cell > 0 && std::isfinite(cell)) {
+            gx = static_cast<int>(std::clamp(w / cell, 1.0, 4096.0));
+            gy = static_cast<int>(std::clamp(hgt / cell, 1.0, 4096.0));
+        }
+        std::vector<int> cellOf(static_cast<size_t>(nv), -1), start(static_cast<size_t>(gx) * gy + 1, 0);
+        for (int v = 3; v < nv; ++v) {
+            if (m_tr.kind[v] != MV_FREE || m_tr.vh[v] < 0) continue;
+            const double* p = m_tr.P(v);
+            int cx = std::min(gx - 1, static_cast<int>((p[0] - xmin) / std::max(w, 1e-300) * gx));
+            int cy = std::min(gy - 1, static_cast<int>((p[1] - ymin) / std::max(hgt, 1e-300) * gy));
+            cx = std::max(cx, 0);
+            cy = std::max(cy, 0);
+            cellOf[static_cast<size_t>(v)] = cy * gx + cx;
+            ++start[static_cast<size_t>(cy * gx + cx) + 1];
+        }
+        for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+        order.resize(static_cast<size_t>(free));
+        for (int v = 3; v < nv; ++v)
+            if (cellOf[static_cast<size_t>(v)] >= 0)
+                order[static_cast<size_t>(start[static_cast<size_t>(cellOf[static_cast<size_t>(v)])]++)] = v;
+    }
+    int count = static_cast<int>(order.size());
+    for (int first = 0; first < count; first += kLanes) {
         int lanes = 0;
-        for (int v = first; v < std::min(nv, first + kLanes); ++v) {
+        for (int j = first; j < std::min(count, first + kLanes); ++j) {
+            int v = order[static_cast<size_t>(j)];
             if (m_tr.kind[v] != MV_FREE) continue;
             int h0 = m_tr.vh[v];
             if (h0 < 0 || m_tr.A[h0] < 0) continue;
