@@ -62,10 +62,10 @@ TEST(MesherRefinement, MeetsTheAngleBoundEverywhereWithoutSmallInputAngles) {
     // With a size bound, triangles too large and too thin at once are common
     // (next to the tiny hole above all); thin ones with a side over the edge
     // bound get off-centres. Both must end too, past 30 degrees.
-    const Case cases[] = {{&plate, 20, 0, 0},     {&plate, 30, 0.01, 0}, {&plate, 33, 0, 0},
-                          {&plate, 33, 0.01, 0},  {&plate, 33, 0, 0.1},  {&ell, 20, 0.001, 0},
-                          {&ell, 30, 0, 0},       {&ell, 34, 0, 0},      {&ell, 34, 0.001, 0},
-                          {&ell, 34, 0, 0.05},    {&ell, 20, 0, 0.05}};
+    const Case cases[] = {{&plate, 20, 0, 0},    {&plate, 30, 0.01, 0}, {&plate, 33, 0, 0},
+                          {&plate, 33, 0.01, 0}, {&plate, 33, 0, 0.1},  {&ell, 20, 0.001, 0},
+                          {&ell, 30, 0, 0},      {&ell, 34, 0, 0},      {&ell, 34, 0.001, 0},
+                          {&ell, 34, 0, 0.05},   {&ell, 20, 0, 0.05}};
     for (const Case& c : cases) {
         MMesher m;
         m.SetMinAngle(c.angle);

@@ -300,7 +300,8 @@ void MeshRefiner::SplitTriangle(int t) {
         // meets the angle bound despite rounding instead of landing on it.
         if (angleBad && m_tanHalf > 0) h = std::min(h, 0.95 * 0.5 * std::sqrt(best) / m_tanHalf);
         double reach = kSizeReach * MaxEdge(m_tr.tag[t]);
-        if (reach > 0 && best < reach * reach) h = std::min(h, std::sqrt(reach * reach - 0.25 * best));
+        if (reach > 0 && best < reach * reach)
+            h = std::min(h, std::sqrt(reach * reach - 0.25 * best));
         if (h < hc) {
             target[0] = m[0] + (cc[0] - m[0]) * (h / hc);
             target[1] = m[1] + (cc[1] - m[1]) * (h / hc);
@@ -520,7 +521,8 @@ int MeshRefiner::Coarsen() {
             gx = static_cast<int>(std::clamp(w / cell, 1.0, 4096.0));
             gy = static_cast<int>(std::clamp(hgt / cell, 1.0, 4096.0));
         }
-        std::vector<int> cellOf(static_cast<size_t>(nv), -1), start(static_cast<size_t>(gx) * gy + 1, 0);
+        std::vector<int> cellOf(static_cast<size_t>(nv), -1),
+            start(static_cast<size_t>(gx) * gy + 1, 0);
         for (int v = 3; v < nv; ++v) {
             if (m_tr.kind[v] != MV_FREE || m_tr.vh[v] < 0) continue;
             const double* p = m_tr.P(v);
@@ -535,7 +537,8 @@ int MeshRefiner::Coarsen() {
         order.resize(static_cast<size_t>(free));
         for (int v = 3; v < nv; ++v)
             if (cellOf[static_cast<size_t>(v)] >= 0)
-                order[static_cast<size_t>(start[static_cast<size_t>(cellOf[static_cast<size_t>(v)])]++)] = v;
+                order[static_cast<size_t>(
+                    start[static_cast<size_t>(cellOf[static_cast<size_t>(v)])]++)] = v;
     }
     int count = static_cast<int>(order.size());
     for (int first = 0; first < count; first += kLanes) {
@@ -550,8 +553,16 @@ int MeshRefiner::Coarsen() {
             if (me <= 0) continue;
             // Around v: the ear at neighbour w joins the neighbours before
             // and after it.
-            lane[lanes++] = {v,     h0, h0, 0, 0, dom, me * me, m_tr.P(m_tr.V[T::Prev(m_tr.A[h0])]),
-                             m_tr.P(m_tr.V[T::Next(h0)]), true};
+            lane[lanes++] = {v,
+                             h0,
+                             h0,
+                             0,
+                             0,
+                             dom,
+                             me * me,
+                             m_tr.P(m_tr.V[T::Prev(m_tr.A[h0])]),
+                             m_tr.P(m_tr.V[T::Next(h0)]),
+                             true};
         }
         for (bool any = lanes > 0; any;) {
             any = false;
