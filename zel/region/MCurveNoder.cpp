@@ -231,7 +231,7 @@ struct Piece {
 // points found for each of their segments and the counts reported.
 class Pass {
 public:
-    Pass(double snap, bool node) : m_snap(snap), m_node(node) {}
+    Pass(double snap, bool node, bool plain) : m_snap(snap), m_node(node), m_plain(plain) {}
 
     void Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& out,
              zel::MArray<NODED_PIECE>& pieces) {
@@ -278,6 +278,8 @@ private:
     }
 
     int Curves() const { return static_cast<int>(m_pts.size()); }
+    // The number of a segment in the flat per-segment arrays.
+    int Flat(const Item& s) const { return m_base[s.curve] + s.k; }
     int Segments(int c) const { return static_cast<int>(m_pts[c].size()) - 1; }
 
     // The segments of length, as sweep items.
@@ -448,18 +450,20 @@ private:
         // other: their curves are noted for the next round.
         if (!overlapsOnly) {
             m_hair = Hair();
+            m_hairKnown = true;
             m_near.assign(m_pts.size(), 0);
         }
         // The previous segment of length along each curve, so that segments
         // with only repeated points between them count as neighbours.
-        m_prev.assign(m_pts.size(), {});
+        m_base.assign(m_pts.size() + 1, 0);
+        for (int c = 0; c < Curves(); ++c) m_base[c + 1] = m_base[c] + Segments(c);
+        m_prev.assign(static_cast<size_t>(m_base.back()), -1);
         m_first.assign(m_pts.size(), -1);
         m_last.assign(m_pts.size(), -1);
         for (int c = 0; c < Curves(); ++c) {
-            m_prev[c].assign(Segments(c), -1);
             int before = -1;
             for (int k = 0; k < Segments(c); ++k) {
-                m_prev[c][k] = before;
+                m_prev[m_base[c] + k] = before;
                 if (!Same(m_pts[c][k], m_pts[c][k + 1])) {
                     before = k;
                     if (m_first[c] < 0) m_first[c] = k;
@@ -484,8 +488,7 @@ private:
         std::vector<int> groupOfItem(all.size());
         std::vector<Item> items;
         items.reserve(all.size());
-        m_group.assign(m_pts.size(), {});
-        for (int c = 0; c < Curves(); ++c) m_group[c].assign(Segments(c), -1);
+        m_group.assign(static_cast<size_t>(m_base.back()), -1);
         for (size_t i = 0; i < all.size(); ++i) {
             const std::array<double, 4> key = ends(all[i]);
             size_t at = EndsHash()(key) & (slots - 1);
@@ -496,7 +499,7 @@ private:
                 items.push_back(all[i]);
             }
             groupOfItem[i] = groupAt[at];
-            m_group[all[i].curve][all[i].k] = groupAt[at];
+            m_group[Flat(all[i])] = groupAt[at];
         }
         m_groupStart.assign(items.size() + 1, 0);
         for (int g : groupOfItem) ++m_groupStart[g + 1];
@@ -525,11 +528,29 @@ private:
             }
         }
 
+        // Neighbours along a curve that surely meet only at their shared
+        // point need no test.
+        if (!m_plain) {
+            m_quiet.assign(m_group.size(), 0);
+            auto single = [&](int f) {
+                const int g = m_group[f];
+                return m_groupStart[g + 1] - m_groupStart[g] == 1;
+            };
+            for (int c = 0; c < Curves(); ++c)
+                for (int k = 0; k < Segments(c); ++k) {
+                    const int lo = m_prev[m_base[c] + k];
+                    if (lo < 0 || Same(m_pts[c][k], m_pts[c][k + 1])) continue;
+                    const int flo = m_base[c] + lo, fk = m_base[c] + k;
+                    m_quiet[flo] = single(flo) && single(fk) && QuietTurn(c, lo, k);
+                }
+            if (NodeChains(items, overlapsOnly)) return;
+        }
+
         std::vector<DM_VTEX> met;
         OverlappingPairs(items, [&](const Item& s, const Item& u) {
             met.clear();
             Meet(s, u, overlapsOnly, met);
-            const int gs = m_group[s.curve][s.k], gu = m_group[u.curve][u.k];
+            const int gs = m_group[Flat(s)], gu = m_group[Flat(u)];
             if (m_groupStart[gs + 1] - m_groupStart[gs] == 1 &&
                 m_groupStart[gu + 1] - m_groupStart[gu] == 1) {
                 DM_VTEX shared{};
@@ -543,7 +564,189 @@ private:
             }
             HandOut(gs, gu, met);
             HandOut(gu, gs, met);
-        }, [&](const Item& s, const Item& u) { return !SurelyApart(s, u, m_hair); });
+        }, [&](const Item& s, const Item& u) { return !Quiet(s, u) && !SurelyApart(s, u, m_hair); });
+    }
+
+    // Whether s and u are neighbours along one curve that surely meet only
+    // at their shared point (never in the plain search).
+    bool Quiet(const Item& s, const Item& u) const {
+        if (m_plain || s.curve != u.curve) return false;
+        const int lo = std::min(s.k, u.k), hi = std::max(s.k, u.k), b = m_base[s.curve];
+        return m_prev[b + hi] == lo && m_quiet[b + lo];
+    }
+
+    // Whether segment lo of curve c and the next segment of length hi meet
+    // only at their shared point and neither has its far end within the hair
+    // of the other's line, decided in floating point with a margin over the
+    // rounding (as SurelyApart): then their test would find nothing but the
+    // shared point, which is no cut, and note nothing.
+    bool QuietTurn(int c, int lo, int hi) const {
+        const DM_VTEX a = m_pts[c][lo], p = m_pts[c][hi], d = m_pts[c][hi + 1];
+        const double l = (p.x - a.x) * (d.y - a.y), r = (p.y - a.y) * (d.x - a.x);
+        const double err = 1e-14 * (std::fabs(l) + std::fabs(r));
+        const double reach = 2 * m_hair *
+                             std::max(std::fabs(p.x - a.x) + std::fabs(p.y - a.y),
+                                      std::fabs(d.x - p.x) + std::fabs(d.y - p.y));
+        return std::fabs(l - r) > 2 * err + reach;
+    }
+
+    // The search for drawings of few long curves (arcs, ellipses, splines):
+    // the segments (one of each group, in curve order) are cut into
+    // monotone stretches, runs of neighbours along a curve that all go the
+    // same way in x and in y (or not at all in one). Boxes of segments of one
+    // stretch that are not neighbours lie apart (the segments between them
+    // go on in x or in y), so only neighbours within a stretch and pairs of
+    // segments of two stretches whose boxes overlap are tested, the latter
+    // found by walking both stretches in order along x (or y).
+    //
+    // The pairs come in another order than in the sweep, and the order of a
+    // segment's cuts decides which of two points a hair apart is kept when
+    // cuts are merged. So the points are only given out here when each
+    // segment gets at most one of them and no segment drawn several times
+    // is met; otherwise, and when the stretches are short or their boxes
+    // overlap much (nested rings), this answers false having cut nothing,
+    // for the sweep to do the work.
+    bool NodeChains(const std::vector<Item>& items, bool overlapsOnly) {
+        struct Chain {
+            double minx, maxx, miny, maxy;
+            int first, count;  // items[first .. first + count)
+            int sx, sy;        // the way it goes in x and y (-1, 0, 1)
+        };
+        const size_t n = items.size();
+        std::vector<Chain> chains;
+        for (size_t i = 0; i < n; ++i) {
+            const Item& it = items[i];
+            const DM_VTEX a = m_pts[it.curve][it.k], b = m_pts[it.curve][it.k + 1];
+            const int sx = (b.x > a.x) - (b.x < a.x), sy = (b.y > a.y) - (b.y < a.y);
+            if (i > 0) {
+                Chain& ch = chains.back();
+                const Item& prev = items[i - 1];
+                if (prev.curve == it.curve && m_prev[Flat(it)] == prev.k &&
+                    (sx == 0 || ch.sx == 0 || sx == ch.sx) &&
+                    (sy == 0 || ch.sy == 0 || sy == ch.sy)) {
+                    ch.minx = std::min(ch.minx, it.minx);
+                    ch.maxx = std::max(ch.maxx, it.maxx);
+                    ch.miny = std::min(ch.miny, it.miny);
+                    ch.maxy = std::max(ch.maxy, it.maxy);
+                    ++ch.count;
+                    if (ch.sx == 0) ch.sx = sx;
+                    if (ch.sy == 0) ch.sy = sy;
+                    continue;
+                }
+            }
+            chains.push_back({it.minx, it.maxx, it.miny, it.maxy, static_cast<int>(i), 1, sx, sy});
+        }
+        if (n < 4 * chains.size()) return false;  // short stretches: the sweep
+
+        // Pairs to test and the points each would give out.
+        std::vector<std::pair<int, int>> pairs;
+        auto consider = [&](int i, int j) {
+            const Item &s = items[static_cast<size_t>(i)], &u = items[static_cast<size_t>(j)];
+            if (!Quiet(s, u) && !SurelyApart(s, u, m_hair)) pairs.push_back({i, j});
+        };
+        for (const Chain& ch : chains)
+            for (int i = ch.first; i + 1 < ch.first + ch.count; ++i) consider(i, i + 1);
+
+        // Stretches by their left sides; each with the later ones starting
+        // before it ends. The walks may take some multiple of the segments
+        // before the sweep is the better way.
+        std::vector<int> order(chains.size());
+        for (size_t c = 0; c < chains.size(); ++c) order[c] = static_cast<int>(c);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return chains[a].minx < chains[b].minx; });
+        long budget = 4 * static_cast<long>(n) + 64;
+        for (size_t oi = 0; oi < order.size(); ++oi) {
+            const Chain& A = chains[order[oi]];
+            for (size_t oj = oi + 1; oj < order.size(); ++oj) {
+                const Chain& B = chains[order[oj]];
+                if (B.minx > A.maxx) break;
+                if (B.miny > A.maxy || A.miny > B.maxy) continue;
+                // Along x when both go on in x, else along y when both go on
+                // in y, else along x (one is upright, the other level).
+                const bool alongY = !(A.sx != 0 && B.sx != 0) && A.sy != 0 && B.sy != 0;
+                const int sa = alongY ? A.sy : A.sx, sb = alongY ? B.sy : B.sx;
+                // The segments of a stretch in increasing order along the
+                // axis: their low and high sides both grow.
+                auto at = [&](const Chain& ch, int way, int t) {
+                    return ch.first + (way < 0 ? ch.count - 1 - t : t);
+                };
+                auto lowOf = [&](int i) {
+                    const Item& it = items[static_cast<size_t>(i)];
+                    return alongY ? it.miny : it.minx;
+                };
+                auto highOf = [&](int i) {
+                    const Item& it = items[static_cast<size_t>(i)];
+                    return alongY ? it.maxy : it.maxx;
+                };
+                // Only the parts of each within the other's range.
+                const double lo = alongY ? std::max(A.miny, B.miny) : std::max(A.minx, B.minx);
+                const double hi = alongY ? std::min(A.maxy, B.maxy) : std::min(A.maxx, B.maxx);
+                auto range = [&](const Chain& ch, int way, int& from, int& to) {
+                    int l = 0, h = ch.count;  // first with high side >= lo
+                    while (l < h) {
+                        const int m = (l + h) / 2;
+                        if (highOf(at(ch, way, m)) < lo) l = m + 1; else h = m;
+                    }
+                    from = l;
+                    h = ch.count;  // first with low side > hi
+                    while (l < h) {
+                        const int m = (l + h) / 2;
+                        if (lowOf(at(ch, way, m)) <= hi) l = m + 1; else h = m;
+                    }
+                    to = l;
+                };
+                int a0, a1, b0, b1;
+                range(A, sa, a0, a1);
+                range(B, sb, b0, b1);
+                budget -= (a1 - a0) + (b1 - b0) + 1;
+                if (budget < 0) return false;
+                int j0 = b0;
+                for (int ta = a0; ta < a1; ++ta) {
+                    const int i = at(A, sa, ta);
+                    const Item& s = items[static_cast<size_t>(i)];
+                    while (j0 < b1 && highOf(at(B, sb, j0)) < lowOf(i)) ++j0;
+                    for (int tb = j0; tb < b1; ++tb) {
+                        const int j = at(B, sb, tb);
+                        if (lowOf(j) > highOf(i)) break;
+                        const Item& u = items[static_cast<size_t>(j)];
+                        if (u.minx <= s.maxx && s.minx <= u.maxx && u.miny <= s.maxy &&
+                            s.miny <= u.maxy)
+                            consider(i, j);
+                    }
+                }
+            }
+        }
+
+        // The points of each pair, kept back until all are known.
+        std::vector<std::pair<int, DM_VTEX>> given;  // (flat segment, point)
+        std::vector<DM_VTEX> met;
+        for (const auto& [i, j] : pairs) {
+            const Item &s = items[static_cast<size_t>(i)], &u = items[static_cast<size_t>(j)];
+            const int gs = m_group[Flat(s)], gu = m_group[Flat(u)];
+            if (m_groupStart[gs + 1] - m_groupStart[gs] != 1 ||
+                m_groupStart[gu + 1] - m_groupStart[gu] != 1)
+                return false;
+            met.clear();
+            Meet(s, u, overlapsOnly, met);
+            DM_VTEX shared{};
+            const bool nb = Neighbours(s, u, shared);
+            for (const DM_VTEX& q : met) {
+                if (nb && Same(q, shared)) continue;
+                given.push_back({Flat(s), q});
+                given.push_back({Flat(u), q});
+            }
+        }
+        if (given.empty()) return true;
+        std::vector<int> segs(given.size());
+        for (size_t g = 0; g < given.size(); ++g) segs[g] = given[g].first;
+        std::sort(segs.begin(), segs.end());
+        if (std::adjacent_find(segs.begin(), segs.end()) != segs.end()) return false;
+        for (const auto& [f, q] : given) {
+            const int c = static_cast<int>(
+                std::upper_bound(m_base.begin(), m_base.end(), f) - m_base.begin()) - 1;
+            m_cuts[c][f - m_base[c]].push_back(q);
+        }
+        return true;
     }
 
     // Whether segments s and u are neighbours along one curve, and the
@@ -552,7 +755,7 @@ private:
         if (s.curve != u.curve) return false;
         const Polyline& p = m_pts[s.curve];
         const int lo = std::min(s.k, u.k), hi = std::max(s.k, u.k);
-        if (m_prev[s.curve][hi] == lo) {
+        if (m_prev[m_base[s.curve] + hi] == lo) {
             shared = p[hi];
             return true;
         }
@@ -586,8 +789,8 @@ private:
                 return o * o <= m_hair * m_hair * (dx * dx + dy * dy);
             };
             if ((within(o1, a, b) && within(o2, a, b)) || (within(o3, c, d) && within(o4, c, d))) {
-                NoteNear(m_group[s.curve][s.k]);
-                NoteNear(m_group[u.curve][u.k]);
+                NoteNear(m_group[Flat(s)]);
+                NoteNear(m_group[Flat(u)]);
             }
         }
         if (Opposite(o1, o2) && Opposite(o3, o4)) {
@@ -647,7 +850,7 @@ private:
         for (const auto& curve : m_cuts)
             for (const auto& seg : curve) anyCut = anyCut || !seg.empty();
         if (!anyCut) return;
-        const double hair = Hair();
+        const double hair = m_hairKnown ? m_hair : Hair();
         size_t count = 0;
         for (const Polyline& p : m_pts) count += p.size();
         for (const auto& curve : m_cuts)
@@ -842,11 +1045,13 @@ private:
 
     int m_moved = 0;  // points the last merge of near cuts moved
     double m_hair = 0;
+    bool m_hairKnown = false;  // m_hair is that of the curves as they are
     // Per curve of the first round: near collinear with another curve.
     std::vector<char> m_near;
     bool m_anyNear = false;
     const double m_snap;
     const bool m_node;
+    const bool m_plain;  // every pair of overlapping boxes in one sweep
     std::vector<Polyline> m_pts;  // the finite input curves
     std::vector<int> m_src;       // their positions in the input
     // Points where segment k of curve c must be cut, besides its ends.
@@ -858,11 +1063,16 @@ private:
     // its first and last segments of length; the segments of length by
     // group (group g is m_members[m_groupStart[g] .. m_groupStart[g + 1]))
     // and each segment's group.
-    std::vector<std::vector<int>> m_prev;
+    // Segment k of curve c is number m_base[c] + k in the flat arrays.
+    std::vector<int> m_base;
+    std::vector<int> m_prev;
     std::vector<int> m_first, m_last;
     std::vector<Item> m_members;
     std::vector<int> m_groupStart;
-    std::vector<std::vector<int>> m_group;
+    std::vector<int> m_group;
+    // Per segment (flat): it and the next segment of length along its curve
+    // surely meet only at their shared point (see QuietTurn).
+    std::vector<char> m_quiet;
 };
 
 }  // namespace
@@ -873,7 +1083,7 @@ void MCurveNoder::SetSnapTolerance(double tolerance) {
 
 void MCurveNoder::Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& out,
                       zel::MArray<NODED_PIECE>& pieces) {
-    Pass pass(m_snap, m_node);
+    Pass pass(m_snap, m_node, m_plain);
     pass.Run(in, out, pieces);
     m_snapped = pass.snapped;
     m_splits = pass.splits;
