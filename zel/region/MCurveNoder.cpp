@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -502,11 +501,16 @@ private:
             m_group[Flat(all[i])] = groupAt[at];
         }
         m_groupStart.assign(items.size() + 1, 0);
-        for (int g : groupOfItem) ++m_groupStart[g + 1];
-        for (size_t g = 0; g < items.size(); ++g) m_groupStart[g + 1] += m_groupStart[g];
-        m_members.resize(all.size());
-        std::vector<int> fill(m_groupStart.begin(), m_groupStart.end() - 1);
-        for (size_t i = 0; i < all.size(); ++i) m_members[fill[groupOfItem[i]]++] = all[i];
+        if (items.size() == all.size()) {  // no copies: group g is segment g alone
+            for (size_t g = 0; g < items.size(); ++g) m_groupStart[g + 1] = static_cast<int>(g + 1);
+            m_members = std::move(all);
+        } else {
+            for (int g : groupOfItem) ++m_groupStart[g + 1];
+            for (size_t g = 0; g < items.size(); ++g) m_groupStart[g + 1] += m_groupStart[g];
+            m_members.resize(all.size());
+            std::vector<int> fill(m_groupStart.begin(), m_groupStart.end() - 1);
+            for (size_t i = 0; i < all.size(); ++i) m_members[fill[groupOfItem[i]]++] = all[i];
+        }
 
         // The members of a group meet each other at their two ends.
         for (int g = 0; g + 1 < static_cast<int>(m_groupStart.size()); ++g) {
@@ -530,21 +534,7 @@ private:
 
         // Neighbours along a curve that surely meet only at their shared
         // point need no test.
-        if (!m_plain) {
-            m_quiet.assign(m_group.size(), 0);
-            auto single = [&](int f) {
-                const int g = m_group[f];
-                return m_groupStart[g + 1] - m_groupStart[g] == 1;
-            };
-            for (int c = 0; c < Curves(); ++c)
-                for (int k = 0; k < Segments(c); ++k) {
-                    const int lo = m_prev[m_base[c] + k];
-                    if (lo < 0 || Same(m_pts[c][k], m_pts[c][k + 1])) continue;
-                    const int flo = m_base[c] + lo, fk = m_base[c] + k;
-                    m_quiet[flo] = single(flo) && single(fk) && QuietTurn(c, lo, k);
-                }
-            if (NodeChains(items, overlapsOnly)) return;
-        }
+        if (!m_plain && NodeChains(items, overlapsOnly)) return;
 
         std::vector<DM_VTEX> met;
         OverlappingPairs(items, [&](const Item& s, const Item& u) {
@@ -606,6 +596,9 @@ private:
     // is met; otherwise, and when the stretches are short or their boxes
     // overlap much (nested rings), this answers false having cut nothing,
     // for the sweep to do the work.
+    //
+    // Whether each segment and the next along its curve are quiet (see
+    // QuietTurn) is noted here on the way, for the sweep too.
     bool NodeChains(const std::vector<Item>& items, bool overlapsOnly) {
         struct Chain {
             double minx, maxx, miny, maxy;
@@ -614,15 +607,24 @@ private:
         };
         const size_t n = items.size();
         std::vector<Chain> chains;
+        m_quiet.assign(m_group.size(), 0);
+        auto single = [&](int f) {
+            const int g = m_group[f];
+            return m_groupStart[g + 1] - m_groupStart[g] == 1;
+        };
         for (size_t i = 0; i < n; ++i) {
             const Item& it = items[i];
             const DM_VTEX a = m_pts[it.curve][it.k], b = m_pts[it.curve][it.k + 1];
             const int sx = (b.x > a.x) - (b.x < a.x), sy = (b.y > a.y) - (b.y < a.y);
-            if (i > 0) {
+            // Two neighbours of one group each are consecutive here (only
+            // segments of no length lie between them along the curve).
+            const Item* prev = i > 0 ? &items[i - 1] : nullptr;
+            const bool next = prev && prev->curve == it.curve && m_prev[Flat(it)] == prev->k;
+            if (next && single(Flat(*prev)) && single(Flat(it)))
+                m_quiet[Flat(*prev)] = QuietTurn(it.curve, prev->k, it.k);
+            if (next) {
                 Chain& ch = chains.back();
-                const Item& prev = items[i - 1];
-                if (prev.curve == it.curve && m_prev[Flat(it)] == prev.k &&
-                    (sx == 0 || ch.sx == 0 || sx == ch.sx) &&
+                if ((sx == 0 || ch.sx == 0 || sx == ch.sx) &&
                     (sy == 0 || ch.sy == 0 || sy == ch.sy)) {
                     ch.minx = std::min(ch.minx, it.minx);
                     ch.maxx = std::max(ch.maxx, it.maxx);
@@ -644,75 +646,93 @@ private:
             const Item &s = items[static_cast<size_t>(i)], &u = items[static_cast<size_t>(j)];
             if (!Quiet(s, u) && !SurelyApart(s, u, m_hair)) pairs.push_back({i, j});
         };
-        for (const Chain& ch : chains)
-            for (int i = ch.first; i + 1 < ch.first + ch.count; ++i) consider(i, i + 1);
-
         // Stretches by their left sides; each with the later ones starting
-        // before it ends. The walks may take some multiple of the segments
-        // before the sweep is the better way.
+        // before it ends. Looking at pairs of stretches and walking them may
+        // take some multiple of the segments before the sweep is the better
+        // way (nested rings: every stretch overlaps many).
         std::vector<int> order(chains.size());
         for (size_t c = 0; c < chains.size(); ++c) order[c] = static_cast<int>(c);
         std::sort(order.begin(), order.end(),
                   [&](int a, int b) { return chains[a].minx < chains[b].minx; });
         long budget = 4 * static_cast<long>(n) + 64;
+        // A walk along x (or y) over the parts of two stretches within each
+        // other's range: [a0, a1) of A and [b0, b1) of B in increasing order
+        // along the axis, in which their segments' low and high sides grow.
+        struct Walk {
+            int A, B, a0, a1, b0, b1;
+            bool alongY;
+        };
+        std::vector<Walk> walks;
+        auto at = [&](const Chain& ch, bool alongY, int t) {
+            const int way = alongY ? ch.sy : ch.sx;
+            return ch.first + (way < 0 ? ch.count - 1 - t : t);
+        };
+        auto lowOf = [&](int i, bool alongY) {
+            const Item& it = items[static_cast<size_t>(i)];
+            return alongY ? it.miny : it.minx;
+        };
+        auto highOf = [&](int i, bool alongY) {
+            const Item& it = items[static_cast<size_t>(i)];
+            return alongY ? it.maxy : it.maxx;
+        };
         for (size_t oi = 0; oi < order.size(); ++oi) {
             const Chain& A = chains[order[oi]];
             for (size_t oj = oi + 1; oj < order.size(); ++oj) {
                 const Chain& B = chains[order[oj]];
                 if (B.minx > A.maxx) break;
+                if (--budget < 0) return false;
                 if (B.miny > A.maxy || A.miny > B.maxy) continue;
                 // Along x when both go on in x, else along y when both go on
                 // in y, else along x (one is upright, the other level).
                 const bool alongY = !(A.sx != 0 && B.sx != 0) && A.sy != 0 && B.sy != 0;
-                const int sa = alongY ? A.sy : A.sx, sb = alongY ? B.sy : B.sx;
-                // The segments of a stretch in increasing order along the
-                // axis: their low and high sides both grow.
-                auto at = [&](const Chain& ch, int way, int t) {
-                    return ch.first + (way < 0 ? ch.count - 1 - t : t);
-                };
-                auto lowOf = [&](int i) {
-                    const Item& it = items[static_cast<size_t>(i)];
-                    return alongY ? it.miny : it.minx;
-                };
-                auto highOf = [&](int i) {
-                    const Item& it = items[static_cast<size_t>(i)];
-                    return alongY ? it.maxy : it.maxx;
-                };
-                // Only the parts of each within the other's range.
                 const double lo = alongY ? std::max(A.miny, B.miny) : std::max(A.minx, B.minx);
                 const double hi = alongY ? std::min(A.maxy, B.maxy) : std::min(A.maxx, B.maxx);
-                auto range = [&](const Chain& ch, int way, int& from, int& to) {
-                    int l = 0, h = ch.count;  // first with high side >= lo
+                auto range = [&](const Chain& ch, int& from, int& to) {
+                    int l = 0, h = ch.count;  // the first with its high side >= lo
                     while (l < h) {
                         const int m = (l + h) / 2;
-                        if (highOf(at(ch, way, m)) < lo) l = m + 1; else h = m;
+                        if (highOf(at(ch, alongY, m), alongY) < lo)
+                            l = m + 1;
+                        else
+                            h = m;
                     }
                     from = l;
-                    h = ch.count;  // first with low side > hi
+                    h = ch.count;  // the first with its low side > hi
                     while (l < h) {
                         const int m = (l + h) / 2;
-                        if (lowOf(at(ch, way, m)) <= hi) l = m + 1; else h = m;
+                        if (lowOf(at(ch, alongY, m), alongY) <= hi)
+                            l = m + 1;
+                        else
+                            h = m;
                     }
                     to = l;
                 };
-                int a0, a1, b0, b1;
-                range(A, sa, a0, a1);
-                range(B, sb, b0, b1);
-                budget -= (a1 - a0) + (b1 - b0) + 1;
+                Walk w{order[oi], order[oj], 0, 0, 0, 0, alongY};
+                range(A, w.a0, w.a1);
+                range(B, w.b0, w.b1);
+                budget -= (w.a1 - w.a0) + (w.b1 - w.b0);
                 if (budget < 0) return false;
-                int j0 = b0;
-                for (int ta = a0; ta < a1; ++ta) {
-                    const int i = at(A, sa, ta);
-                    const Item& s = items[static_cast<size_t>(i)];
-                    while (j0 < b1 && highOf(at(B, sb, j0)) < lowOf(i)) ++j0;
-                    for (int tb = j0; tb < b1; ++tb) {
-                        const int j = at(B, sb, tb);
-                        if (lowOf(j) > highOf(i)) break;
-                        const Item& u = items[static_cast<size_t>(j)];
-                        if (u.minx <= s.maxx && s.minx <= u.maxx && u.miny <= s.maxy &&
-                            s.miny <= u.maxy)
-                            consider(i, j);
-                    }
+                walks.push_back(w);
+            }
+        }
+        for (const Chain& ch : chains)
+            for (int i = ch.first; i + 1 < ch.first + ch.count; ++i)
+                if (!m_quiet[Flat(items[static_cast<size_t>(i)])]) consider(i, i + 1);
+        for (const Walk& w : walks) {
+            const Chain &A = chains[w.A], &B = chains[w.B];
+            int j0 = w.b0;
+            for (int ta = w.a0; ta < w.a1; ++ta) {
+                const int i = at(A, w.alongY, ta);
+                const Item& s = items[static_cast<size_t>(i)];
+                while (j0 < w.b1 && highOf(at(B, w.alongY, j0), w.alongY) < lowOf(i, w.alongY))
+                    ++j0;
+                for (int tb = j0; tb < w.b1; ++tb) {
+                    const int j = at(B, w.alongY, tb);
+                    if (lowOf(j, w.alongY) > highOf(i, w.alongY)) break;
+                    const Item& u = items[static_cast<size_t>(j)];
+                    if (u.minx <= s.maxx && s.minx <= u.maxx && u.miny <= s.maxy &&
+                        s.miny <= u.maxy)
+                        consider(i, j);
                 }
             }
         }
@@ -900,7 +920,15 @@ private:
             const int segs = Segments(c);
             const auto& cuts = m_cuts[c];
             if (std::all_of(cuts.begin(), cuts.end(), [](const auto& v) { return v.empty(); })) {
-                // No cut: one piece, the curve without its repeated points.
+                // No cut: one piece, the curve without its repeated points
+                // (the curve itself when it has none; it is not needed after
+                // this phase).
+                bool repeats = false;
+                for (int k = 0; k < segs && !repeats; ++k) repeats = Same(p[k], p[k + 1]);
+                if (!repeats) {
+                    all.push_back({std::move(m_pts[c]), c});
+                    continue;
+                }
                 Piece whole{{p[0]}, c};
                 whole.points.reserve(p.size());
                 for (int k = 0; k < segs; ++k)
@@ -1000,7 +1028,13 @@ private:
         pieces.RemoveAll();
         out.SetCapacity(static_cast<int>(all.size()));
         pieces.SetCapacity(static_cast<int>(all.size()));
-        std::set<std::vector<double>> seen;
+        // The kept pieces' keys one after another in `keys`, found through an
+        // open-addressing table of their numbers, at most half full.
+        std::vector<double> keys;
+        std::vector<std::pair<size_t, size_t>> keyAt;  // (start in keys, length)
+        size_t slots = 16;
+        while (slots < 2 * all.size()) slots *= 2;
+        std::vector<int> table(slots, -1);
         std::vector<int> kept(in.GetCount(), 0);
         for (Piece& pc : all) {
             if (pc.points.size() < 2) {
@@ -1019,17 +1053,33 @@ private:
                     break;
                 }
             }
-            std::vector<double> key;
-            key.reserve(2 * n);
+            const size_t start = keys.size();
+            uint64_t h = 0x9E3779B97F4A7C15ULL;
             for (size_t i = 0; i < n; ++i) {
                 const DM_VTEX& q = pc.points[reversed ? n - 1 - i : i];
-                key.push_back(q.x);
-                key.push_back(q.y);
+                keys.push_back(q.x);
+                keys.push_back(q.y);
+                // -0 and 0 hash alike, as they compare equal.
+                h = HashPointBits(h, q.x + 0.0, q.y + 0.0);
             }
-            if (!seen.insert(std::move(key)).second) {
+            size_t at = (h ^ (h >> 29)) & (slots - 1);
+            bool seen = false;
+            for (; table[at] >= 0; at = (at + 1) & (slots - 1)) {
+                const auto [from, len] = keyAt[static_cast<size_t>(table[at])];
+                if (len == 2 * n && std::equal(keys.begin() + static_cast<std::ptrdiff_t>(from),
+                                               keys.begin() + static_cast<std::ptrdiff_t>(from + len),
+                                               keys.begin() + static_cast<std::ptrdiff_t>(start))) {
+                    seen = true;
+                    break;
+                }
+            }
+            if (seen) {
+                keys.resize(start);
                 ++duplicates;
                 continue;
             }
+            table[at] = static_cast<int>(keyAt.size());
+            keyAt.push_back({start, 2 * n});
             const int parent = m_src[pc.parent];
             // Built in place: the points are copied once, into room for all.
             out.SetSize(out.GetCount() + 1);
