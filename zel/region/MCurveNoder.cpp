@@ -147,9 +147,19 @@ struct EndsHash {
 // by every item whose range it starts in, and looks at all of its own.
 template <class F, class K>
 void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.minx < b.minx; });
     const size_t n = items.size();
+    {
+        // Sorted as small keys, then put in that order: std::sort's order
+        // depends only on the outcomes of the comparisons, so it is the order
+        // sorting the items themselves gives, ties included.
+        std::vector<std::pair<double, size_t>> keys(n);
+        for (size_t i = 0; i < n; ++i) keys[i] = {items[i].minx, i};
+        std::sort(keys.begin(), keys.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Item> sorted(n);
+        for (size_t i = 0; i < n; ++i) sorted[i] = items[keys[i].second];
+        items.swap(sorted);
+    }
     double lo = INFINITY, hi = -INFINITY, height = 0;
     for (const Item& it : items) {
         lo = std::min(lo, it.miny);
@@ -213,7 +223,7 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
             for (int s = first; s <= strip(a.maxy); ++s)
                 take(s, listed.data() + start[s], listed.data() + start[s + 1]);
             take(-1, tallItems.data(), tallItems.data() + tallItems.size());
-            std::sort(later.begin(), later.end());
+            if (!std::is_sorted(later.begin(), later.end())) std::sort(later.begin(), later.end());
         }
         for (size_t j : later) visit(a, items[j]);
     }
