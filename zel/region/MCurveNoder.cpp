@@ -1038,21 +1038,23 @@ private:
         pieces.RemoveAll();
         out.SetCapacity(static_cast<int>(all.size()));
         pieces.SetCapacity(static_cast<int>(all.size()));
-        // The kept pieces' keys one after another in `keys`, found through an
-        // open-addressing table of their numbers, at most half full.
-        std::vector<double> keys;
-        std::vector<std::pair<size_t, size_t>> keyAt;  // (start in keys, length)
+        // The kept pieces (their positions in out, each with whether its key
+        // runs against its points), found by their keys' hashes through an
+        // open-addressing table, at most half full.
         size_t slots = 16;
         while (slots < 2 * all.size()) slots *= 2;
         std::vector<int> table(slots, -1);
+        std::vector<char> keptReversed;
+        keptReversed.reserve(all.size());
         std::vector<int> kept(in.GetCount(), 0);
         for (Piece& pc : all) {
             if (pc.points.size() < 2) {
                 ++degenerate;
                 continue;
             }
-            // The piece's coordinates in the direction, as drawn or reversed,
-            // whose sequence compares lower: a piece and its reverse alike.
+            // The piece's key: its coordinates in the direction, as drawn or
+            // reversed, whose sequence compares lower, so that a piece and
+            // its reverse have one key.
             const size_t n = pc.points.size();
             bool reversed = false;
             for (size_t i = 0; i < n; ++i) {
@@ -1063,33 +1065,29 @@ private:
                     break;
                 }
             }
-            const size_t start = keys.size();
+            auto key = [&](size_t i) -> const DM_VTEX& { return pc.points[reversed ? n - 1 - i : i]; };
             uint64_t h = 0x9E3779B97F4A7C15ULL;
-            for (size_t i = 0; i < n; ++i) {
-                const DM_VTEX& q = pc.points[reversed ? n - 1 - i : i];
-                keys.push_back(q.x);
-                keys.push_back(q.y);
-                // -0 and 0 hash alike, as they compare equal.
-                h = HashPointBits(h, q.x + 0.0, q.y + 0.0);
-            }
+            for (size_t i = 0; i < n; ++i)  // -0 and 0 hash alike, as they compare equal
+                h = HashPointBits(h, key(i).x + 0.0, key(i).y + 0.0);
             size_t at = (h ^ (h >> 29)) & (slots - 1);
             bool seen = false;
-            for (; table[at] >= 0; at = (at + 1) & (slots - 1)) {
-                const auto [from, len] = keyAt[static_cast<size_t>(table[at])];
-                if (len == 2 * n && std::equal(keys.begin() + static_cast<std::ptrdiff_t>(from),
-                                               keys.begin() + static_cast<std::ptrdiff_t>(from + len),
-                                               keys.begin() + static_cast<std::ptrdiff_t>(start))) {
-                    seen = true;
-                    break;
+            for (; table[at] >= 0 && !seen; at = (at + 1) & (slots - 1)) {
+                const int o = table[at];
+                const zel::MArray<DM_VTEX>& q = out[o].points;
+                if (static_cast<size_t>(q.GetCount()) != n) continue;
+                const bool rev = keptReversed[static_cast<size_t>(o)];
+                seen = true;
+                for (size_t i = 0; i < n && seen; ++i) {
+                    const DM_VTEX& r = q[static_cast<int>(rev ? n - 1 - i : i)];
+                    seen = r.x == key(i).x && r.y == key(i).y;
                 }
             }
             if (seen) {
-                keys.resize(start);
                 ++duplicates;
                 continue;
             }
-            table[at] = static_cast<int>(keyAt.size());
-            keyAt.push_back({start, 2 * n});
+            table[at] = out.GetCount();
+            keptReversed.push_back(reversed);
             const int parent = m_src[pc.parent];
             // Built in place: the points are copied once, into room for all.
             out.SetSize(out.GetCount() + 1);
