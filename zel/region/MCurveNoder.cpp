@@ -602,8 +602,8 @@ private:
     // The pairs come in another order than in the sweep, and the order of a
     // segment's cuts decides which of two points a hair apart is kept when
     // cuts are merged. So the points are only given out here when each
-    // segment gets at most one of them and no segment drawn several times
-    // is met; otherwise, and when the stretches are short or their boxes
+    // segment gets one point at most (maybe several times) and no segment
+    // drawn several times is met; otherwise, and when the stretches are short or their boxes
     // overlap much (nested rings), this answers false having cut nothing,
     // for the sweep to do the work.
     //
@@ -767,10 +767,19 @@ private:
             }
         }
         if (given.empty()) return true;
-        std::vector<int> segs(given.size());
-        for (size_t g = 0; g < given.size(); ++g) segs[g] = given[g].first;
-        std::sort(segs.begin(), segs.end());
-        if (std::adjacent_find(segs.begin(), segs.end()) != segs.end()) return false;
+        // Points the same to the last bit (a curve passing twice through one
+        // point) come out alike in any order; different ones may not.
+        auto bits = [](const DM_VTEX& q) {
+            std::array<uint64_t, 2> b;
+            std::memcpy(b.data(), &q, sizeof b);
+            return b;
+        };
+        std::vector<std::pair<int, std::array<uint64_t, 2>>> bySeg(given.size());
+        for (size_t g = 0; g < given.size(); ++g) bySeg[g] = {given[g].first, bits(given[g].second)};
+        std::sort(bySeg.begin(), bySeg.end());
+        for (size_t g = 1; g < bySeg.size(); ++g)
+            if (bySeg[g].first == bySeg[g - 1].first && bySeg[g].second != bySeg[g - 1].second)
+                return false;
         for (const auto& [f, q] : given) {
             const int c = static_cast<int>(
                 std::upper_bound(m_base.begin(), m_base.end(), f) - m_base.begin()) - 1;
