@@ -601,9 +601,9 @@ private:
     //
     // The pairs come in another order than in the sweep, and the order of a
     // segment's cuts decides which of two points a hair apart is kept when
-    // cuts are merged. So the points are only given out here when each
-    // segment gets one point at most (maybe several times) and no segment
-    // drawn several times is met; otherwise, and when the stretches are short or their boxes
+    // cuts are merged. So the points are only given out here when no
+    // segment gets two that could come out otherwise in another order (see
+    // below) and no segment drawn several times is met; otherwise, and when the stretches are short or their boxes
     // overlap much (nested rings), this answers false having cut nothing,
     // for the sweep to do the work.
     //
@@ -767,19 +767,34 @@ private:
             }
         }
         if (given.empty()) return true;
-        // Points the same to the last bit (a curve passing twice through one
-        // point) come out alike in any order; different ones may not.
+        // A segment's points are merged in the order it gets them, each
+        // with the first kept point within the hair. Points the same to the
+        // last bit (a curve passing twice through one point) come out alike
+        // in any order, and so do points farther apart than twice the hair
+        // (in x or y): neither can be the other's nearby kept point. Others
+        // (crossings a rounding error apart, or 0 and -0) may not.
         auto bits = [](const DM_VTEX& q) {
             std::array<uint64_t, 2> b;
             std::memcpy(b.data(), &q, sizeof b);
             return b;
         };
-        std::vector<std::pair<int, std::array<uint64_t, 2>>> bySeg(given.size());
-        for (size_t g = 0; g < given.size(); ++g) bySeg[g] = {given[g].first, bits(given[g].second)};
+        std::vector<std::pair<int, size_t>> bySeg(given.size());  // (segment, index in given)
+        for (size_t g = 0; g < given.size(); ++g) bySeg[g] = {given[g].first, g};
         std::sort(bySeg.begin(), bySeg.end());
-        for (size_t g = 1; g < bySeg.size(); ++g)
-            if (bySeg[g].first == bySeg[g - 1].first && bySeg[g].second != bySeg[g - 1].second)
-                return false;
+        const double apart = 2 * m_hair;
+        for (size_t g = 0; g < bySeg.size();) {
+            size_t e = g + 1;
+            while (e < bySeg.size() && bySeg[e].first == bySeg[g].first) ++e;
+            for (size_t i = g; i < e; ++i)
+                for (size_t j = i + 1; j < e; ++j) {
+                    const DM_VTEX a = given[bySeg[i].second].second;
+                    const DM_VTEX b = given[bySeg[j].second].second;
+                    if (bits(a) != bits(b) && !(std::fabs(a.x - b.x) > apart) &&
+                        !(std::fabs(a.y - b.y) > apart))
+                        return false;
+                }
+            g = e;
+        }
         for (const auto& [f, q] : given) {
             const int c = static_cast<int>(
                 std::upper_bound(m_base.begin(), m_base.end(), f) - m_base.begin()) - 1;
