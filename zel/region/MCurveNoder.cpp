@@ -909,57 +909,9 @@ private:
         for (const Polyline& p : m_pts) count += p.size();
         for (const auto& curve : m_cuts)
             for (const auto& seg : curve) count += seg.size();
-        // A point with no other point within the hair (most chord points)
-        // stays as it is and is no other point's nearby point: only the
-        // others go through the grid, in the same order. Those are found
-        // among the points sorted by x, then y; points of one x come in
-        // order of y, so a run of them is looked into from where y nears.
-        std::vector<char> crowded;  // per point in the order they are merged
-        size_t crowdedCount = count;
-        if (!m_plain) {
-            std::vector<DM_VTEX> all;
-            all.reserve(count);
-            for (const Polyline& p : m_pts) all.insert(all.end(), p.begin(), p.end());
-            for (const auto& curve : m_cuts)
-                for (const auto& seg : curve) all.insert(all.end(), seg.begin(), seg.end());
-            std::vector<uint32_t> order(count);
-            for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
-            std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-                return all[a].x < all[b].x || (all[a].x == all[b].x && all[a].y < all[b].y);
-            });
-            std::vector<uint32_t> runEnd(count);  // end of the run of one x
-            for (size_t i = count; i-- > 0;)
-                runEnd[i] = i + 1 < count && all[order[i + 1]].x == all[order[i]].x
-                                ? runEnd[i + 1]
-                                : static_cast<uint32_t>(i + 1);
-            crowded.assign(count, 0);
-            auto within = [&](size_t i, size_t j) {  // as the grid's test
-                const DM_VTEX &a = all[order[i]], &b = all[order[j]];
-                return !(std::fabs(a.x - b.x) > hair || std::fabs(a.y - b.y) > hair);
-            };
-            for (size_t i = 0; i < count; ++i) {
-                const DM_VTEX q = all[order[i]];
-                // The rest of its own run (the same x, y growing).
-                for (size_t j = i + 1; j < runEnd[i] && all[order[j]].y - q.y <= hair; ++j)
-                    if (within(i, j)) crowded[order[i]] = crowded[order[j]] = 1;
-                // Later runs within the hair in x, each from where y nears.
-                for (size_t s = runEnd[i]; s < count && all[order[s]].x - q.x <= hair;
-                     s = runEnd[s]) {
-                    const size_t e = runEnd[s];
-                    size_t j = static_cast<size_t>(
-                        std::partition_point(order.begin() + static_cast<std::ptrdiff_t>(s),
-                                             order.begin() + static_cast<std::ptrdiff_t>(e),
-                                             [&](uint32_t k) { return q.y - all[k].y > hair; }) -
-                        order.begin());
-                    for (; j < e && all[order[j]].y - q.y <= hair; ++j)
-                        if (within(i, j)) crowded[order[i]] = crowded[order[j]] = 1;
-                }
-            }
-            crowdedCount = static_cast<size_t>(std::count(crowded.begin(), crowded.end(), 1));
-        }
         std::vector<DM_VTEX> kept;  // the points found in no earlier point's hair
-        kept.reserve(crowdedCount);
-        CellLists grid(crowdedCount);
+        kept.reserve(count);
+        CellLists grid(count);
         auto find = [&](DM_VTEX q, bool add) {
             const int64_t cx = GridCell(q.x, hair), cy = GridCell(q.y, hair);
             DM_VTEX found = q;
@@ -978,9 +930,7 @@ private:
             }
             return q;
         };
-        size_t at = 0;  // the point's number in the order of merging
         auto merge = [&](DM_VTEX& q) {
-            if (!crowded.empty() && !crowded[at++]) return;
             const DM_VTEX r = find(q, true);
             if (!Same(r, q)) ++m_moved;
             q = r;

@@ -60,11 +60,9 @@ public:
     void SetNode(bool on) { m_node = on; }
     // Test every pair of segments whose boxes overlap in one sweep, also the
     // neighbours along a curve and the segments of one monotone stretch of
-    // a curve, and look for near points around every point when merging
-    // cut points (default off: pairs that surely meet only at their shared
-    // point and points with no other point near are left out). The results
-    // are the same either way; this is the reference the faster search is
-    // checked against.
+    // a curve (default off: those are left out when they surely meet only
+    // at their shared point). The results are the same either way; this is
+    // the reference the faster search is checked against.
     void SetPlainSearch(bool on) { m_plain = on; }
 
     // Replaces out with the prepared curves and pieces with their sources (at
