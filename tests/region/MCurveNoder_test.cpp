@@ -268,6 +268,135 @@ TEST(CurveNoder, CurvesDrawnSeveralTimesNodeLikeOnce) {
     }
 }
 
+// The search that leaves out neighbours along a curve and pairs within a
+// monotone stretch must give the plain sweep's results bit for bit: the same
+// pieces in the same order, with the same sources and counts. Drawings of a
+// few long curves (arcs of chords, a wavy line, a figure eight that crosses
+// itself, a curve doubling back, a closed curve, a curve drawn twice or a
+// little off) with lines across them, through their chord points and along
+// their chords; and drawings of many short pieces on a small grid (touching,
+// collinear overlapping, duplicate); with and without snapping.
+TEST(CurveNoder, FastSearchMatchesPlainSearch) {
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double pi = std::acos(-1.0);
+    int fewCurves = 0, splitsSeen = 0;
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::vector<DM_VTEX>> lines;
+        auto pick = [&](const std::vector<DM_VTEX>& c) { return c[rng() % c.size()]; };
+        if (round % 4 != 3) {  // a few long curves
+            ++fewCurves;
+            const int curves = 1 + static_cast<int>(rng() % 3);
+            for (int i = 0; i < curves; ++i) {
+                std::vector<DM_VTEX> c;
+                const int chords = 8 + static_cast<int>(rng() % 120);
+                const double cx = 4 * unit(rng), cy = 4 * unit(rng), r = 1 + 3 * unit(rng);
+                const double a0 = 2 * pi * unit(rng), span = 2 * pi * (0.2 + 1.3 * unit(rng));
+                switch (rng() % 5) {
+                    case 0:  // an arc, maybe past a full turn
+                    case 1:
+                        for (int k = 0; k <= chords; ++k)
+                            c.push_back({cx + r * std::cos(a0 + span * k / chords),
+                                         cy + 0.6 * r * std::sin(a0 + span * k / chords)});
+                        break;
+                    case 2:  // a figure eight
+                        for (int k = 0; k <= chords; ++k) {
+                            const double t = 2 * pi * k / chords;
+                            c.push_back({cx + r * std::sin(t), cy + r * std::sin(t) * std::cos(t)});
+                        }
+                        break;
+                    case 3:  // a wavy line
+                        for (int k = 0; k <= chords; ++k)
+                            c.push_back({cx + 0.1 * k, cy + std::sin(0.3 * k)});
+                        break;
+                    default:  // a closed ring of chords
+                        for (int k = 0; k < chords; ++k)
+                            c.push_back({cx + r * std::cos(2 * pi * k / chords),
+                                         cy + r * std::sin(2 * pi * k / chords)});
+                        c.push_back(c.front());
+                }
+                if (rng() % 6 == 0) {  // going back over its last chords
+                    const size_t back = std::min<size_t>(c.size() - 1, 1 + rng() % 4);
+                    for (size_t k = 1; k <= back; ++k) c.push_back(c[c.size() - 1 - 2 * k + 1]);
+                }
+                if (rng() % 8 == 0) c.insert(c.begin() + 1, c.front());  // a repeated point
+                lines.push_back(c);
+                if (rng() % 6 == 0) lines.push_back(c);  // drawn twice
+                if (rng() % 6 == 0) {                    // drawn again a rounding error off
+                    std::vector<DM_VTEX> off = c;
+                    for (DM_VTEX& p : off) p.x *= 1 + 2e-16;
+                    lines.push_back(off);
+                }
+            }
+            const std::vector<std::vector<DM_VTEX>> curvesOnly = lines;
+            for (int k = static_cast<int>(rng() % 6); k > 0; --k) {
+                const auto& c = curvesOnly[rng() % curvesOnly.size()];
+                switch (rng() % 4) {
+                    case 0:  // across anywhere
+                        lines.push_back({{8 * unit(rng) - 2, 8 * unit(rng) - 2},
+                                         {8 * unit(rng) - 2, 8 * unit(rng) - 2}});
+                        break;
+                    case 1:  // through a chord point
+                        lines.push_back({pick(c), {8 * unit(rng) - 2, 8 * unit(rng) - 2}});
+                        break;
+                    case 2: {  // along a chord, overlapping it
+                        const size_t at = rng() % (c.size() - 1);
+                        const DM_VTEX a = c[at], b = c[at + 1];
+                        lines.push_back({{a.x + 0.5 * (b.x - a.x), a.y + 0.5 * (b.y - a.y)},
+                                         {b.x + (b.x - a.x), b.y + (b.y - a.y)}});
+                        break;
+                    }
+                    default:  // from one chord point to another
+                        lines.push_back({pick(c), pick(c)});
+                }
+                if (lines.back()[0].x == lines.back()[1].x && lines.back()[0].y == lines.back()[1].y)
+                    lines.pop_back();
+            }
+        } else {  // many short pieces on a small grid
+            std::uniform_int_distribution<int> grid(0, 5);
+            for (int i = 0, n = 5 + static_cast<int>(rng() % 40); i < n; ++i) {
+                std::vector<DM_VTEX> c;
+                for (int k = 0, m = 2 + static_cast<int>(rng() % 3); k < m; ++k)
+                    c.push_back({static_cast<double>(grid(rng)), static_cast<double>(grid(rng))});
+                lines.push_back(c);
+            }
+        }
+        const double snap = round % 5 == 4 ? 1e-3 : 0;
+        MArray<DM_CURVE> out[2];
+        MArray<NODED_PIECE> pieces[2];
+        int counts[2][4];
+        for (int plain = 0; plain < 2; ++plain) {
+            MCurveNoder noder;
+            noder.SetPlainSearch(plain == 1);
+            noder.SetSnapTolerance(snap);
+            noder.Run(Curves(lines), out[plain], pieces[plain]);
+            counts[plain][0] = noder.GetSplits();
+            counts[plain][1] = noder.GetDuplicates();
+            counts[plain][2] = noder.GetDegenerate();
+            counts[plain][3] = noder.GetSnapped();
+        }
+        splitsSeen += counts[1][0];
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(counts[0][k], counts[1][k]) << "count " << k;
+        ASSERT_EQ(out[0].GetCount(), out[1].GetCount());
+        for (int i = 0; i < out[0].GetCount(); ++i) {
+            const DM_CURVE &a = out[0][i], &b = out[1][i];
+            EXPECT_EQ(a.id, b.id);
+            EXPECT_EQ(a.line, b.line);
+            EXPECT_EQ(pieces[0][i].parent, pieces[1][i].parent);
+            EXPECT_EQ(pieces[0][i].piece, pieces[1][i].piece);
+            EXPECT_EQ(pieces[0][i].pieces, pieces[1][i].pieces);
+            ASSERT_EQ(a.points.GetCount(), b.points.GetCount()) << "piece " << i;
+            for (int k = 0; k < a.points.GetCount(); ++k) {
+                EXPECT_EQ(a.points[k].x, b.points[k].x) << "piece " << i << " point " << k;
+                EXPECT_EQ(a.points[k].y, b.points[k].y) << "piece " << i << " point " << k;
+            }
+        }
+    }
+    EXPECT_EQ(fewCurves, 300);
+    EXPECT_GT(splitsSeen, 2000);
+}
+
 // The domains the maker finds in the prepared curves.
 int Domains(const MArray<DM_CURVE>& curves) {
     zel::lib::MDomainMaker maker;

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -148,9 +147,19 @@ struct EndsHash {
 // by every item whose range it starts in, and looks at all of its own.
 template <class F, class K>
 void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.minx < b.minx; });
     const size_t n = items.size();
+    {
+        // Sorted as small keys, then put in that order: std::sort's order
+        // depends only on the outcomes of the comparisons, so it is the order
+        // sorting the items themselves gives, ties included.
+        std::vector<std::pair<double, size_t>> keys(n);
+        for (size_t i = 0; i < n; ++i) keys[i] = {items[i].minx, i};
+        std::sort(keys.begin(), keys.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Item> sorted(n);
+        for (size_t i = 0; i < n; ++i) sorted[i] = items[keys[i].second];
+        items.swap(sorted);
+    }
     double lo = INFINITY, hi = -INFINITY, height = 0;
     for (const Item& it : items) {
         lo = std::min(lo, it.miny);
@@ -214,7 +223,7 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
             for (int s = first; s <= strip(a.maxy); ++s)
                 take(s, listed.data() + start[s], listed.data() + start[s + 1]);
             take(-1, tallItems.data(), tallItems.data() + tallItems.size());
-            std::sort(later.begin(), later.end());
+            if (!std::is_sorted(later.begin(), later.end())) std::sort(later.begin(), later.end());
         }
         for (size_t j : later) visit(a, items[j]);
     }
@@ -231,7 +240,7 @@ struct Piece {
 // points found for each of their segments and the counts reported.
 class Pass {
 public:
-    Pass(double snap, bool node) : m_snap(snap), m_node(node) {}
+    Pass(double snap, bool node, bool plain) : m_snap(snap), m_node(node), m_plain(plain) {}
 
     void Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& out,
              zel::MArray<NODED_PIECE>& pieces) {
@@ -278,6 +287,8 @@ private:
     }
 
     int Curves() const { return static_cast<int>(m_pts.size()); }
+    // The number of a segment in the flat per-segment arrays.
+    int Flat(const Item& s) const { return m_base[s.curve] + s.k; }
     int Segments(int c) const { return static_cast<int>(m_pts[c].size()) - 1; }
 
     // The segments of length, as sweep items.
@@ -448,18 +459,20 @@ private:
         // other: their curves are noted for the next round.
         if (!overlapsOnly) {
             m_hair = Hair();
+            m_hairKnown = true;
             m_near.assign(m_pts.size(), 0);
         }
         // The previous segment of length along each curve, so that segments
         // with only repeated points between them count as neighbours.
-        m_prev.assign(m_pts.size(), {});
+        m_base.assign(m_pts.size() + 1, 0);
+        for (int c = 0; c < Curves(); ++c) m_base[c + 1] = m_base[c] + Segments(c);
+        m_prev.assign(static_cast<size_t>(m_base.back()), -1);
         m_first.assign(m_pts.size(), -1);
         m_last.assign(m_pts.size(), -1);
         for (int c = 0; c < Curves(); ++c) {
-            m_prev[c].assign(Segments(c), -1);
             int before = -1;
             for (int k = 0; k < Segments(c); ++k) {
-                m_prev[c][k] = before;
+                m_prev[m_base[c] + k] = before;
                 if (!Same(m_pts[c][k], m_pts[c][k + 1])) {
                     before = k;
                     if (m_first[c] < 0) m_first[c] = k;
@@ -484,8 +497,7 @@ private:
         std::vector<int> groupOfItem(all.size());
         std::vector<Item> items;
         items.reserve(all.size());
-        m_group.assign(m_pts.size(), {});
-        for (int c = 0; c < Curves(); ++c) m_group[c].assign(Segments(c), -1);
+        m_group.assign(static_cast<size_t>(m_base.back()), -1);
         for (size_t i = 0; i < all.size(); ++i) {
             const std::array<double, 4> key = ends(all[i]);
             size_t at = EndsHash()(key) & (slots - 1);
@@ -496,14 +508,19 @@ private:
                 items.push_back(all[i]);
             }
             groupOfItem[i] = groupAt[at];
-            m_group[all[i].curve][all[i].k] = groupAt[at];
+            m_group[Flat(all[i])] = groupAt[at];
         }
         m_groupStart.assign(items.size() + 1, 0);
-        for (int g : groupOfItem) ++m_groupStart[g + 1];
-        for (size_t g = 0; g < items.size(); ++g) m_groupStart[g + 1] += m_groupStart[g];
-        m_members.resize(all.size());
-        std::vector<int> fill(m_groupStart.begin(), m_groupStart.end() - 1);
-        for (size_t i = 0; i < all.size(); ++i) m_members[fill[groupOfItem[i]]++] = all[i];
+        if (items.size() == all.size()) {  // no copies: group g is segment g alone
+            for (size_t g = 0; g < items.size(); ++g) m_groupStart[g + 1] = static_cast<int>(g + 1);
+            m_members = std::move(all);
+        } else {
+            for (int g : groupOfItem) ++m_groupStart[g + 1];
+            for (size_t g = 0; g < items.size(); ++g) m_groupStart[g + 1] += m_groupStart[g];
+            m_members.resize(all.size());
+            std::vector<int> fill(m_groupStart.begin(), m_groupStart.end() - 1);
+            for (size_t i = 0; i < all.size(); ++i) m_members[fill[groupOfItem[i]]++] = all[i];
+        }
 
         // The members of a group meet each other at their two ends.
         for (int g = 0; g + 1 < static_cast<int>(m_groupStart.size()); ++g) {
@@ -525,11 +542,15 @@ private:
             }
         }
 
+        // Neighbours along a curve that surely meet only at their shared
+        // point need no test.
+        if (!m_plain && NodeChains(items, overlapsOnly)) return;
+
         std::vector<DM_VTEX> met;
         OverlappingPairs(items, [&](const Item& s, const Item& u) {
             met.clear();
             Meet(s, u, overlapsOnly, met);
-            const int gs = m_group[s.curve][s.k], gu = m_group[u.curve][u.k];
+            const int gs = m_group[Flat(s)], gu = m_group[Flat(u)];
             if (m_groupStart[gs + 1] - m_groupStart[gs] == 1 &&
                 m_groupStart[gu + 1] - m_groupStart[gu] == 1) {
                 DM_VTEX shared{};
@@ -543,7 +564,243 @@ private:
             }
             HandOut(gs, gu, met);
             HandOut(gu, gs, met);
-        }, [&](const Item& s, const Item& u) { return !SurelyApart(s, u, m_hair); });
+        }, [&](const Item& s, const Item& u) { return !Quiet(s, u) && !SurelyApart(s, u, m_hair); });
+    }
+
+    // Whether s and u are neighbours along one curve that surely meet only
+    // at their shared point (never in the plain search).
+    bool Quiet(const Item& s, const Item& u) const {
+        if (m_plain || s.curve != u.curve) return false;
+        const int lo = std::min(s.k, u.k), hi = std::max(s.k, u.k), b = m_base[s.curve];
+        return m_prev[b + hi] == lo && m_quiet[b + lo];
+    }
+
+    // Whether segment lo of curve c and the next segment of length hi meet
+    // only at their shared point and neither has its far end within the hair
+    // of the other's line, decided in floating point with a margin over the
+    // rounding (as SurelyApart): then their test would find nothing but the
+    // shared point, which is no cut, and note nothing.
+    bool QuietTurn(int c, int lo, int hi) const {
+        const DM_VTEX a = m_pts[c][lo], p = m_pts[c][hi], d = m_pts[c][hi + 1];
+        const double l = (p.x - a.x) * (d.y - a.y), r = (p.y - a.y) * (d.x - a.x);
+        const double err = 1e-14 * (std::fabs(l) + std::fabs(r));
+        const double reach = 2 * m_hair *
+                             std::max(std::fabs(p.x - a.x) + std::fabs(p.y - a.y),
+                                      std::fabs(d.x - p.x) + std::fabs(d.y - p.y));
+        return std::fabs(l - r) > 2 * err + reach;
+    }
+
+    // The search for drawings of few long curves (arcs, ellipses, splines):
+    // the segments (one of each group, in curve order) are cut into
+    // monotone stretches, runs of neighbours along a curve that all go the
+    // same way in x and in y (or not at all in one). Boxes of segments of one
+    // stretch that are not neighbours lie apart (the segments between them
+    // go on in x or in y), so only neighbours within a stretch and pairs of
+    // segments of two stretches whose boxes overlap are tested, the latter
+    // found by walking both stretches in order along x (or y).
+    //
+    // The pairs come in another order than in the sweep, and the order of a
+    // segment's cuts decides which of two points a hair apart is kept when
+    // cuts are merged. So the points are only given out here when no
+    // segment gets two that could come out otherwise in another order (see
+    // below) and no segment drawn several times is met; otherwise, and when the stretches are short or their boxes
+    // overlap much (nested rings), this answers false having cut nothing,
+    // for the sweep to do the work.
+    //
+    // Whether each segment and the next along its curve are quiet (see
+    // QuietTurn) is noted here on the way, for the sweep too.
+    bool NodeChains(const std::vector<Item>& items, bool overlapsOnly) {
+        struct Chain {
+            double minx, maxx, miny, maxy;
+            int first, count;  // items[first .. first + count)
+            int sx, sy;        // the way it goes in x and y (-1, 0, 1)
+        };
+        const size_t n = items.size();
+        std::vector<Chain> chains;
+        m_quiet.assign(m_group.size(), 0);
+        auto single = [&](int f) {
+            const int g = m_group[f];
+            return m_groupStart[g + 1] - m_groupStart[g] == 1;
+        };
+        for (size_t i = 0; i < n; ++i) {
+            const Item& it = items[i];
+            const DM_VTEX a = m_pts[it.curve][it.k], b = m_pts[it.curve][it.k + 1];
+            const int sx = (b.x > a.x) - (b.x < a.x), sy = (b.y > a.y) - (b.y < a.y);
+            // Two neighbours of one group each are consecutive here (only
+            // segments of no length lie between them along the curve).
+            const Item* prev = i > 0 ? &items[i - 1] : nullptr;
+            const bool next = prev && prev->curve == it.curve && m_prev[Flat(it)] == prev->k;
+            if (next && single(Flat(*prev)) && single(Flat(it)))
+                m_quiet[Flat(*prev)] = QuietTurn(it.curve, prev->k, it.k);
+            if (next) {
+                Chain& ch = chains.back();
+                if ((sx == 0 || ch.sx == 0 || sx == ch.sx) &&
+                    (sy == 0 || ch.sy == 0 || sy == ch.sy)) {
+                    ch.minx = std::min(ch.minx, it.minx);
+                    ch.maxx = std::max(ch.maxx, it.maxx);
+                    ch.miny = std::min(ch.miny, it.miny);
+                    ch.maxy = std::max(ch.maxy, it.maxy);
+                    ++ch.count;
+                    if (ch.sx == 0) ch.sx = sx;
+                    if (ch.sy == 0) ch.sy = sy;
+                    continue;
+                }
+            }
+            chains.push_back({it.minx, it.maxx, it.miny, it.maxy, static_cast<int>(i), 1, sx, sy});
+        }
+        if (n < 4 * chains.size()) return false;  // short stretches: the sweep
+
+        // Pairs to test and the points each would give out.
+        std::vector<std::pair<int, int>> pairs;
+        auto consider = [&](int i, int j) {
+            const Item &s = items[static_cast<size_t>(i)], &u = items[static_cast<size_t>(j)];
+            if (!Quiet(s, u) && !SurelyApart(s, u, m_hair)) pairs.push_back({i, j});
+        };
+        // Stretches by their left sides; each with the later ones starting
+        // before it ends. Looking at pairs of stretches and walking them may
+        // take some multiple of the segments before the sweep is the better
+        // way (nested rings: every stretch overlaps many).
+        std::vector<int> order(chains.size());
+        for (size_t c = 0; c < chains.size(); ++c) order[c] = static_cast<int>(c);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return chains[a].minx < chains[b].minx; });
+        long budget = 4 * static_cast<long>(n) + 64;
+        // A walk along x (or y) over the parts of two stretches within each
+        // other's range: [a0, a1) of A and [b0, b1) of B in increasing order
+        // along the axis, in which their segments' low and high sides grow.
+        struct Walk {
+            int A, B, a0, a1, b0, b1;
+            bool alongY;
+        };
+        std::vector<Walk> walks;
+        auto at = [&](const Chain& ch, bool alongY, int t) {
+            const int way = alongY ? ch.sy : ch.sx;
+            return ch.first + (way < 0 ? ch.count - 1 - t : t);
+        };
+        auto lowOf = [&](int i, bool alongY) {
+            const Item& it = items[static_cast<size_t>(i)];
+            return alongY ? it.miny : it.minx;
+        };
+        auto highOf = [&](int i, bool alongY) {
+            const Item& it = items[static_cast<size_t>(i)];
+            return alongY ? it.maxy : it.maxx;
+        };
+        for (size_t oi = 0; oi < order.size(); ++oi) {
+            const Chain& A = chains[order[oi]];
+            for (size_t oj = oi + 1; oj < order.size(); ++oj) {
+                const Chain& B = chains[order[oj]];
+                if (B.minx > A.maxx) break;
+                if (--budget < 0) return false;
+                if (B.miny > A.maxy || A.miny > B.maxy) continue;
+                // Along x when both go on in x, else along y when both go on
+                // in y, else along x (one is upright, the other level).
+                const bool alongY = !(A.sx != 0 && B.sx != 0) && A.sy != 0 && B.sy != 0;
+                const double lo = alongY ? std::max(A.miny, B.miny) : std::max(A.minx, B.minx);
+                const double hi = alongY ? std::min(A.maxy, B.maxy) : std::min(A.maxx, B.maxx);
+                auto range = [&](const Chain& ch, int& from, int& to) {
+                    int l = 0, h = ch.count;  // the first with its high side >= lo
+                    while (l < h) {
+                        const int m = (l + h) / 2;
+                        if (highOf(at(ch, alongY, m), alongY) < lo)
+                            l = m + 1;
+                        else
+                            h = m;
+                    }
+                    from = l;
+                    h = ch.count;  // the first with its low side > hi
+                    while (l < h) {
+                        const int m = (l + h) / 2;
+                        if (lowOf(at(ch, alongY, m), alongY) <= hi)
+                            l = m + 1;
+                        else
+                            h = m;
+                    }
+                    to = l;
+                };
+                Walk w{order[oi], order[oj], 0, 0, 0, 0, alongY};
+                range(A, w.a0, w.a1);
+                range(B, w.b0, w.b1);
+                budget -= (w.a1 - w.a0) + (w.b1 - w.b0);
+                if (budget < 0) return false;
+                walks.push_back(w);
+            }
+        }
+        for (const Chain& ch : chains)
+            for (int i = ch.first; i + 1 < ch.first + ch.count; ++i)
+                if (!m_quiet[Flat(items[static_cast<size_t>(i)])]) consider(i, i + 1);
+        for (const Walk& w : walks) {
+            const Chain &A = chains[w.A], &B = chains[w.B];
+            int j0 = w.b0;
+            for (int ta = w.a0; ta < w.a1; ++ta) {
+                const int i = at(A, w.alongY, ta);
+                const Item& s = items[static_cast<size_t>(i)];
+                while (j0 < w.b1 && highOf(at(B, w.alongY, j0), w.alongY) < lowOf(i, w.alongY))
+                    ++j0;
+                for (int tb = j0; tb < w.b1; ++tb) {
+                    const int j = at(B, w.alongY, tb);
+                    if (lowOf(j, w.alongY) > highOf(i, w.alongY)) break;
+                    const Item& u = items[static_cast<size_t>(j)];
+                    if (u.minx <= s.maxx && s.minx <= u.maxx && u.miny <= s.maxy &&
+                        s.miny <= u.maxy)
+                        consider(i, j);
+                }
+            }
+        }
+
+        // The points of each pair, kept back until all are known.
+        std::vector<std::pair<int, DM_VTEX>> given;  // (flat segment, point)
+        std::vector<DM_VTEX> met;
+        for (const auto& [i, j] : pairs) {
+            const Item &s = items[static_cast<size_t>(i)], &u = items[static_cast<size_t>(j)];
+            const int gs = m_group[Flat(s)], gu = m_group[Flat(u)];
+            if (m_groupStart[gs + 1] - m_groupStart[gs] != 1 ||
+                m_groupStart[gu + 1] - m_groupStart[gu] != 1)
+                return false;
+            met.clear();
+            Meet(s, u, overlapsOnly, met);
+            DM_VTEX shared{};
+            const bool nb = Neighbours(s, u, shared);
+            for (const DM_VTEX& q : met) {
+                if (nb && Same(q, shared)) continue;
+                given.push_back({Flat(s), q});
+                given.push_back({Flat(u), q});
+            }
+        }
+        if (given.empty()) return true;
+        // A segment's points are merged in the order it gets them, each
+        // with the first kept point within the hair. Points the same to the
+        // last bit (a curve passing twice through one point) come out alike
+        // in any order, and so do points farther apart than twice the hair
+        // (in x or y): neither can be the other's nearby kept point. Others
+        // (crossings a rounding error apart, or 0 and -0) may not.
+        auto bits = [](const DM_VTEX& q) {
+            std::array<uint64_t, 2> b;
+            std::memcpy(b.data(), &q, sizeof b);
+            return b;
+        };
+        std::vector<std::pair<int, size_t>> bySeg(given.size());  // (segment, index in given)
+        for (size_t g = 0; g < given.size(); ++g) bySeg[g] = {given[g].first, g};
+        std::sort(bySeg.begin(), bySeg.end());
+        const double apart = 2 * m_hair;
+        for (size_t g = 0; g < bySeg.size();) {
+            size_t e = g + 1;
+            while (e < bySeg.size() && bySeg[e].first == bySeg[g].first) ++e;
+            for (size_t i = g; i < e; ++i)
+                for (size_t j = i + 1; j < e; ++j) {
+                    const DM_VTEX a = given[bySeg[i].second].second;
+                    const DM_VTEX b = given[bySeg[j].second].second;
+                    if (bits(a) != bits(b) && !(std::fabs(a.x - b.x) > apart) &&
+                        !(std::fabs(a.y - b.y) > apart))
+                        return false;
+                }
+            g = e;
+        }
+        for (const auto& [f, q] : given) {
+            const int c = static_cast<int>(
+                std::upper_bound(m_base.begin(), m_base.end(), f) - m_base.begin()) - 1;
+            m_cuts[c][f - m_base[c]].push_back(q);
+        }
+        return true;
     }
 
     // Whether segments s and u are neighbours along one curve, and the
@@ -552,7 +809,7 @@ private:
         if (s.curve != u.curve) return false;
         const Polyline& p = m_pts[s.curve];
         const int lo = std::min(s.k, u.k), hi = std::max(s.k, u.k);
-        if (m_prev[s.curve][hi] == lo) {
+        if (m_prev[m_base[s.curve] + hi] == lo) {
             shared = p[hi];
             return true;
         }
@@ -586,8 +843,8 @@ private:
                 return o * o <= m_hair * m_hair * (dx * dx + dy * dy);
             };
             if ((within(o1, a, b) && within(o2, a, b)) || (within(o3, c, d) && within(o4, c, d))) {
-                NoteNear(m_group[s.curve][s.k]);
-                NoteNear(m_group[u.curve][u.k]);
+                NoteNear(m_group[Flat(s)]);
+                NoteNear(m_group[Flat(u)]);
             }
         }
         if (Opposite(o1, o2) && Opposite(o3, o4)) {
@@ -647,7 +904,7 @@ private:
         for (const auto& curve : m_cuts)
             for (const auto& seg : curve) anyCut = anyCut || !seg.empty();
         if (!anyCut) return;
-        const double hair = Hair();
+        const double hair = m_hairKnown ? m_hair : Hair();
         size_t count = 0;
         for (const Polyline& p : m_pts) count += p.size();
         for (const auto& curve : m_cuts)
@@ -697,7 +954,15 @@ private:
             const int segs = Segments(c);
             const auto& cuts = m_cuts[c];
             if (std::all_of(cuts.begin(), cuts.end(), [](const auto& v) { return v.empty(); })) {
-                // No cut: one piece, the curve without its repeated points.
+                // No cut: one piece, the curve without its repeated points
+                // (the curve itself when it has none; it is not needed after
+                // this phase).
+                bool repeats = false;
+                for (int k = 0; k < segs && !repeats; ++k) repeats = Same(p[k], p[k + 1]);
+                if (!repeats) {
+                    all.push_back({std::move(m_pts[c]), c});
+                    continue;
+                }
                 Piece whole{{p[0]}, c};
                 whole.points.reserve(p.size());
                 for (int k = 0; k < segs; ++k)
@@ -797,15 +1062,23 @@ private:
         pieces.RemoveAll();
         out.SetCapacity(static_cast<int>(all.size()));
         pieces.SetCapacity(static_cast<int>(all.size()));
-        std::set<std::vector<double>> seen;
+        // The kept pieces (their positions in out, each with whether its key
+        // runs against its points), found by their keys' hashes through an
+        // open-addressing table, at most half full.
+        size_t slots = 16;
+        while (slots < 2 * all.size()) slots *= 2;
+        std::vector<int> table(slots, -1);
+        std::vector<char> keptReversed;
+        keptReversed.reserve(all.size());
         std::vector<int> kept(in.GetCount(), 0);
         for (Piece& pc : all) {
             if (pc.points.size() < 2) {
                 ++degenerate;
                 continue;
             }
-            // The piece's coordinates in the direction, as drawn or reversed,
-            // whose sequence compares lower: a piece and its reverse alike.
+            // The piece's key: its coordinates in the direction, as drawn or
+            // reversed, whose sequence compares lower, so that a piece and
+            // its reverse have one key.
             const size_t n = pc.points.size();
             bool reversed = false;
             for (size_t i = 0; i < n; ++i) {
@@ -816,17 +1089,29 @@ private:
                     break;
                 }
             }
-            std::vector<double> key;
-            key.reserve(2 * n);
-            for (size_t i = 0; i < n; ++i) {
-                const DM_VTEX& q = pc.points[reversed ? n - 1 - i : i];
-                key.push_back(q.x);
-                key.push_back(q.y);
+            auto key = [&](size_t i) -> const DM_VTEX& { return pc.points[reversed ? n - 1 - i : i]; };
+            uint64_t h = 0x9E3779B97F4A7C15ULL;
+            for (size_t i = 0; i < n; ++i)  // -0 and 0 hash alike, as they compare equal
+                h = HashPointBits(h, key(i).x + 0.0, key(i).y + 0.0);
+            size_t at = (h ^ (h >> 29)) & (slots - 1);
+            bool seen = false;
+            for (; table[at] >= 0 && !seen; at = (at + 1) & (slots - 1)) {
+                const int o = table[at];
+                const zel::MArray<DM_VTEX>& q = out[o].points;
+                if (static_cast<size_t>(q.GetCount()) != n) continue;
+                const bool rev = keptReversed[static_cast<size_t>(o)];
+                seen = true;
+                for (size_t i = 0; i < n && seen; ++i) {
+                    const DM_VTEX& r = q[static_cast<int>(rev ? n - 1 - i : i)];
+                    seen = r.x == key(i).x && r.y == key(i).y;
+                }
             }
-            if (!seen.insert(std::move(key)).second) {
+            if (seen) {
                 ++duplicates;
                 continue;
             }
+            table[at] = out.GetCount();
+            keptReversed.push_back(reversed);
             const int parent = m_src[pc.parent];
             // Built in place: the points are copied once, into room for all.
             out.SetSize(out.GetCount() + 1);
@@ -842,11 +1127,13 @@ private:
 
     int m_moved = 0;  // points the last merge of near cuts moved
     double m_hair = 0;
+    bool m_hairKnown = false;  // m_hair is that of the curves as they are
     // Per curve of the first round: near collinear with another curve.
     std::vector<char> m_near;
     bool m_anyNear = false;
     const double m_snap;
     const bool m_node;
+    const bool m_plain;  // every pair of overlapping boxes in one sweep
     std::vector<Polyline> m_pts;  // the finite input curves
     std::vector<int> m_src;       // their positions in the input
     // Points where segment k of curve c must be cut, besides its ends.
@@ -858,11 +1145,16 @@ private:
     // its first and last segments of length; the segments of length by
     // group (group g is m_members[m_groupStart[g] .. m_groupStart[g + 1]))
     // and each segment's group.
-    std::vector<std::vector<int>> m_prev;
+    // Segment k of curve c is number m_base[c] + k in the flat arrays.
+    std::vector<int> m_base;
+    std::vector<int> m_prev;
     std::vector<int> m_first, m_last;
     std::vector<Item> m_members;
     std::vector<int> m_groupStart;
-    std::vector<std::vector<int>> m_group;
+    std::vector<int> m_group;
+    // Per segment (flat): it and the next segment of length along its curve
+    // surely meet only at their shared point (see QuietTurn).
+    std::vector<char> m_quiet;
 };
 
 }  // namespace
@@ -873,7 +1165,7 @@ void MCurveNoder::SetSnapTolerance(double tolerance) {
 
 void MCurveNoder::Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& out,
                       zel::MArray<NODED_PIECE>& pieces) {
-    Pass pass(m_snap, m_node);
+    Pass pass(m_snap, m_node, m_plain);
     pass.Run(in, out, pieces);
     m_snapped = pass.snapped;
     m_splits = pass.splits;

@@ -58,6 +58,12 @@ public:
     void SetSnapTolerance(double tolerance);
     // Split curves where they cross or touch (default on).
     void SetNode(bool on) { m_node = on; }
+    // Test every pair of segments whose boxes overlap in one sweep, also the
+    // neighbours along a curve and the segments of one monotone stretch of
+    // a curve (default off: those are left out when they surely meet only
+    // at their shared point). The results are the same either way; this is
+    // the reference the faster search is checked against.
+    void SetPlainSearch(bool on) { m_plain = on; }
 
     // Replaces out with the prepared curves and pieces with their sources (at
     // the same positions).
@@ -75,6 +81,7 @@ public:
 private:
     double m_snap = 0;
     bool m_node = true;
+    bool m_plain = false;
     int m_snapped = 0, m_splits = 0, m_duplicates = 0, m_degenerate = 0;
 };
 
