@@ -164,7 +164,7 @@ public:
         if (!t.bins) return false;
         uint32_t h = HashKey(key);
         Bin& bin = t.bins[BinOf(t, h)];
-        Node** link = &bin.first;
+        Node** link = &bin.front[0];
         for (Node* n = *link; n; link = &n->next, n = n->next) {
             if (Matches(n, key, h)) {
                 *link = n->next;
@@ -183,7 +183,7 @@ public:
         Table& t = *m_table;
         if (t.bins) {
             for (uint32_t b = 0; b < t.binCount; ++b)
-                for (Node* n = t.bins[b].first; n; n = n->next) {
+                for (Node* n = t.bins[b].front[0]; n; n = n->next) {
                     n->key.~K();
                     n->value.~V();
                 }
@@ -207,7 +207,7 @@ public:
         if (!t.bins) return;
         ++t.lockCount;
         for (uint32_t b = 0; b < t.binCount; ++b)
-            for (Node* n = t.bins[b].first; n; n = n->next)
+            for (Node* n = t.bins[b].front[0]; n; n = n->next)
                 f(static_cast<const K&>(n->key), static_cast<const V&>(n->value));
         --t.lockCount;
     }
@@ -226,24 +226,23 @@ private:
     // head pointers.
     static constexpr unsigned kFrontHashes = 3;
     struct alignas(32) Bin {
-        Node* first;
-        Node* second;
+        Node* front[2];               // first and second node, or null
         uint32_t hash[kFrontHashes];  // of the first nodes; stale past the chain's end
         uint32_t count;               // nodes in the chain
     };
     static void PushFront(Bin& bin, Node* n) {
-        n->next = bin.first;
-        bin.second = bin.first;
-        bin.first = n;
+        n->next = bin.front[0];
+        bin.front[1] = bin.front[0];
+        bin.front[0] = n;
         for (unsigned i = kFrontHashes - 1; i > 0; --i) bin.hash[i] = bin.hash[i - 1];
         bin.hash[0] = n->hash;
         ++bin.count;
     }
     // Rereads second node and front hashes after the chain's front changed.
     static void RefreshFront(Bin& bin) {
-        bin.second = bin.first ? bin.first->next : nullptr;
+        bin.front[1] = bin.front[0] ? bin.front[0]->next : nullptr;
         unsigned i = 0;
-        for (const Node* n = bin.first; n && i < kFrontHashes; n = n->next) bin.hash[i++] = n->hash;
+        for (const Node* n = bin.front[0]; n && i < kFrontHashes; n = n->next) bin.hash[i++] = n->hash;
     }
     // Bit i set when front hash i equals h (lanes past the chain's end too).
     static unsigned FrontMatches(const Bin& bin, uint32_t h) {
@@ -309,11 +308,11 @@ private:
         for (unsigned m = FrontMatches(bin, h); m; m &= m - 1) {
             const unsigned pos = static_cast<unsigned>(__builtin_ctz(m));
             if (pos >= count) return nullptr;  // a stale lane: the chain ended before it
-            const Node* n = pos == 0 ? bin.first : pos == 1 ? bin.second : bin.second->next;
+            const Node* n = pos < 2 ? bin.front[pos] : bin.front[1]->next;
             if (n->key == key) return n;
         }
         if (count <= kFrontHashes) return nullptr;
-        for (const Node* n = bin.second->next->next; n; n = n->next)
+        for (const Node* n = bin.front[1]->next->next; n; n = n->next)
             if (Matches(n, key, h)) return n;
         return nullptr;
     }
@@ -339,7 +338,7 @@ private:
         std::memset(fresh, 0, sizeof(Bin) * bins);
         if (t.bins) {
             for (uint32_t b = 0; b < t.binCount; ++b) {
-                Node* n = t.bins[b].first;
+                Node* n = t.bins[b].front[0];
                 while (n) {
                     Node* next = n->next;
                     PushFront(fresh[detail::FastMod(n->hash, magic, bins)], n);
