@@ -145,6 +145,125 @@ TEST(MHashMap, LookupsAgreeWithAMapThroughInsertionsAndRemovals) {
     }
 }
 
+// The documented rules written out plainly: chains as vectors, front first;
+// insertion at the front; a rehash walks the old bins in order and puts each
+// node at the front of its new bin; removal keeps the others' order.
+template <class K>
+class ChainModel {
+public:
+    ChainModel(uint32_t bins, float optimalLoad, float highThreshold)
+        : m_bins(bins), m_optimalLoad(optimalLoad), m_highThreshold(highThreshold) {}
+    void SetAt(const K& key, int value) {
+        auto& chain = m_bins[zel::HashKey(key) % m_bins.size()];
+        for (auto& node : chain)
+            if (node.first == key) {
+                node.second = value;
+                return;
+            }
+        chain.insert(chain.begin(), {key, value});
+        if (static_cast<double>(++m_count) > static_cast<double>(m_bins.size()) * m_highThreshold)
+            Rehash();
+    }
+    bool RemoveKey(const K& key) {
+        auto& chain = m_bins[zel::HashKey(key) % m_bins.size()];
+        for (auto it = chain.begin(); it != chain.end(); ++it)
+            if (it->first == key) {
+                chain.erase(it);
+                --m_count;
+                return true;
+            }
+        return false;
+    }
+    const int* Find(const K& key) const {
+        for (const auto& node : m_bins[zel::HashKey(key) % m_bins.size()])
+            if (node.first == key) return &node.second;
+        return nullptr;
+    }
+    std::vector<std::pair<K, int>> Walk() const {
+        std::vector<std::pair<K, int>> all;
+        for (const auto& chain : m_bins) all.insert(all.end(), chain.begin(), chain.end());
+        return all;
+    }
+    uint32_t BinCount() const { return static_cast<uint32_t>(m_bins.size()); }
+
+private:
+    void Rehash() {
+        uint32_t n = static_cast<uint32_t>(static_cast<double>(m_count) / m_optimalLoad);
+        if (n < 18) {
+            n = 17;
+        } else {
+            for (uint32_t p : zel::detail::kHashPrimes)
+                if (p >= n) {
+                    if (p != 4294967295u) n = p;
+                    break;
+                }
+        }
+        if (n == m_bins.size()) return;
+        std::vector<std::vector<std::pair<K, int>>> fresh(n);
+        for (const auto& chain : m_bins)
+            for (const auto& node : chain) {
+                auto& to = fresh[zel::HashKey(node.first) % n];
+                to.insert(to.begin(), node);
+            }
+        m_bins.swap(fresh);
+    }
+    std::vector<std::vector<std::pair<K, int>>> m_bins;
+    size_t m_count = 0;
+    float m_optimalLoad, m_highThreshold;
+};
+
+// Random insertions, replacements, removals and lookups (found and absent)
+// on maps whose chains are short, long (one bin that never rehashes, keys
+// sharing a bin) or full of equal hashes (text keys built from blocks of
+// equal hash): every answer, the bin count and the walk order equal the
+// model's.
+template <class K, class MakeKey>
+void CompareWithChainModel(uint32_t bins, float highThreshold, int keyRange, MakeKey makeKey) {
+    std::mt19937 rng(bins + keyRange);
+    zel::MHashMap<K, int> map(bins, 0.75f, 0.25f, highThreshold);
+    ChainModel<K> model(bins, 0.75f, highThreshold);
+    for (int step = 0; step < 6000; ++step) {
+        const K key = makeKey(static_cast<int>(rng() % static_cast<unsigned>(keyRange)));
+        const unsigned op = rng() % 8;
+        if (op < 4) {
+            map.SetAt(key, step);
+            model.SetAt(key, step);
+        } else if (op < 6) {
+            ASSERT_EQ(map.RemoveKey(key), model.RemoveKey(key)) << step;
+        }
+        int value = -1;
+        const int* expected = model.Find(key);
+        ASSERT_EQ(map.Lookup(key, value), expected != nullptr) << step;
+        if (expected) {
+            ASSERT_EQ(value, *expected) << step;
+        }
+        if (step % 500 == 0 || step == 5999) {
+            std::vector<std::pair<K, int>> walked;
+            map.ForEach([&](const K& k, int v) { walked.emplace_back(k, v); });
+            ASSERT_EQ(walked, model.Walk()) << step;
+            ASSERT_EQ(map.GetBinCount(), model.BinCount()) << step;
+        }
+    }
+}
+
+TEST(MHashMap, AnswersAndWalkOrderFollowTheChainRules) {
+    const auto plain = [](int i) { return i; };
+    CompareWithChainModel<int>(17, 2.25f, 3000, plain);           // grows through many rehashes
+    CompareWithChainModel<int>(17, 2.25f, 200, [](int i) { return i * 17; });  // one bin per 17
+    CompareWithChainModel<int>(1, 1e9f, 60, plain);                // one chain of every key
+    CompareWithChainModel<int>(5, 1e9f, 400, [](int i) { return i - 200; });
+    // "ab" and "bA" hash alike (97 x 33 + 98 = 98 x 33 + 65), and so do all
+    // texts of as many such blocks: 2^6 keys of one hash, besides others.
+    const auto colliding = [](int i) {
+        std::string text;
+        for (int b = 0; b < 6; ++b) text += (i >> b & 1) ? "ab" : "bA";
+        if (i >= 64) text += static_cast<char>('0' + i % 10);
+        return zel::CString(text.c_str());
+    };
+    CompareWithChainModel<zel::CString>(17, 2.25f, 140, colliding);
+    CompareWithChainModel<zel::CString>(3, 1e9f, 80, colliding);
+}
+
 TEST(MHashMap, LookupReplaceAndRemove) {
     zel::MHashMap<zel::CString, int> m;
     int v = 7;

@@ -25,6 +25,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "zel/platform/CString.h"
 
@@ -129,12 +132,8 @@ public:
     // equal HashKey(key) and key == probe must compare them.
     template <class Q>
     V* PLookupAs(const Q& probe) {
-        const Table& t = *m_table;
-        if (!t.bins) return nullptr;
-        const uint32_t h = HashKey(probe);
-        for (Node* n = t.bins[BinOf(t, h)].first; n; n = n->next)
-            if (n->hash == h && n->key == probe) return &n->value;
-        return nullptr;
+        Node* n = const_cast<Node*>(FindHashed(probe, HashKey(probe)));
+        return n ? &n->value : nullptr;
     }
 
     // Inserts key with value, or replaces the value of an existing key.
@@ -165,11 +164,12 @@ public:
         if (!t.bins) return false;
         uint32_t h = HashKey(key);
         Bin& bin = t.bins[BinOf(t, h)];
-        Node** link = &bin.first;
+        Node** link = &bin.front[0];
         for (Node* n = *link; n; link = &n->next, n = n->next) {
             if (Matches(n, key, h)) {
                 *link = n->next;
-                bin.second = bin.first ? bin.first->next : nullptr;
+                --bin.count;
+                RefreshFront(bin);
                 FreeNode(n);
                 --t.count;
                 return true;
@@ -183,7 +183,7 @@ public:
         Table& t = *m_table;
         if (t.bins) {
             for (uint32_t b = 0; b < t.binCount; ++b)
-                for (Node* n = t.bins[b].first; n; n = n->next) {
+                for (Node* n = t.bins[b].front[0]; n; n = n->next) {
                     n->key.~K();
                     n->value.~V();
                 }
@@ -207,7 +207,7 @@ public:
         if (!t.bins) return;
         ++t.lockCount;
         for (uint32_t b = 0; b < t.binCount; ++b)
-            for (Node* n = t.bins[b].first; n; n = n->next)
+            for (Node* n = t.bins[b].front[0]; n; n = n->next)
                 f(static_cast<const K&>(n->key), static_cast<const V&>(n->value));
         --t.lockCount;
     }
@@ -216,17 +216,46 @@ private:
     struct Block {
         Block* next;
     };
-    // A bin holds its chain's first node and, besides, the second one (null
-    // when there is none): a lookup reads both addresses at once, so a key
-    // in either place costs one wait for memory instead of one per node.
-    struct Bin {
-        Node* first;
-        Node* second;
+    // A bin holds its chain's first node and, besides, the chain's second
+    // node, the stored hashes of its first three nodes and its length. A
+    // lookup compares the hash with the three at once and goes straight to
+    // the node whose hash is equal: the nodes in front of it are not read,
+    // and the way taken depends on the bin alone, not on nodes still on their
+    // way from memory. 32 bytes, aligned, so a bin never straddles two cache
+    // lines. The chains themselves (next links, order) are those of plain
+    // head pointers.
+    static constexpr unsigned kFrontHashes = 3;
+    struct alignas(32) Bin {
+        Node* front[2];               // first and second node, or null
+        uint32_t hash[kFrontHashes];  // of the first nodes; stale past the chain's end
+        uint32_t count;               // nodes in the chain
     };
     static void PushFront(Bin& bin, Node* n) {
-        n->next = bin.first;
-        bin.second = bin.first;
-        bin.first = n;
+        n->next = bin.front[0];
+        bin.front[1] = bin.front[0];
+        bin.front[0] = n;
+        for (unsigned i = kFrontHashes - 1; i > 0; --i) bin.hash[i] = bin.hash[i - 1];
+        bin.hash[0] = n->hash;
+        ++bin.count;
+    }
+    // Rereads second node and front hashes after the chain's front changed.
+    static void RefreshFront(Bin& bin) {
+        bin.front[1] = bin.front[0] ? bin.front[0]->next : nullptr;
+        unsigned i = 0;
+        for (const Node* n = bin.front[0]; n && i < kFrontHashes; n = n->next) bin.hash[i++] = n->hash;
+    }
+    // Bit i set when front hash i equals h (lanes past the chain's end too).
+    static unsigned FrontMatches(const Bin& bin, uint32_t h) {
+#if defined(__SSE2__)
+        // hash[0..2] and count are the bin's second 16 bytes.
+        const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(bin.hash));
+        const __m128i equal = _mm_cmpeq_epi32(lanes, _mm_set1_epi32(static_cast<int>(h)));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(equal))) & 7u;
+#else
+        unsigned m = 0;
+        for (unsigned i = 0; i < kFrontHashes; ++i) m |= static_cast<unsigned>(bin.hash[i] == h) << i;
+        return m;
+#endif
     }
     struct Table {
         Bin* bins = nullptr;
@@ -260,22 +289,30 @@ private:
     // Equal keys have equal hashes, so the stored hash only saves comparing
     // keys that are dear to compare (texts); scalar keys compare directly.
     static constexpr bool kScalarKey = std::is_scalar_v<K>;
-    static bool Matches(const Node* n, const K& key, uint32_t h) {
+    template <class Q>
+    static bool Matches(const Node* n, const Q& key, uint32_t h) {
         if constexpr (kScalarKey)
             return n->key == key;
         else
             return n->hash == h && n->key == key;
     }
 
-    const Node* FindHashed(const K& key, uint32_t h) const {
+    // The node of key (or of a probe that compares with keys) whose hash is h.
+    template <class Q>
+    const Node* FindHashed(const Q& key, uint32_t h) const {
         const Table& t = *m_table;
         const Bin* bins = t.bins;
         if (!bins) return nullptr;
         const Bin& bin = bins[BinOf(t, h)];
-        const Node* n = bin.first;
-        if (!n) return nullptr;
-        if (Matches(n, key, h)) return n;
-        for (n = bin.second; n; n = n->next)
+        const uint32_t count = bin.count;
+        for (unsigned m = FrontMatches(bin, h); m; m &= m - 1) {
+            const unsigned pos = static_cast<unsigned>(__builtin_ctz(m));
+            if (pos >= count) return nullptr;  // a stale lane: the chain ended before it
+            const Node* n = pos < 2 ? bin.front[pos] : bin.front[1]->next;
+            if (n->key == key) return n;
+        }
+        if (count <= kFrontHashes) return nullptr;
+        for (const Node* n = bin.front[1]->next->next; n; n = n->next)
             if (Matches(n, key, h)) return n;
         return nullptr;
     }
@@ -301,7 +338,7 @@ private:
         std::memset(fresh, 0, sizeof(Bin) * bins);
         if (t.bins) {
             for (uint32_t b = 0; b < t.binCount; ++b) {
-                Node* n = t.bins[b].first;
+                Node* n = t.bins[b].front[0];
                 while (n) {
                     Node* next = n->next;
                     PushFront(fresh[detail::FastMod(n->hash, magic, bins)], n);
