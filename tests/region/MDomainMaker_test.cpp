@@ -20,7 +20,11 @@ using zel::lib::DM_VTEX;
 
 using Maker = zel_test::DomainProbe;
 
-std::vector<int> Vec(const MArray<int>& a) { return std::vector<int>(a.begin(), a.end()); }
+// The entries of an int array or of a vertex's curve list.
+template <class List>
+std::vector<int> Vec(const List& a) {
+    return std::vector<int>(a.begin(), a.end());
+}
 
 // The same loop read from any starting curve: rotate so the smallest id leads.
 std::vector<int> Cyclic(const MArray<int>& a) {
@@ -367,7 +371,8 @@ TEST(DomainMakerFaces, CurveEndingARoundingErrorBesideAChordStillSplits) {
     const DM_VTEX seg[][2] = {{O, R}, {R, Q}, {Q, T}, {T, V}, {V, O}, {V, a}, {a, Q}};
     // The face above the path, by the shoelace sum; below it, the smaller rest.
     const double top = -((a.x * Q.y - Q.x * a.y) + (Q.x * T.y - T.x * Q.y) +
-                         (T.x * V.y - V.x * T.y) + (V.x * a.y - a.x * V.y)) / 2;
+                         (T.x * V.y - V.x * T.y) + (V.x * a.y - a.x * V.y)) /
+                       2;
     const double whole = 10 * 9 - 3 * 9 / 2.0;
     for (bool plain : {false, true}) {
         Maker m;

@@ -399,7 +399,7 @@ struct MDomainMaker::Rings {
         if (inCurv < 0 || inCurv >= m.CurvEndArray.GetCount()) return -1;
         const int v = atStart ? m.CurvEndArray[inCurv].first : m.CurvEndArray[inCurv].second;
         if (v < 0 || v >= m.VtexCurvArray.GetCount()) return -1;
-        const zel::MArray<int>& list = m.VtexCurvArray[v];
+        const auto list = m.VtexCurvArray[v];
         const int n = list.GetCount();
         int p = -1;
         for (int i = 0; i < n; ++i)
@@ -536,7 +536,7 @@ struct MDomainMaker::Numbering {
     // While the scan runs, the maker's arrays in the host's numbering,
     // untouched; swapped back after it, when only the lists take the angle
     // order the scan sorted its copies into.
-    zel::MArray<zel::MArray<int>> lists;
+    VtexCurvStore lists;
     zel::MArray<DM_VTEX> coord;
     zel::MArray<std::pair<int, int>> ends;
     zel::MArray<uint32_t> ids;

@@ -96,16 +96,13 @@ void MDomainMaker::Renumber(std::vector<int>& order, int firstSurf, Numbering& n
     // so that neighbouring vertices' lists lie side by side.
     std::vector<int> newCurv(static_cast<size_t>(nc), -1);
     nb.oldCurv.reserve(static_cast<size_t>(nc));
-    nb.lists.SetSize(nv);
     // The host's lists are read in an order unrelated to where they lie:
-    // their headers and then their entries are fetched some vertices ahead.
+    // their slots and then their entries are fetched some vertices ahead.
     for (int p = 0; p < nv; ++p) {
-        if (p + kAhead < nv) __builtin_prefetch(&VtexCurvArray[nb.oldVtex[p + kAhead]]);
-        if (p + kAhead / 2 < nv)
-            __builtin_prefetch(VtexCurvArray[nb.oldVtex[p + kAhead / 2]].GetData());
-        const zel::MArray<int>& from = VtexCurvArray[nb.oldVtex[p]];
-        zel::MArray<int>& to = nb.lists[p];
-        to.SetSize(from.GetCount());
+        if (p + kAhead < nv) VtexCurvArray.Prefetch(nb.oldVtex[p + kAhead]);
+        if (p + kAhead / 2 < nv) VtexCurvArray.PrefetchList(nb.oldVtex[p + kAhead / 2], false);
+        const auto from = std::as_const(VtexCurvArray)[nb.oldVtex[p]];
+        const auto to = nb.lists[nb.lists.Append(from.GetData(), from.GetCount())];
         for (int i = 0; i < from.GetCount(); ++i) {
             const int c = from[i];
             if (newCurv[c] < 0) {
@@ -156,11 +153,10 @@ void MDomainMaker::RestoreNumbering(Numbering& nb) {
     // curves, same counts), fetched some vertices ahead as in Renumber.
     const int nv = static_cast<int>(nb.oldVtex.size());
     for (int p = 0; p < nv; ++p) {
-        if (p + kAhead < nv) __builtin_prefetch(&VtexCurvArray[nb.oldVtex[p + kAhead]]);
-        if (p + kAhead / 2 < nv)
-            __builtin_prefetch(VtexCurvArray[nb.oldVtex[p + kAhead / 2]].GetData(), 1);
-        zel::MArray<int>& host = VtexCurvArray[nb.oldVtex[p]];
-        const zel::MArray<int>& scan = nb.lists[p];
+        if (p + kAhead < nv) VtexCurvArray.Prefetch(nb.oldVtex[p + kAhead]);
+        if (p + kAhead / 2 < nv) VtexCurvArray.PrefetchList(nb.oldVtex[p + kAhead / 2], true);
+        const auto host = VtexCurvArray[nb.oldVtex[p]];
+        const auto scan = std::as_const(nb.lists)[p];
         for (int i = 0; i < scan.GetCount() && i < host.GetCount(); ++i)
             host[i] = nb.oldCurv[scan[i]];
     }
