@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <random>
 #include <set>
 #include <vector>
@@ -122,6 +123,52 @@ TEST(DomainMakerInput, ClosedCurveSplitsAtItsFirstEntryAndByItsFirstId) {
     EXPECT_EQ(m.CurvEndArray[4], std::make_pair(4, 5));
     EXPECT_EQ(m.CurvEndArray[1].second, 6);
     EXPECT_EQ(m.CurvEndArray[5], std::make_pair(6, 2));
+}
+
+TEST(DomainMakerInput, ListsKeepAddingOrderAsTheyGrow) {
+    // The centre of a star gains a curve after every curved ray has added
+    // vertices of its own: its list outgrows its room again and again and
+    // moves, while every other list stays as it was written.
+    Maker m;
+    constexpr int kRays = 40;
+    std::vector<int> centre;
+    for (int i = 0; i < kRays; ++i) {
+        const double a = 2 * std::numbers::pi * i / kRays;
+        const DM_VTEX tip{std::cos(a), std::sin(a)};
+        const int k = m.CurvIdArray.GetCount();
+        m.Curve(static_cast<uint32_t>(i + 1),
+                {{0, 0}, {0.3 * tip.x, 0.35 * tip.y}, {0.6 * tip.x, 0.65 * tip.y}, tip});
+        centre.push_back(k);
+    }
+    EXPECT_EQ(Vec(m.VtexCurvArray[0]), centre);
+    for (int i = 0; i < kRays; ++i) {
+        // Ray i: curve k from the centre to its first mid point, then k + 1
+        // and k + 2; vertices tip, mid 1, mid 2 from 1 + 3 i.
+        const int k = centre[static_cast<size_t>(i)], v = 1 + 3 * i;
+        EXPECT_EQ(Vec(m.VtexCurvArray[v]), (std::vector<int>{k + 2})) << i;
+        EXPECT_EQ(Vec(m.VtexCurvArray[v + 1]), (std::vector<int>{k, k + 1})) << i;
+        EXPECT_EQ(Vec(m.VtexCurvArray[v + 2]), (std::vector<int>{k + 1, k + 2})) << i;
+    }
+}
+
+TEST(DomainMakerInput, MidPointsAfterCleanUpFindTheFirstCurveStillHoldingTheId) {
+    // Curve 4 (id 5) dangles and is cleared by MakeDomain; curve 9 has id 5
+    // as well and is the one split afterwards.
+    Maker m;
+    m.Square(1, 0, 0, 1);
+    m.Line(5, 0, 0, 0.4, 0.3);
+    m.Square(10, 3, 3, 1);
+    m.Line(5, 3, 3, 4, 4);
+    m.MakeDomain();
+    ASSERT_EQ(m.CurvIdArray[4], 0u);
+    const int v = m.VertexCount();
+    MArray<DM_VTEX> mids;
+    mids.Add({3.5, 3.6});
+    m.AddCurvMidPoint(5, mids);
+    ASSERT_EQ(m.CurvIdArray.GetCount(), 11);
+    EXPECT_EQ(m.CurvIdArray[10], 5u);
+    EXPECT_EQ(m.CurvEndArray[9].second, v);
+    EXPECT_EQ(m.CurvEndArray[4].second, 4);  // untouched
 }
 
 TEST(DomainMakerInput, NonFiniteCoordinatesAreNotTaken) {

@@ -125,23 +125,8 @@ void MDomainMaker::VtexCurvStore::Grow(Slot& s) {
     const int at = static_cast<int>(m_items.size());
     m_items.resize(m_items.size() + static_cast<size_t>(room));
     std::copy_n(m_items.begin() + s.at, s.count, m_items.begin() + at);
-    m_waste += static_cast<size_t>(s.room);
     s.at = at;
     s.room = room;
-    if (m_waste > m_items.size() / 2) Pack();
-}
-
-void MDomainMaker::VtexCurvStore::Pack() {
-    std::vector<int> items;
-    items.reserve(m_items.size() - m_waste);
-    for (Slot& s : m_slots) {
-        const size_t at = items.size();
-        items.insert(items.end(), m_items.begin() + s.at, m_items.begin() + s.at + s.count);
-        items.resize(at + static_cast<size_t>(s.room));
-        s.at = static_cast<int>(at);
-    }
-    m_items.swap(items);
-    m_waste = 0;
 }
 
 int MDomainMaker::VtexCurvStore::Append(const int* from, int n) {

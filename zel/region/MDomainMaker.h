@@ -64,10 +64,11 @@ public:
     // The curves meeting at each vertex, every list in one array: vertex v's
     // list is `count` entries from `at`, with room for `room` there. A list
     // that outgrows its room moves to the end of the array with twice the
-    // room (or grows where it is when it ends the array); once the room left
-    // behind exceeds the entries in use, all lists are packed again. A mid
-    // point's two curves take 8 bytes of the array and 12 of the slots,
-    // without an allocation of their own.
+    // room (or grows where it is when it ends the array). The room a list
+    // left behind in its moves adds up to less than the room it has now, so
+    // the array stays under twice the room in use. A mid point's two curves
+    // take 8 bytes of the array and 12 of the slots, without an allocation
+    // of their own.
     class VtexCurvStore {
     public:
         int GetCount() const { return static_cast<int>(m_slots.size()); }
@@ -101,7 +102,6 @@ public:
         void Swap(VtexCurvStore& o) noexcept {
             m_slots.swap(o.m_slots);
             m_items.swap(o.m_items);
-            std::swap(m_waste, o.m_waste);
         }
         void Prefetch(int v) const { __builtin_prefetch(&m_slots[static_cast<size_t>(v)]); }
         void PrefetchList(int v, bool write) const {
@@ -117,10 +117,8 @@ public:
             int at, count, room;
         };
         void Grow(Slot& s);
-        void Pack();
         std::vector<Slot> m_slots;
         std::vector<int> m_items;
-        size_t m_waste = 0;  // entries of the array no list owns
     };
 
     MDomainMaker();
