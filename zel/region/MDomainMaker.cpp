@@ -49,6 +49,11 @@ void MDomainMaker::SyncXIndex() {
     }
 }
 
+void MDomainMaker::Remember(const DM_VTEX& p, int vtex) {
+    m_recentLast ^= 1;
+    m_recent[m_recentLast] = {p, vtex};
+}
+
 int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     // The vertex is the first end-point vertex inside the square window in the
     // order of the x index: by x, equal x in insertion (= index) order.
@@ -64,6 +69,8 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         for (; it != hi; ++it)
             if (inWindow(VtexCoordArray[it->second])) return it->second;
     } else {
+        for (const RecentPoint& r : m_recent)
+            if (r.vtex >= 0 && r.at.x == p.x && r.at.y == p.y) return r.vtex;
         // A point within the window lies in a cell that the window, widened
         // against rounding, overlaps.
         int best = -1;
@@ -83,8 +90,13 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
                     }
                 }
             }
-        if (best >= 0) return best;
+        if (best >= 0) {
+            Remember(p, best);
+            return best;
+        }
     }
+    for (RecentPoint& r : m_recent)
+        if (inWindow(r.at)) r.vtex = -1;
     int j = VtexCoordArray.Add(p);
     m_endPointVtex.push_back(j);
     if (static_cast<size_t>(m_cellsUsed + 1) * 2 > m_cellSlots.size()) {
@@ -111,6 +123,7 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     }
     m_cellNext[j] = cell.head;
     cell.head = j;
+    if (!m_bPlainScan) Remember(p, j);
     return j;
 }
 

@@ -268,6 +268,17 @@ private:
     void ClearId(int curv);
     // The slot of a cell whose hash is h, free if the cell has none.
     CellSlot& CellOf(int64_t cx, int64_t cy, uint32_t h);
+    // The last two points looked up and their vertices (-1: none). Curves
+    // drawn one after the other mostly start where the last one ended, and a
+    // point's vertex changes only when a vertex is made inside its window:
+    // such a point is dropped here then.
+    struct RecentPoint {
+        DM_VTEX at;
+        int vtex = -1;
+    };
+    RecentPoint m_recent[2];
+    int m_recentLast = 0;
+    void Remember(const DM_VTEX& p, int vtex);
 
     // Scratch marks for the walks: a vertex is marked when its entry equals
     // the current stamp, so a walk needs no set of its own.
