@@ -86,6 +86,18 @@ public:
             const Slot& s = m_slots[static_cast<size_t>(v)];
             return {m_items.data() + s.at, s.count};
         }
+        // The number of entries in all lists.
+        size_t GetEntryCount() const {
+            size_t n = 0;
+            for (const Slot& s : m_slots) n += static_cast<size_t>(s.count);
+            return n;
+        }
+        // Room for this many vertices and entries in all, made once (a
+        // store filled by Append to a known size grows no further).
+        void Reserve(size_t vertices, size_t entries) {
+            m_slots.reserve(vertices);
+            m_items.reserve(entries);
+        }
         // Appends curve c to v's list.
         void Add(int v, int c) {
             Slot& s = m_slots[static_cast<size_t>(v)];
