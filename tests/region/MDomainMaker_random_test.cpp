@@ -59,7 +59,7 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
         MArray<DM_SURF>& a = fast.GetResultSurf();
         MArray<DM_SURF>& b = plain.GetResultSurf();
         ASSERT_EQ(a.GetCount(), b.GetCount()) << round;
-        auto same = [](const MArray<int>& x, const MArray<int>& y) {
+        auto same = [](const auto& x, const auto& y) {
             return std::vector<int>(x.begin(), x.end()) == std::vector<int>(y.begin(), y.end());
         };
         for (int i = 0; i < a.GetCount(); ++i) {

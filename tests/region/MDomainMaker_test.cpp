@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <random>
 #include <set>
 #include <vector>
@@ -20,7 +21,11 @@ using zel::lib::DM_VTEX;
 
 using Maker = zel_test::DomainProbe;
 
-std::vector<int> Vec(const MArray<int>& a) { return std::vector<int>(a.begin(), a.end()); }
+// The entries of an int array or of a vertex's curve list.
+template <class List>
+std::vector<int> Vec(const List& a) {
+    return std::vector<int>(a.begin(), a.end());
+}
 
 // The same loop read from any starting curve: rotate so the smallest id leads.
 std::vector<int> Cyclic(const MArray<int>& a) {
@@ -118,6 +123,52 @@ TEST(DomainMakerInput, ClosedCurveSplitsAtItsFirstEntryAndByItsFirstId) {
     EXPECT_EQ(m.CurvEndArray[4], std::make_pair(4, 5));
     EXPECT_EQ(m.CurvEndArray[1].second, 6);
     EXPECT_EQ(m.CurvEndArray[5], std::make_pair(6, 2));
+}
+
+TEST(DomainMakerInput, ListsKeepAddingOrderAsTheyGrow) {
+    // The centre of a star gains a curve after every curved ray has added
+    // vertices of its own: its list outgrows its room again and again and
+    // moves, while every other list stays as it was written.
+    Maker m;
+    constexpr int kRays = 40;
+    std::vector<int> centre;
+    for (int i = 0; i < kRays; ++i) {
+        const double a = 2 * std::numbers::pi * i / kRays;
+        const DM_VTEX tip{std::cos(a), std::sin(a)};
+        const int k = m.CurvIdArray.GetCount();
+        m.Curve(static_cast<uint32_t>(i + 1),
+                {{0, 0}, {0.3 * tip.x, 0.35 * tip.y}, {0.6 * tip.x, 0.65 * tip.y}, tip});
+        centre.push_back(k);
+    }
+    EXPECT_EQ(Vec(m.VtexCurvArray[0]), centre);
+    for (int i = 0; i < kRays; ++i) {
+        // Ray i: curve k from the centre to its first mid point, then k + 1
+        // and k + 2; vertices tip, mid 1, mid 2 from 1 + 3 i.
+        const int k = centre[static_cast<size_t>(i)], v = 1 + 3 * i;
+        EXPECT_EQ(Vec(m.VtexCurvArray[v]), (std::vector<int>{k + 2})) << i;
+        EXPECT_EQ(Vec(m.VtexCurvArray[v + 1]), (std::vector<int>{k, k + 1})) << i;
+        EXPECT_EQ(Vec(m.VtexCurvArray[v + 2]), (std::vector<int>{k + 1, k + 2})) << i;
+    }
+}
+
+TEST(DomainMakerInput, MidPointsAfterCleanUpFindTheFirstCurveStillHoldingTheId) {
+    // Curve 4 (id 5) dangles and is cleared by MakeDomain; curve 9 has id 5
+    // as well and is the one split afterwards.
+    Maker m;
+    m.Square(1, 0, 0, 1);
+    m.Line(5, 0, 0, 0.4, 0.3);
+    m.Square(10, 3, 3, 1);
+    m.Line(5, 3, 3, 4, 4);
+    m.MakeDomain();
+    ASSERT_EQ(m.CurvIdArray[4], 0u);
+    const int v = m.VertexCount();
+    MArray<DM_VTEX> mids;
+    mids.Add({3.5, 3.6});
+    m.AddCurvMidPoint(5, mids);
+    ASSERT_EQ(m.CurvIdArray.GetCount(), 11);
+    EXPECT_EQ(m.CurvIdArray[10], 5u);
+    EXPECT_EQ(m.CurvEndArray[9].second, v);
+    EXPECT_EQ(m.CurvEndArray[4].second, 4);  // untouched
 }
 
 TEST(DomainMakerInput, NonFiniteCoordinatesAreNotTaken) {
@@ -367,7 +418,8 @@ TEST(DomainMakerFaces, CurveEndingARoundingErrorBesideAChordStillSplits) {
     const DM_VTEX seg[][2] = {{O, R}, {R, Q}, {Q, T}, {T, V}, {V, O}, {V, a}, {a, Q}};
     // The face above the path, by the shoelace sum; below it, the smaller rest.
     const double top = -((a.x * Q.y - Q.x * a.y) + (Q.x * T.y - T.x * Q.y) +
-                         (T.x * V.y - V.x * T.y) + (V.x * a.y - a.x * V.y)) / 2;
+                         (T.x * V.y - V.x * T.y) + (V.x * a.y - a.x * V.y)) /
+                       2;
     const double whole = 10 * 9 - 3 * 9 / 2.0;
     for (bool plain : {false, true}) {
         Maker m;

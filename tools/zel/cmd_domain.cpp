@@ -98,6 +98,9 @@ int Run(const std::vector<std::string>& args) {
     if (!unsuited.empty()) return zel::tool::UsageError("domain", unsuited);
 
     if (curves && json) return zel::tool::UsageError("domain", "give either --curves or --json");
+    // The table names no curve, and nothing here meshes.
+    options.names = curves || json || haveSvg;
+    options.tags = false;
 
     zel::tool::DrawingDomains d;
     std::string error;

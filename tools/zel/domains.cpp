@@ -203,8 +203,8 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         noder.SetNode(options.node);
         noder.SetSnapTolerance(options.snap);
         noder.Run(drawn, out.curves, pieces);
-        out.names.reserve(static_cast<size_t>(out.curves.GetCount()));
-        for (int i = 0; i < out.curves.GetCount(); ++i) {
+        if (options.names) out.names.reserve(static_cast<size_t>(out.curves.GetCount()));
+        for (int i = 0; i < out.curves.GetCount() && options.names; ++i) {
             const lib::NODED_PIECE& p = pieces[i];
             std::string name = drawnName(p.parent);
             if (p.pieces > 1) name += "(" + std::to_string(p.piece + 1) + ")";
@@ -216,12 +216,15 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
                             std::to_string(noder.GetDuplicates()) + " duplicate pieces and " +
                             std::to_string(noder.GetDegenerate()) + " of no length dropped");
     } else {
-        out.names.reserve(static_cast<size_t>(drawn.GetCount()));
-        for (int i = 0; i < drawn.GetCount(); ++i) out.names[drawn[i].id] = drawnName(i);
+        if (options.names) {
+            out.names.reserve(static_cast<size_t>(drawn.GetCount()));
+            for (int i = 0; i < drawn.GetCount(); ++i) out.names[drawn[i].id] = drawnName(i);
+        }
         out.curves = std::move(drawn);  // the curves drawn are the curves made
     }
-    lib::mesh_curve_tags(out.curves, pieces, pieces.IsEmpty() ? out.curves : drawn, dxf,
-                         out.tags);
+    if (options.tags)
+        lib::mesh_curve_tags(out.curves, pieces, pieces.IsEmpty() ? out.curves : drawn, dxf,
+                             out.tags);
     // What was read is named and tagged: only the curves made from it are
     // needed from here on.
     dxf = nullptr;

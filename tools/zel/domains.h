@@ -25,6 +25,11 @@ struct DrawingOptions {
     std::vector<std::string> layers;  // DXF: only these layers (empty: all)
     double chord = 0;                 // DXF: chord tolerance (0: relative to the drawing)
     bool snapGiven = false, chordGiven = false;
+    // What the caller reads besides the domains: the curves' names (curve
+    // lists, JSON, drawings) and the ring edge tags the mesher takes. A
+    // table of domains reads neither, and on a large drawing each costs
+    // allocations for every curve.
+    bool names = true, tags = true;
     // Told what is being done ("reading plan.dxf", ...) as the work goes on;
     // may be empty.
     std::function<void(const std::string&)> step;

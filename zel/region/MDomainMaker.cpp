@@ -21,9 +21,10 @@ MDomainMaker& MDomainMaker::operator=(const MDomainMaker&) = default;
 MDomainMaker::~MDomainMaker() = default;
 
 // Cell of a coordinate on a grid of 64 merge windows; far-out values share
-// the outermost cells. A point's window then mostly lies in one cell.
-constexpr double kMergeCell = 64 * kMergeTol;
-static int64_t MergeCell(double v) { return GridCell(v, kMergeCell); }
+// the outermost cells. A point's window then mostly lies in one cell. A
+// product rather than a quotient: the cells only need to keep their order.
+constexpr double kMergeCellsPerUnit = 1 / (64 * kMergeTol);
+static int64_t MergeCell(double v) { return GridCellScaled(v * kMergeCellsPerUnit); }
 
 static uint32_t CellHash(int64_t cx, int64_t cy) {
     uint64_t h = GridCellHash()({cx, cy}) * 0xC2B2AE3D27D4EB4Full;
@@ -35,7 +36,9 @@ MDomainMaker::CellSlot& MDomainMaker::CellOf(int64_t cx, int64_t cy, uint32_t h)
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         CellSlot& slot = m_cellSlots[i];
         if (slot.head < 0) return slot;
-        if (slot.hash == h && MergeCell(slot.at.x) == cx && MergeCell(slot.at.y) == cy) return slot;
+        if (slot.hash != h) continue;
+        const DM_VTEX& at = VtexCoordArray[slot.head];
+        if (MergeCell(at.x) == cx && MergeCell(at.y) == cy) return slot;
     }
 }
 
@@ -44,6 +47,11 @@ void MDomainMaker::SyncXIndex() {
         const int j = m_endPointVtex[m_xIndexed];
         VtexXIndex.emplace(VtexCoordArray[j].x, j);  // after any equal keys
     }
+}
+
+void MDomainMaker::Remember(const DM_VTEX& p, int vtex) {
+    m_recentLast ^= 1;
+    m_recent[m_recentLast] = {p, vtex};
 }
 
 int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
@@ -61,6 +69,8 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         for (; it != hi; ++it)
             if (inWindow(VtexCoordArray[it->second])) return it->second;
     } else {
+        for (const RecentPoint& r : m_recent)
+            if (r.vtex >= 0 && r.at.x == p.x && r.at.y == p.y) return r.vtex;
         // A point within the window lies in a cell that the window, widened
         // against rounding, overlaps.
         int best = -1;
@@ -72,7 +82,7 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
                 if (m_cellSlots.empty()) continue;
                 const CellSlot& cell = CellOf(gx, gy, CellHash(gx, gy));
                 for (int j = cell.head; j >= 0; j = m_cellNext[j]) {
-                    const DM_VTEX& q = j == cell.head ? cell.at : VtexCoordArray[j];
+                    const DM_VTEX& q = VtexCoordArray[j];
                     if (!inWindow(q)) continue;
                     if (best < 0 || q.x < bestX || (q.x == bestX && j < best)) {
                         best = j;
@@ -80,8 +90,13 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
                     }
                 }
             }
-        if (best >= 0) return best;
+        if (best >= 0) {
+            Remember(p, best);
+            return best;
+        }
     }
+    for (RecentPoint& r : m_recent)
+        if (inWindow(r.at)) r.vtex = -1;
     int j = VtexCoordArray.Add(p);
     m_endPointVtex.push_back(j);
     if (static_cast<size_t>(m_cellsUsed + 1) * 2 > m_cellSlots.size()) {
@@ -89,7 +104,7 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         // Cells are distinct, so each goes to the first free slot of its run.
         std::vector<CellSlot> old = std::move(m_cellSlots);
         // From a few slots: a small drawing does not pay for a large table.
-        m_cellSlots.assign(std::max<size_t>(16, old.size() * 2), CellSlot{{0, 0}, 0, -1});
+        m_cellSlots.assign(std::max<size_t>(16, old.size() * 2), CellSlot{0, -1});
         const size_t mask = m_cellSlots.size() - 1;
         for (const CellSlot& c : old) {
             if (c.head < 0) continue;
@@ -108,8 +123,37 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     }
     m_cellNext[j] = cell.head;
     cell.head = j;
-    cell.at = p;
+    if (!m_bPlainScan) Remember(p, j);
     return j;
+}
+
+void MDomainMaker::VtexCurvStore::Grow(Slot& s) {
+    const int room = std::max(2, 2 * s.room);
+    if (static_cast<size_t>(s.at) + static_cast<size_t>(s.room) == m_items.size()) {
+        // The list ends the array: it grows where it is.
+        m_items.resize(static_cast<size_t>(s.at + room));
+        s.room = room;
+        return;
+    }
+    const int at = static_cast<int>(m_items.size());
+    m_items.resize(m_items.size() + static_cast<size_t>(room));
+    std::copy_n(m_items.begin() + s.at, s.count, m_items.begin() + at);
+    s.at = at;
+    s.room = room;
+}
+
+int MDomainMaker::VtexCurvStore::Append(const int* from, int n) {
+    const int at = static_cast<int>(m_items.size());
+    m_items.insert(m_items.end(), from, from + n);
+    m_slots.push_back({at, n, n});
+    return GetCount() - 1;
+}
+
+void MDomainMaker::VtexCurvStore::RemoveAt(int v, int i) {
+    Slot& s = m_slots[static_cast<size_t>(v)];
+    int* p = m_items.data() + s.at;
+    std::copy(p + i + 1, p + s.count, p + i);
+    --s.count;
 }
 
 void MDomainMaker::AddCurv(uint32_t id, DM_VTEX start, DM_VTEX end) { AddCurvAt(id, start, end); }
@@ -119,23 +163,33 @@ int MDomainMaker::AddCurvAt(uint32_t id, const DM_VTEX& start, const DM_VTEX& en
     // and every angle computed later; such a curve is not taken.
     if (!IsFinite(start) || !IsFinite(end)) return -1;
     int k = CurvIdArray.Add(id);
-    if (!m_firstCurvOfId.Contains(id)) m_firstCurvOfId.SetAt(id, k);
+    if (m_idsIndexed && !m_firstCurvOfId.Contains(id)) m_firstCurvOfId.SetAt(id, k);
     CurvEndArray.Add({0, 0});
     for (int pass = 0; pass < 2; ++pass) {
         int j = FindOrCreateVtex(pass == 0 ? start : end);
-        if (VtexCurvArray.GetCount() < j + 1) VtexCurvArray.SetSize(j + 1);
-        zel::MArray<int>& list = VtexCurvArray[j];
-        if (list.GetCapacity() == 0) {  // room for four curves at once, not one at a time
-            list.SetSize(4);
-            list.SetSize(0);
-        }
-        list.Add(k);
+        VtexCurvArray.SetSize(j + 1);
+        VtexCurvArray.Add(j, k);
         (pass == 0 ? CurvEndArray[k].first : CurvEndArray[k].second) = j;
     }
     return k;
 }
 
-int MDomainMaker::FirstCurvOf(uint32_t id) const {
+void MDomainMaker::IndexIds() {
+    std::vector<uint32_t> ids(CurvIdArray.begin(), CurvIdArray.end());
+    for (const auto& [c, id] : m_clearedIds) ids[static_cast<size_t>(c)] = id;
+    for (size_t k = 0; k < ids.size(); ++k)
+        if (!m_firstCurvOfId.Contains(ids[k])) m_firstCurvOfId.SetAt(ids[k], static_cast<int>(k));
+    m_clearedIds = {};
+    m_idsIndexed = true;
+}
+
+void MDomainMaker::ClearId(int curv) {
+    if (!m_idsIndexed && CurvIdArray[curv] != 0) m_clearedIds.emplace_back(curv, CurvIdArray[curv]);
+    CurvIdArray[curv] = 0;
+}
+
+int MDomainMaker::FirstCurvOf(uint32_t id) {
+    if (!m_idsIndexed) IndexIds();
     int k = -1;
     if (!m_firstCurvOfId.Lookup(id, k)) return -1;
     if (CurvIdArray[k] == id) return k;
@@ -172,8 +226,6 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
 
     // Mid points become vertices of their own: never merged, never indexed.
     for (int j = 0; j < m; ++j) VtexCoordArray.Add(points[j]);
-    if (VtexCurvArray.GetCount() < VtexCoordArray.GetCount())
-        VtexCurvArray.SetSize(VtexCoordArray.GetCount());
 
     // Curve k now ends at the first mid point; new pieces with the same id
     // run from mid point to mid point and from the last one to the old end.
@@ -187,18 +239,18 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
         CurvIdArray.Add(id);
         CurvEndArray.Add({first + j - 1, j < m ? first + j : oldEnd});
     }
+    // Each mid point lists its two pieces, side by side in the store.
+    VtexCurvArray.SetSize(first);
     for (int t = 1; t <= m; ++t) {
-        zel::MArray<int>& list = VtexCurvArray[first + t - 1];
-        list.SetSize(2);  // one allocation of two, not two growths
-        list[0] = piece(t - 1);
-        list[1] = piece(t);
+        const int two[2] = {piece(t - 1), piece(t)};
+        VtexCurvArray.Append(two, 2);
     }
     // The old end's entry for k now names the last piece. That is k's first
     // entry in the list; the search runs from the back, where a curve just
     // added stands, so that many curves through one vertex (identical
     // closed curves) cost one step each. A closed curve is listed twice at
     // its vertex, one entry after the other: the earlier one is replaced.
-    zel::MArray<int>& endList = VtexCurvArray[oldEnd];
+    const MDomainMaker::CurvList<int> endList = VtexCurvArray[oldEnd];
     int i = endList.GetCount() - 1;
     while (i >= 0 && endList[i] != k) --i;
     if (i > 0 && endList[i - 1] == k) --i;

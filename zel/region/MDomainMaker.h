@@ -44,6 +44,95 @@ namespace zel::lib {
 
 class ZEL_API MDomainMaker {
 public:
+    // The entries of one vertex's curve list, in order.
+    template <class T>
+    class CurvList {
+    public:
+        CurvList(T* data, int count) : m_data(data), m_count(count) {}
+        T* begin() const { return m_data; }
+        T* end() const { return m_data + m_count; }
+        T* GetData() const { return m_data; }
+        int GetCount() const { return m_count; }
+        bool IsEmpty() const { return m_count == 0; }
+        T& operator[](int i) const { return m_data[i]; }
+
+    private:
+        T* m_data;
+        int m_count;
+    };
+
+    // The curves meeting at each vertex, every list in one array: vertex v's
+    // list is `count` entries from `at`, with room for `room` there. A list
+    // that outgrows its room moves to the end of the array with twice the
+    // room (or grows where it is when it ends the array). The room a list
+    // left behind in its moves adds up to less than the room it has now, so
+    // the array stays under twice the room in use. A mid point's two curves
+    // take 8 bytes of the array and 12 of the slots, without an allocation
+    // of their own.
+    class VtexCurvStore {
+    public:
+        int GetCount() const { return static_cast<int>(m_slots.size()); }
+        // Vertices from GetCount() up to n get empty lists (n never shrinks it).
+        void SetSize(int n) {
+            if (n > GetCount())
+                m_slots.resize(static_cast<size_t>(n),
+                               Slot{static_cast<int>(m_items.size()), 0, 0});
+        }
+        CurvList<int> operator[](int v) {
+            const Slot& s = m_slots[static_cast<size_t>(v)];
+            return {m_items.data() + s.at, s.count};
+        }
+        CurvList<const int> operator[](int v) const {
+            const Slot& s = m_slots[static_cast<size_t>(v)];
+            return {m_items.data() + s.at, s.count};
+        }
+        // The number of entries in all lists.
+        size_t GetEntryCount() const {
+            size_t n = 0;
+            for (const Slot& s : m_slots) n += static_cast<size_t>(s.count);
+            return n;
+        }
+        // Room for this many vertices and entries in all, made once (a
+        // store filled by Append to a known size grows no further).
+        void Reserve(size_t vertices, size_t entries) {
+            m_slots.reserve(vertices);
+            m_items.reserve(entries);
+        }
+        // Appends curve c to v's list.
+        void Add(int v, int c) {
+            Slot& s = m_slots[static_cast<size_t>(v)];
+            if (s.count == s.room) Grow(s);
+            m_items[static_cast<size_t>(s.at + s.count++)] = c;
+        }
+        // A new vertex at the end whose list is the n entries from `from`
+        // (room for just those); answers the vertex.
+        int Append(const int* from, int n);
+        // Keeps the first n entries of v's list (n at most its count).
+        void Truncate(int v, int n) { m_slots[static_cast<size_t>(v)].count = n; }
+        // Removes entry i of v's list; the later ones move up.
+        void RemoveAt(int v, int i);
+        void Swap(VtexCurvStore& o) noexcept {
+            m_slots.swap(o.m_slots);
+            m_items.swap(o.m_items);
+        }
+        void Prefetch(int v) const { __builtin_prefetch(&m_slots[static_cast<size_t>(v)]); }
+        void PrefetchList(int v, bool write) const {
+            const int* p = m_items.data() + m_slots[static_cast<size_t>(v)].at;
+            if (write)
+                __builtin_prefetch(p, 1);
+            else
+                __builtin_prefetch(p);
+        }
+
+    private:
+        struct Slot {
+            int at, count, room;
+        };
+        void Grow(Slot& s);
+        std::vector<Slot> m_slots;
+        std::vector<int> m_items;
+    };
+
     MDomainMaker();
     MDomainMaker(const MDomainMaker& o);
     MDomainMaker& operator=(const MDomainMaker& o);
@@ -76,7 +165,7 @@ protected:
     std::multimap<double, int> VtexXIndex;
     zel::MArray<uint32_t> CurvIdArray;              // host id per internal curve
     zel::MArray<std::pair<int, int>> CurvEndArray;  // (start vertex, end vertex) per curve
-    zel::MArray<zel::MArray<int>> VtexCurvArray;    // curves meeting at each vertex
+    VtexCurvStore VtexCurvArray;                    // curves meeting at each vertex
     zel::MHashMap<int, int> IsolatedVtexSet;        // vertices left without curves
     zel::MArray<DM_SURF> ResultSurfArray;           // the domains found
 
@@ -118,7 +207,7 @@ private:
     // Adds a curve and answers its index, or -1 when it is not taken.
     int AddCurvAt(uint32_t id, const DM_VTEX& start, const DM_VTEX& end);
     // The first curve added with this id, or -1.
-    int FirstCurvOf(uint32_t id) const;
+    int FirstCurvOf(uint32_t id);
     // Splits curve k at the m points, in order from its start.
     void SplitCurv(int k, const DM_VTEX* points, int m);
     int FarEnd(int curv, int vtex) const;
@@ -162,12 +251,12 @@ private:
     // vertex of a point mostly looks at one cell instead of every vertex
     // with a close x (a column of aligned points). An open-addressing table
     // maps a cell to its last vertex; m_cellNext chains each vertex to the
-    // one added to its cell before it (-1 at the end). A slot keeps its
-    // last vertex's position, from which its cell follows, and a 32-bit hash
-    // of the cell: finding a point's vertex mostly reads one slot and nothing
-    // else.
+    // one added to its cell before it (-1 at the end). A slot keeps a 32-bit
+    // hash of the cell, so that a probe past other cells reads only the
+    // table, and the cell follows from its last vertex's position. Slots of
+    // 8 bytes: the table of a drawing's end points is a third of one that
+    // held the position too, and more of it stays in the cache.
     struct CellSlot {
-        DM_VTEX at;  // position of vertex `head`
         uint32_t hash;
         int head;  // -1: free slot
     };
@@ -178,10 +267,30 @@ private:
     void SyncXIndex();
     int m_cellsUsed = 0;
     // host id -> the first curve added with it, so that splitting a curve
-    // by its id costs the same at any size of the drawing.
+    // by its id costs the same at any size of the drawing. Made when a curve
+    // is first looked up by id (a host that adds every curve whole never
+    // pays for it) and kept up to date from then on; until then, the ids
+    // the clean-up cleared are kept beside it (curve, id) so that it is made
+    // from the ids as they were added.
     zel::MHashMap<uint32_t, int> m_firstCurvOfId;
+    bool m_idsIndexed = false;
+    std::vector<std::pair<int, uint32_t>> m_clearedIds;
+    void IndexIds();
+    // Clears the id of a dangling curve.
+    void ClearId(int curv);
     // The slot of a cell whose hash is h, free if the cell has none.
     CellSlot& CellOf(int64_t cx, int64_t cy, uint32_t h);
+    // The last two points looked up and their vertices (-1: none). Curves
+    // drawn one after the other mostly start where the last one ended, and a
+    // point's vertex changes only when a vertex is made inside its window:
+    // such a point is dropped here then.
+    struct RecentPoint {
+        DM_VTEX at;
+        int vtex = -1;
+    };
+    RecentPoint m_recent[2];
+    int m_recentLast = 0;
+    void Remember(const DM_VTEX& p, int vtex);
 
     // Scratch marks for the walks: a vertex is marked when its entry equals
     // the current stamp, so a walk needs no set of its own.

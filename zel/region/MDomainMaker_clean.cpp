@@ -18,7 +18,7 @@ void MDomainMaker::CleanGraph() {
     // twice there and so goes as well).
     IntSet dup;
     for (int v = 0; v < nv; ++v) {
-        const zel::MArray<int>& list = VtexCurvArray[v];
+        const auto list = std::as_const(VtexCurvArray)[v];
         for (int i = 0; i < list.GetCount(); ++i) {
             if (dup.Contains(list[i])) continue;
             for (int j = i + 1; j < list.GetCount(); ++j)
@@ -28,28 +28,30 @@ void MDomainMaker::CleanGraph() {
     MarkCurvedDuplicates(dup);
     if (dup.GetCount() > 0)
         for (int v = 0; v < nv; ++v) {
-            zel::MArray<int>& list = VtexCurvArray[v];
-            std::vector<char> drop(static_cast<size_t>(list.GetCount()), 0);
-            for (int i = 0; i < list.GetCount(); ++i) drop[i] = dup.Contains(list[i]);
-            Compact(list, drop);
+            const auto list = VtexCurvArray[v];
+            int out = 0;
+            for (int c : list)
+                if (!dup.Contains(c)) list[out++] = c;
+            VtexCurvArray.Truncate(v, out);
         }
 
     // Dangling curves: a vertex with one curve loses it, repeatedly. The
     // curves removed are the same in any order, so the fast form follows the
     // vertices whose count just dropped to one.
-    auto removeLast = [](zel::MArray<int>& list, int c) {
+    auto removeLast = [&](int v, int c) {
+        const auto list = std::as_const(VtexCurvArray)[v];
         for (int i = list.GetCount() - 1; i >= 0; --i)
             if (list[i] == c) {
-                list.RemoveAt(i);
+                VtexCurvArray.RemoveAt(v, i);
                 return;
             }
     };
     auto prune = [&](int v) {
         const int c = VtexCurvArray[v][0];
         const int u = FarEnd(c, v);
-        removeLast(VtexCurvArray[v], c);
-        removeLast(VtexCurvArray[u], c);
-        CurvIdArray[c] = 0;
+        removeLast(v, c);
+        removeLast(u, c);
+        ClearId(c);
         return u;
     };
     if (m_bPlainScan) {
@@ -136,7 +138,7 @@ void MDomainMaker::MarkCurvedDuplicates(IntSet& dup) const {
             bool ok = true;
             while (isMid(at)) {
                 run.push_back(at);
-                const zel::MArray<int>& list = VtexCurvArray[at];
+                const auto list = std::as_const(VtexCurvArray)[at];
                 const int next = list[0] == cur ? list[1] : list[0];
                 if (next == cur || walked[static_cast<size_t>(next)]) {
                     ok = false;  // a ring of mid points alone, or a piece met twice
@@ -205,7 +207,7 @@ void MDomainMaker::SortByAngle() {
     constexpr double kAngleTie = 1e-9;  // degrees; rounding is about 1e-13
     std::vector<double> angles;
     for (int v = 0; v < VtexCurvArray.GetCount(); ++v) {
-        zel::MArray<int>& list = VtexCurvArray[v];
+        const auto list = VtexCurvArray[v];
         if (list.GetCount() <= 2) continue;
         angles.clear();
         const DM_VTEX& p = VtexCoordArray[v];

@@ -399,7 +399,7 @@ struct MDomainMaker::Rings {
         if (inCurv < 0 || inCurv >= m.CurvEndArray.GetCount()) return -1;
         const int v = atStart ? m.CurvEndArray[inCurv].first : m.CurvEndArray[inCurv].second;
         if (v < 0 || v >= m.VtexCurvArray.GetCount()) return -1;
-        const zel::MArray<int>& list = m.VtexCurvArray[v];
+        const auto list = m.VtexCurvArray[v];
         const int n = list.GetCount();
         int p = -1;
         for (int i = 0; i < n; ++i)
@@ -532,11 +532,14 @@ int MDomainMaker::Rings::WalkWith(MDomainMaker& m, uint32_t stamp, int startCurv
 // The host's numbering kept aside while the fast scan runs on its own.
 struct MDomainMaker::Numbering {
     std::vector<int> oldVtex;  // host vertex of each scan vertex
+    std::vector<int> newVtex;  // scan vertex of each host vertex
     std::vector<int> oldCurv;  // host curve of each scan curve
-    // While the scan runs, the maker's arrays in the host's numbering,
-    // untouched; swapped back after it, when only the lists take the angle
-    // order the scan sorted its copies into.
-    zel::MArray<zel::MArray<int>> lists;
+    // The scan's arrays while they are built; once they are the maker's,
+    // the host's arrays they came from, dropped: the numbering only moves
+    // entries and the scan changes only the order within each list, so the
+    // host's arrays are made again from the scan's afterwards rather than
+    // kept through the scan beside them.
+    VtexCurvStore lists;
     zel::MArray<DM_VTEX> coord;
     zel::MArray<std::pair<int, int>> ends;
     zel::MArray<uint32_t> ids;

@@ -87,25 +87,24 @@ void MDomainMaker::Renumber(std::vector<int>& order, int firstSurf, Numbering& n
     const int nv = VtexCoordArray.GetCount();
     const int nc = CurvIdArray.GetCount();
     nb.oldVtex = SpatialOrder(VtexCoordArray);
-    std::vector<int> newVtex(static_cast<size_t>(nv), -1);
+    std::vector<int>& newVtex = nb.newVtex;
+    newVtex.assign(static_cast<size_t>(nv), -1);
     for (int p = 0; p < nv; ++p) newVtex[nb.oldVtex[p]] = p;
     for (int& v : order) v = newVtex[v];
 
     // The scan's arrays, built aside (running out of memory here leaves the
-    // maker as it was). Each list gets storage of its own in the new order,
-    // so that neighbouring vertices' lists lie side by side.
+    // maker as it was). The lists are stored in the new order, so that
+    // neighbouring vertices' lists lie side by side.
     std::vector<int> newCurv(static_cast<size_t>(nc), -1);
     nb.oldCurv.reserve(static_cast<size_t>(nc));
-    nb.lists.SetSize(nv);
+    nb.lists.Reserve(static_cast<size_t>(nv), VtexCurvArray.GetEntryCount());
     // The host's lists are read in an order unrelated to where they lie:
-    // their headers and then their entries are fetched some vertices ahead.
+    // their slots and then their entries are fetched some vertices ahead.
     for (int p = 0; p < nv; ++p) {
-        if (p + kAhead < nv) __builtin_prefetch(&VtexCurvArray[nb.oldVtex[p + kAhead]]);
-        if (p + kAhead / 2 < nv)
-            __builtin_prefetch(VtexCurvArray[nb.oldVtex[p + kAhead / 2]].GetData());
-        const zel::MArray<int>& from = VtexCurvArray[nb.oldVtex[p]];
-        zel::MArray<int>& to = nb.lists[p];
-        to.SetSize(from.GetCount());
+        if (p + kAhead < nv) VtexCurvArray.Prefetch(nb.oldVtex[p + kAhead]);
+        if (p + kAhead / 2 < nv) VtexCurvArray.PrefetchList(nb.oldVtex[p + kAhead / 2], false);
+        const auto from = std::as_const(VtexCurvArray)[nb.oldVtex[p]];
+        const auto to = nb.lists[nb.lists.Append(from.GetData(), from.GetCount())];
         for (int i = 0; i < from.GetCount(); ++i) {
             const int c = from[i];
             if (newCurv[c] < 0) {
@@ -138,32 +137,48 @@ void MDomainMaker::Renumber(std::vector<int>& order, int firstSurf, Numbering& n
         nb.ids[k] = CurvIdArray[nb.oldCurv[k]];
     }
 
-    // The maker runs on the scan's arrays; nb keeps the host's.
+    // The maker runs on the scan's arrays; the host's go.
     VtexCurvArray.Swap(nb.lists);
     VtexCoordArray.Swap(nb.coord);
     CurvEndArray.Swap(nb.ends);
     CurvIdArray.Swap(nb.ids);
+    nb.lists = VtexCurvStore();
+    nb.coord = zel::MArray<DM_VTEX>();
+    nb.ends = zel::MArray<std::pair<int, int>>();
+    nb.ids = zel::MArray<uint32_t>();
     // Earlier results take part in the hole test.
     for (int d = 0; d < firstSurf; ++d) MapDomainVtex(ResultSurfArray[d], newVtex);
 }
 
 void MDomainMaker::RestoreNumbering(Numbering& nb) {
+    // The host's arrays from the scan's: every entry back in its place, the
+    // lists in the angle order the scan sorted them into.
+    const int nv = static_cast<int>(nb.oldVtex.size());
+    const int nc = static_cast<int>(nb.oldCurv.size());
+    auto vtexFrom = [&](int v) { return v >= 0 && v < nv ? nb.oldVtex[v] : v; };
+    nb.coord.SetSize(nv);
+    for (int p = 0; p < nv; ++p) nb.coord[nb.oldVtex[p]] = VtexCoordArray[p];
+    nb.ends.SetSize(nc);
+    nb.ids.SetSize(nc);
+    for (int k = 0; k < nc; ++k) {
+        const std::pair<int, int>& e = CurvEndArray[k];
+        nb.ends[nb.oldCurv[k]] = {vtexFrom(e.first), vtexFrom(e.second)};
+        nb.ids[nb.oldCurv[k]] = CurvIdArray[k];
+    }
+    // The scan's lists are read in the host's order, unrelated to where they
+    // lie: fetched some vertices ahead as in Renumber.
+    nb.lists.Reserve(static_cast<size_t>(nv), VtexCurvArray.GetEntryCount());
+    for (int h = 0; h < nv; ++h) {
+        if (h + kAhead < nv) VtexCurvArray.Prefetch(nb.newVtex[h + kAhead]);
+        if (h + kAhead / 2 < nv) VtexCurvArray.PrefetchList(nb.newVtex[h + kAhead / 2], false);
+        const auto scan = std::as_const(VtexCurvArray)[nb.newVtex[h]];
+        const auto host = nb.lists[nb.lists.Append(scan.GetData(), scan.GetCount())];
+        for (int& c : host) c = nb.oldCurv[c];
+    }
     VtexCurvArray.Swap(nb.lists);
     VtexCoordArray.Swap(nb.coord);
     CurvEndArray.Swap(nb.ends);
     CurvIdArray.Swap(nb.ids);
-    // The host's lists take the order the scan sorted its lists into (same
-    // curves, same counts), fetched some vertices ahead as in Renumber.
-    const int nv = static_cast<int>(nb.oldVtex.size());
-    for (int p = 0; p < nv; ++p) {
-        if (p + kAhead < nv) __builtin_prefetch(&VtexCurvArray[nb.oldVtex[p + kAhead]]);
-        if (p + kAhead / 2 < nv)
-            __builtin_prefetch(VtexCurvArray[nb.oldVtex[p + kAhead / 2]].GetData(), 1);
-        zel::MArray<int>& host = VtexCurvArray[nb.oldVtex[p]];
-        const zel::MArray<int>& scan = nb.lists[p];
-        for (int i = 0; i < scan.GetCount() && i < host.GetCount(); ++i)
-            host[i] = nb.oldCurv[scan[i]];
-    }
     for (DM_SURF& s : ResultSurfArray) MapDomainVtex(s, nb.oldVtex);
 }
 

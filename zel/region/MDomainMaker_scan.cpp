@@ -443,7 +443,7 @@ bool MDomainMaker::Scan::HasFree(int v) const {
 }
 
 int MDomainMaker::Scan::WalkFrom(int v, DM_SURF& cycle, std::vector<int>* taken) {
-    const zel::MArray<int>& list = m.VtexCurvArray[v];
+    const auto list = std::as_const(m.VtexCurvArray)[v];
     const DM_VTEX& pv = m.VtexCoordArray[v];
     int best = -1;
     double bestSlope = 0;

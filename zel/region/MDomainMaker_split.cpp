@@ -66,7 +66,7 @@ void MDomainMaker::ExcludeHole(const DM_SURF_SUB& h, IntSet& U) const {
     for (int j = r; j + 1 < k; ++j) {
         const int v = V[j];
         const int in = C[j == r ? k - 2 : j - 1], out = C[j];
-        const zel::MArray<int>& list = VtexCurvArray[v];
+        const auto list = std::as_const(VtexCurvArray)[v];
         const int n = list.GetCount();
         if (n <= 2) continue;
         int p = -1;

@@ -23,14 +23,19 @@ inline uint64_t HashPointBits(uint64_t h, double x, double y) {
     return (h ^ by) * 0x100000001B3ull;
 }
 
-// The cell of coordinate v for cells of the given size; far coordinates are
-// clamped to the last cell so that every finite value has a key.
-inline int64_t GridCell(double v, double size) {
-    const double t = std::floor(v / size);
+// The cell of a coordinate already in cell units (t = v / size, or v times
+// a precomputed 1 / size: any scaling that never decreases with v keeps
+// neighbouring cells neighbours); far coordinates are clamped to the last
+// cell so that every finite value has a key.
+inline int64_t GridCellScaled(double t) {
+    t = std::floor(t);
     if (t > 4e18) return static_cast<int64_t>(4e18);
     if (t < -4e18) return static_cast<int64_t>(-4e18);
     return static_cast<int64_t>(t);
 }
+
+// The cell of coordinate v for cells of the given size.
+inline int64_t GridCell(double v, double size) { return GridCellScaled(v / size); }
 
 struct GridCellHash {
     size_t operator()(const std::pair<int64_t, int64_t>& c) const noexcept {
