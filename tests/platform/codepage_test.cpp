@@ -69,6 +69,10 @@ TEST(CodePage, ReplaceModeMarksEachOffendingElement) {
     std::string bytes;
     ASSERT_TRUE(WideToMultiByte(1252, u"x\uD55C\U0001F600y\xD800", bytes, ConvertMode::Replace));
     EXPECT_EQ(bytes, "x??y?");
+    // UTF-8 in every width, a low surrogate alone and a high one at the end.
+    ASSERT_TRUE(WideToMultiByte(CP_UTF8, u"a\u00E9\xDC00\uD55C\U0001F600\xD800", bytes,
+                                ConvertMode::Replace));
+    EXPECT_EQ(bytes, "a\xC3\xA9?\xED\x95\x9C\xF0\x9F\x98\x80?");
     ASSERT_TRUE(ConvertCodePage(949, 1252,
                                 "A\xC7\xD1"
                                 "B",

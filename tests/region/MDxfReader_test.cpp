@@ -526,6 +526,43 @@ TEST(DxfReader, ArcPassesThroughLineEndsOnIt) {
     }
 }
 
+// Curves about as small as the end-point merge distance, or smaller: every
+// point of such a curve lies that near its chords' ends, and none of them is
+// pinned into its own chords (each round pinned every point again, the
+// points growing by their square). The curve still goes round once, each
+// point in turn.
+TEST(DxfReader, KeepsTheChordPointsOfCurvesNoLargerThanTheMergeDistance) {
+    const std::string curves[] = {
+        "0\nCIRCLE\n10\n0\n20\n0\n40\n3e-9\n",
+        "0\nELLIPSE\n10\n0.46\n20\n0.19\n11\n4.7e-9\n21\n0\n40\n0.5\n41\n0\n42\n6.2831853071795862\n",
+        "0\nCIRCLE\n10\n1\n20\n1\n40\n2e-8\n",
+    };
+    for (const std::string& curve : curves) {
+        SCOPED_TRACE(curve);
+        MDxfReader reader;
+        ASSERT_EQ(reader.ReadText(Entities(curve)), 1);
+        ASSERT_EQ(reader.GetCurves().GetCount(), 1);
+        const DM_CURVE& c = reader.GetCurves()[0];
+        const int n = c.points.GetCount() - 1;
+        ASSERT_GE(n, 3);
+        ASSERT_TRUE(Closes(c));
+        DM_VTEX mid{0, 0};
+        for (int i = 0; i < n; ++i) mid.x += c.points[i].x / n, mid.y += c.points[i].y / n;
+        const double pi = 3.14159265358979323846;
+        double turn = 0;
+        int forward = 0;
+        for (int i = 0; i < n; ++i) {
+            const DM_VTEX a = c.points[i], b = c.points[i + 1];
+            double step = std::atan2(b.y - mid.y, b.x - mid.x) - std::atan2(a.y - mid.y, a.x - mid.x);
+            step = step > pi ? step - 2 * pi : step <= -pi ? step + 2 * pi : step;
+            turn += step;
+            forward += step > 0;
+        }
+        EXPECT_EQ(forward, n);
+        EXPECT_NEAR(turn, 2 * pi, 1e-6);
+    }
+}
+
 // Drawings that ask for more than they are worth are refused before the
 // memory is taken: a 286-byte file placing a four-sided block 490,000 times,
 // a chord tolerance of 1e-13 on a unit circle (raised to the floor for the

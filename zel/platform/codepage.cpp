@@ -226,35 +226,52 @@ std::string_view ReplacementFor(const char* charset) {
 // ANSI code page of a UTF-8 locale), on many short texts. Same results as the
 // iconv path: a lone surrogate fails, or becomes '?' in Replace mode.
 bool WideToUtf8(std::u16string_view in, std::string& out, ConvertMode mode) {
-    // One byte a character is exact for ASCII text (and keeps short texts in
-    // the string itself); other characters grow the string as they come.
-    std::string result;
-    result.reserve(in.size());
+    // Two passes: the first finds the length (and, when strict, whether
+    // every surrogate is paired), the second writes the bytes into a string
+    // of exactly that length, with no growing and no per-byte appends.
+    auto pairAt = [&](size_t i) {
+        return in[i] < 0xDC00 && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000;
+    };
+    size_t length = 0;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char16_t c = in[i];
+        if (c >= 0xD800 && c < 0xE000) {
+            if (pairAt(i)) {
+                length += 4;
+                ++i;
+            } else {
+                if (mode == ConvertMode::Strict) return false;
+                length += 1;  // '?'
+            }
+        } else {
+            length += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        }
+    }
+    std::string result(length, '\0');
+    char* o = result.data();
     for (size_t i = 0; i < in.size(); ++i) {
         uint32_t c = in[i];
         if (c >= 0xD800 && c < 0xE000) {
-            if (c < 0xDC00 && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00u);
-            } else {
-                if (mode == ConvertMode::Strict) return false;
-                result += '?';
+            if (!pairAt(i)) {
+                *o++ = '?';
                 continue;
             }
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00u);
         }
         if (c < 0x80) {
-            result += static_cast<char>(c);
+            *o++ = static_cast<char>(c);
         } else if (c < 0x800) {
-            result += static_cast<char>(0xC0 | (c >> 6));
-            result += static_cast<char>(0x80 | (c & 0x3F));
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            result += static_cast<char>(0xE0 | (c >> 12));
-            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (c & 0x3F));
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            result += static_cast<char>(0xF0 | (c >> 18));
-            result += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (c & 0x3F));
+            *o++ = static_cast<char>(0xF0 | (c >> 18));
+            *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
     out.swap(result);

@@ -11,21 +11,21 @@ namespace zel::lib {
 
 namespace {
 
-// Text to wide characters and back, as the ANSI code page has it: bytes that
-// are no character become U+FFFD, characters the code page cannot hold '?'.
-// Every ANSI code page the library knows keeps the bytes below 0x80 as they
-// are both ways, so plain ASCII text (most console output) is left as it is.
-CString WideRoundTrip(const CString& text) {
+// Text to wide characters and back, as code page acp (the ANSI code page)
+// has it: bytes that are no character become U+FFFD, characters the code
+// page cannot hold '?'. Every ANSI code page the library knows keeps the
+// bytes below 0x80 as they are both ways, so plain ASCII text (most console
+// output) is left as it is.
+CString WideRoundTrip(const CString& text, unsigned acp) {
     const std::string& bytes = text.str();
-    if (std::all_of(bytes.begin(), bytes.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
-        platform::GetACP() != platform::CP_UTF16LE)
+    if (acp != platform::CP_UTF16LE &&
+        std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return text;
     std::u16string wide;
     std::string back;
-    if (!platform::MultiByteToWide(platform::CP_ACP, text.str(), wide,
-                                   platform::ConvertMode::Replace) ||
-        !platform::WideToMultiByte(platform::CP_ACP, wide, back, platform::ConvertMode::Replace))
+    if (!platform::MultiByteToWide(acp, text.str(), wide, platform::ConvertMode::Replace) ||
+        !platform::WideToMultiByte(acp, wide, back, platform::ConvertMode::Replace))
         return text;
     return CString(std::move(back));
 }
@@ -39,7 +39,7 @@ public:
 
     CString Take(const char* p, int n) const {
         CString t(p, n);
-        return (m_flags & kParseWide) ? WideRoundTrip(t) : t;
+        return (m_flags & kParseWide) ? WideRoundTrip(t, Acp()) : t;
     }
 
     // A line ended by a LF alone: its text ends with CR all the same.
@@ -92,10 +92,19 @@ public:
     }
 
 private:
+    // The ANSI code page, looked up once a call: it comes from the
+    // environment, which a call's texts all share, and looking it up reads
+    // several variables.
+    unsigned Acp() const {
+        if (m_acp == 0) m_acp = platform::GetACP();
+        return m_acp;
+    }
+
     ProcessOutputState& m_st;
     unsigned m_flags;
     CStringArray& m_texts;
     int m_first;
+    mutable unsigned m_acp = 0;
 };
 
 // Position of the first CR, LF or backspace at or after i (size when none).

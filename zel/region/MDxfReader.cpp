@@ -47,6 +47,10 @@ constexpr int kMaxSplineDepth = 16;  // halvings of one knot span
 // Rounds of chord points asked for by other curves' points (each round's
 // new points may lie in caps of other curves).
 constexpr int kCapRounds = 4;
+// Pairs of point and chord a round of chord points where curves come near
+// weighs at most: this many per point looked at, and this many more.
+constexpr double kCapPairsPerPoint = 64;
+constexpr double kCapPairsFree = 65536;
 // Entities of types that give no curves are counted by type, up to this many
 // different types; beyond, together (a file of millions of made-up types
 // would otherwise cost a counter each).
@@ -1717,7 +1721,16 @@ struct MDxfReader::Impl {
         const Flat& f = flats[fi];
         const zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
         const DM_VTEX a = pts[static_cast<int>(j)], b = pts[static_cast<int>(j) + 1];
-        if ((p.x == a.x && p.y == a.y) || (p.x == b.x && p.y == b.y)) return false;
+        // A point within the end-point merge distance of an end meets the
+        // chord there already (the domain maker takes such ends as one), and
+        // pinning it would only cut off a piece shorter than that distance:
+        // on a curve smaller than the distance every point of it is that
+        // near every chord, and each round would pin them all again.
+        const double merge = MDomainMaker::kEndPointMerge;
+        auto nearEnd = [&](DM_VTEX q) {
+            return std::hypot(q.x - a.x, q.y - a.y) < merge || std::hypot(q.x - b.x, q.y - b.y) < merge;
+        };
+        if (nearEnd(p)) return false;
         const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
         if (!(len2 > 0)) return false;
         const double s = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
@@ -1729,7 +1742,6 @@ struct MDxfReader::Impl {
         const double t = NearestParam(f, ta, tb, p);
         const DM_VTEX at = FlatAt(f, t);
         const double hf = (dx * (at.y - a.y) - dy * (at.x - a.x)) / len;
-        const double merge = MDomainMaker::kEndPointMerge;
         if (std::hypot(p.x - at.x, p.y - at.y) < merge) {
             pin.q = p;
         } else if ((hp > 0 && hf > hp) || (hp < 0 && hf < hp)) {
@@ -1737,7 +1749,7 @@ struct MDxfReader::Impl {
         } else {
             return false;
         }
-        if ((pin.q.x == a.x && pin.q.y == a.y) || (pin.q.x == b.x && pin.q.y == b.y)) return false;
+        if (nearEnd(pin.q)) return false;
         pin.flat = fi;
         pin.chord = j;
         pin.t = t;
@@ -1880,15 +1892,31 @@ struct MDxfReader::Impl {
                 if (InCap(fi, j, p, reach, pin)) found.push_back(pin);
             }
         };
-        if (fresh.empty()) {
-            for (size_t ci = 0; ci < ncurves; ++ci) {
-                if (flatOf[ci] >= 0 && isCopy(static_cast<size_t>(flatOf[ci]))) continue;
-                for (int v = 0; v < r.m_curves[static_cast<int>(ci)].points.GetCount(); ++v)
-                    look(static_cast<int>(ci), v);
+        auto eachLooked = [&](auto&& visit) {
+            if (fresh.empty()) {
+                for (size_t ci = 0; ci < ncurves; ++ci) {
+                    if (flatOf[ci] >= 0 && isCopy(static_cast<size_t>(flatOf[ci]))) continue;
+                    for (int v = 0; v < r.m_curves[static_cast<int>(ci)].points.GetCount(); ++v)
+                        visit(static_cast<int>(ci), v);
+                }
+            } else {
+                for (const auto& [ci, v] : fresh) visit(ci, v);
             }
-        } else {
-            for (const auto& [ci, v] : fresh) look(ci, v);
-        }
+        };
+        // The pairs of point and chord to weigh: a few per point where the
+        // points spread over the cells, as in any drawing, but all points
+        // times all chords where they crowd into cells of the least width
+        // (four times the reach), as a drawing not much larger than the
+        // end-point merge distance does. Such a round is left out rather
+        // than spend time on the square of its points.
+        double pairs = 0, looked = 0;
+        eachLooked([&](int ci, int v) {
+            const DM_VTEX p = r.m_curves[ci].points[v];
+            const size_t c = cell(p.x, p.y);
+            pairs += start[c + 1] - start[c];
+            ++looked;
+        });
+        if (pairs <= kCapPairsPerPoint * looked + kCapPairsFree) eachLooked(look);
         used -= bytes;
         std::vector<uint32_t>().swap(grid);
         std::vector<uint32_t>().swap(start);
