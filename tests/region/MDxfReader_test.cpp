@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -546,6 +547,7 @@ TEST(DxfReader, KeepsTheChordPointsOfCurvesNoLargerThanTheMergeDistance) {
         const int n = c.points.GetCount() - 1;
         ASSERT_GE(n, 3);
         ASSERT_TRUE(Closes(c));
+        EXPECT_EQ(reader.GetCapRoundsLeftOut(), 0);
         DM_VTEX mid{0, 0};
         for (int i = 0; i < n; ++i) mid.x += c.points[i].x / n, mid.y += c.points[i].y / n;
         const double pi = 3.14159265358979323846;
@@ -561,6 +563,25 @@ TEST(DxfReader, KeepsTheChordPointsOfCurvesNoLargerThanTheMergeDistance) {
         EXPECT_EQ(forward, n);
         EXPECT_NEAR(turn, 2 * pi, 1e-6);
     }
+}
+
+// Hundreds of different curves within a few merge distances crowd every
+// chord point into one cell: the round of chord points where curves come
+// near is left out, read quickly and said so, and every curve still closes.
+TEST(DxfReader, SaysWhenCrowdedChordPointsAreLeftOut) {
+    std::string curves;
+    for (int i = 0; i < 300; ++i) {
+        char centre[32];
+        std::snprintf(centre, sizeof centre, "%.17g", i * 1e-11);
+        curves += std::string("0\nCIRCLE\n10\n") + centre + "\n20\n0\n40\n5e-9\n";
+    }
+    MDxfReader reader;
+    ASSERT_EQ(reader.ReadText(Entities(curves)), 1);
+    ASSERT_EQ(reader.GetCurves().GetCount(), 300);
+    EXPECT_GE(reader.GetCapRoundsLeftOut(), 1);
+    for (const DM_CURVE& c : reader.GetCurves()) EXPECT_TRUE(Closes(c));
+    ASSERT_EQ(reader.ReadText(Entities("0\nCIRCLE\n10\n0\n20\n0\n40\n1\n")), 1);
+    EXPECT_EQ(reader.GetCapRoundsLeftOut(), 0);
 }
 
 // Drawings that ask for more than they are worth are refused before the

@@ -184,6 +184,10 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
                  ? " (raised from " + Number(reader->GetRaisedChordTolerance()) +
                        ", finer than this drawing's size allows)"
                  : std::string()));
+        if (reader->GetCapRoundsLeftOut() > 0)
+            out.notes.push_back("chord points where curves come near: " +
+                                std::to_string(reader->GetCapRoundsLeftOut()) +
+                                " round(s) left out (points too crowded or over the memory limit)");
     } else {
         CString why;
         if (!lib::read_curve_file(file.c_str(), drawn, why)) {

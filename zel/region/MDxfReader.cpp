@@ -48,9 +48,11 @@ constexpr int kMaxSplineDepth = 16;  // halvings of one knot span
 // new points may lie in caps of other curves).
 constexpr int kCapRounds = 4;
 // Pairs of point and chord a round of chord points where curves come near
-// weighs at most: this many per point looked at, and this many more.
-constexpr double kCapPairsPerPoint = 64;
-constexpr double kCapPairsFree = 65536;
+// weighs at most: this many per point looked at, and this many more. Real
+// drawings weigh up to about a hundred per point (dense details in a large
+// sheet); points crowding into a few cells weigh thousands.
+constexpr double kCapPairsPerPoint = 1024;
+constexpr double kCapPairsFree = 1 << 20;
 // Entities of types that give no curves are counted by type, up to this many
 // different types; beyond, together (a file of millions of made-up types
 // would otherwise cost a counter each).
@@ -1721,18 +1723,15 @@ struct MDxfReader::Impl {
         const Flat& f = flats[fi];
         const zel::MArray<DM_VTEX>& pts = r.m_curves[f.curve].points;
         const DM_VTEX a = pts[static_cast<int>(j)], b = pts[static_cast<int>(j) + 1];
-        // A point within the end-point merge distance of an end meets the
-        // chord there already (the domain maker takes such ends as one), and
-        // pinning it would only cut off a piece shorter than that distance:
-        // on a curve smaller than the distance every point of it is that
-        // near every chord, and each round would pin them all again.
-        const double merge = MDomainMaker::kEndPointMerge;
-        auto nearEnd = [&](DM_VTEX q) {
-            return std::hypot(q.x - a.x, q.y - a.y) < merge || std::hypot(q.x - b.x, q.y - b.y) < merge;
-        };
-        if (nearEnd(p)) return false;
+        if ((p.x == a.x && p.y == a.y) || (p.x == b.x && p.y == b.y)) return false;
         const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-        if (!(len2 > 0)) return false;
+        // A chord no longer than twice the end-point merge distance is not
+        // cut: any point on it is within that distance of an end, which the
+        // domain maker takes as meeting it there already. On a curve smaller
+        // than the distance every point is that near every chord, and each
+        // round would otherwise pin them all again.
+        const double merge = MDomainMaker::kEndPointMerge;
+        if (!(len2 > 4 * merge * merge)) return false;
         const double s = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
         if (!(s > 0 && s < 1)) return false;
         const double len = std::sqrt(len2);
@@ -1749,7 +1748,7 @@ struct MDxfReader::Impl {
         } else {
             return false;
         }
-        if (nearEnd(pin.q)) return false;
+        if ((pin.q.x == a.x && pin.q.y == a.y) || (pin.q.x == b.x && pin.q.y == b.y)) return false;
         pin.flat = fi;
         pin.chord = j;
         pin.t = t;
@@ -1840,7 +1839,10 @@ struct MDxfReader::Impl {
         const double ncells = static_cast<double>(cols) * static_cast<double>(rows);
         const double bytes = (entries + ncells + chords * 4) * sizeof(uint32_t) +
                              static_cast<double>(flats.size() + ncurves) * sizeof(uint32_t);
-        if (!Afford(bytes) || entries >= 4e9 || ncells > 4 * points + 16) return 0;
+        if (!Afford(bytes) || entries >= 4e9 || ncells > 4 * points + 16) {
+            ++r.m_capRoundsLeftOut;
+            return 0;
+        }
         used += bytes;
         std::vector<uint32_t> base(flats.size() + 1, 0);
         std::vector<std::array<float, 4>> boxes;
@@ -1916,7 +1918,10 @@ struct MDxfReader::Impl {
             pairs += start[c + 1] - start[c];
             ++looked;
         });
-        if (pairs <= kCapPairsPerPoint * looked + kCapPairsFree) eachLooked(look);
+        if (pairs <= kCapPairsPerPoint * looked + kCapPairsFree)
+            eachLooked(look);
+        else
+            ++r.m_capRoundsLeftOut;
         used -= bytes;
         std::vector<uint32_t>().swap(grid);
         std::vector<uint32_t>().swap(start);
@@ -2172,6 +2177,7 @@ void MDxfReader::Clear() {
     m_insUnits = -1;
     m_usedTolerance = 0;
     m_askedTolerance = 0;
+    m_capRoundsLeftOut = 0;
     m_error.Empty();
     m_errorLine = 0;
 }

@@ -133,6 +133,12 @@ public:
     // The tolerance given by SetChordTolerance when the last read raised it
     // to the floor for the drawing's size (1e-9 of its diagonal), else 0.
     double GetRaisedChordTolerance() const { return m_askedTolerance; }
+    // Rounds of chord points where curves come near that the last read left
+    // out: their grid would not fit in the read's budget, or the points
+    // crowd into so few cells (a drawing not much larger than the end-point
+    // merge distance) that the round would weigh every point against every
+    // chord. Curves then keep the chords they were cut into.
+    int GetCapRoundsLeftOut() const { return m_capRoundsLeftOut; }
     // "line N: ..." after a failed read, else empty; the line (0 when none).
     const zel::CString& GetError() const { return m_error; }
     int GetErrorLine() const { return m_errorLine; }
@@ -184,6 +190,7 @@ private:
     int m_insUnits = -1;
     double m_usedTolerance = 0;
     double m_askedTolerance = 0;
+    int m_capRoundsLeftOut = 0;
     zel::CString m_error;
     int m_errorLine = 0;
 };
