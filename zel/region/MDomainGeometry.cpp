@@ -243,7 +243,10 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
     for (size_t r = 0; r < runs; ++r)
         for (size_t i = runStart[r]; i < runStart[r + 1]; ++i) {
             const double x = ends[i].p.x;
-            bool met = metInRun(r, i);
+            // In its own run the ends nearest in y are its neighbours.
+            const double y = ends[i].p.y;
+            bool met = (i > runStart[r] && y - ends[i - 1].p.y < tol) ||
+                       (i + 1 < runStart[r + 1] && ends[i + 1].p.y - y < tol);
             for (size_t q = r; !met && q-- > 0 && x - ends[runStart[q]].p.x < tol;)
                 met = metInRun(q, i);
             for (size_t q = r + 1; !met && q < runs && ends[runStart[q]].p.x - x < tol; ++q)
