@@ -29,8 +29,10 @@ void SortDealtByX(std::vector<T>& items, X x, Less less) {
         x0 = &t == items.data() ? v : std::min(x0, v);
         x1 = &t == items.data() ? v : std::max(x1, v);
     }
+    // Infinite (all x equal) or zero (a span of x beyond a double): one
+    // plain sort.
     const double scale = static_cast<double>(n) / (x1 - x0);
-    if (n < 64 || n >= UINT32_MAX || !finite || !(x1 > x0) || !std::isfinite(scale)) {
+    if (n < 64 || n >= UINT32_MAX || !finite || !(scale > 0) || !std::isfinite(scale)) {
         std::sort(items.begin(), items.end(), less);
         return;
     }
@@ -46,7 +48,8 @@ void SortDealtByX(std::vector<T>& items, X x, Less less) {
     for (const T& t : items) dealt[end[bucket(t)]++] = t;  // end[b]: past bucket b
     std::vector<T>().swap(items);
     for (size_t b = 0, from = 0; b < n; from = end[b++])
-        if (end[b] - from > 1) std::sort(dealt.begin() + from, dealt.begin() + end[b], less);
+        if (end[b] - from > 1)
+            std::sort(dealt.data() + from, dealt.data() + end[b], less);
     items.swap(dealt);
 }
 
