@@ -335,7 +335,8 @@ TEST(DomainGeometry, OpenEndsAlikeFewAndMany) {
 // Open ends against a brute-force search over every pair of ends, on
 // layouts that stress an indexed search: columns of ends of equal x (aligned
 // walls), ends a hair inside and outside the merge distance, ends along one
-// line, and far outliers beside a dense cluster.
+// line, a column at x = -0 and +0 alike, and far outliers beside a dense
+// cluster.
 TEST(DomainGeometry, OpenEndsAsEveryPairSays) {
     constexpr double tol = zel::lib::MDomainMaker::kEndPointMerge;
     struct Layout {
@@ -364,6 +365,13 @@ TEST(DomainGeometry, OpenEndsAsEveryPairSays) {
              for (int i = 0; i < 300; ++i) {
                  const double x = Uniform(rng, 0, 100);
                  segs.push_back({{x, 5}, {x + Uniform(rng, 0.01, 1), 5}});
+             }
+         }},
+        {"signed zeros in one column",
+         [](Rng& rng, auto& segs) {
+             for (int i = 0; i < 200; ++i) {
+                 const double x = i % 2 ? -0.0 : 0.0, y = std::floor(Uniform(rng, 0, 60)) * 0.5;
+                 segs.push_back({{x, y}, {Uniform(rng, 1, 50), Uniform(rng, -5, 35)}});
              }
          }},
         {"cluster and outliers",

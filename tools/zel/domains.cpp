@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -256,11 +257,16 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         out.area.push_back(shape.area);
         out.perimeter.push_back(shape.perimeter);
     }
+    // The curves' ids (mostly in order already) less the ids used, both
+    // sorted: one merge instead of a search per curve.
     std::sort(used.begin(), used.end());
-    for (const DM_CURVE& c : out.curves)
-        if (!std::binary_search(used.begin(), used.end(), c.id)) out.unused.push_back(c.id);
-    std::sort(out.unused.begin(), out.unused.end());
-    out.unused.erase(std::unique(out.unused.begin(), out.unused.end()), out.unused.end());
+    std::vector<uint32_t> ids;
+    ids.reserve(static_cast<size_t>(out.curves.GetCount()));
+    for (const DM_CURVE& c : out.curves) ids.push_back(c.id);
+    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::set_difference(ids.begin(), ids.end(), used.begin(), used.end(),
+                        std::back_inserter(out.unused));
 
     step("looking for open curve ends");
     lib::MDomainGeometry::FindOpenEnds(out.curves, out.openEnds);

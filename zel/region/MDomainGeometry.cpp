@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "zel/frame/MHashMap.h"
@@ -12,6 +13,45 @@ namespace zel::lib {
 namespace {
 
 bool SamePoint(const DM_VTEX& a, const DM_VTEX& b) { return a.x == b.x && a.y == b.y; }
+
+// Sorts items by less, an order whose first key is x(item): the items are
+// first dealt by x into about one bucket an item (the buckets keep x's
+// order), so that each sort is of a few items, in cache, instead of one sort
+// of them all. Infinite or NaN x: one plain sort.
+template <class T, class X, class Less>
+void SortDealtByX(std::vector<T>& items, X x, Less less) {
+    const size_t n = items.size();
+    double x0 = 0, x1 = 0;
+    bool finite = true;
+    for (const T& t : items) {
+        const double v = x(t);
+        finite = finite && std::isfinite(v);
+        x0 = &t == items.data() ? v : std::min(x0, v);
+        x1 = &t == items.data() ? v : std::max(x1, v);
+    }
+    // Infinite (all x equal) or zero (a span of x beyond a double): one
+    // plain sort.
+    const double scale = static_cast<double>(n) / (x1 - x0);
+    if (n < 64 || n >= UINT32_MAX || !finite || !(scale > 0) || !std::isfinite(scale)) {
+        std::sort(items.begin(), items.end(), less);
+        return;
+    }
+    const double last = static_cast<double>(n - 1);
+    auto bucket = [&](const T& t) {
+        const double at = (x(t) - x0) * scale;  // never below 0, grows with x
+        return at >= last ? n - 1 : static_cast<size_t>(at);
+    };
+    std::vector<uint32_t> end(n + 1, 0);
+    for (const T& t : items) ++end[bucket(t) + 1];
+    for (size_t b = 0; b < n; ++b) end[b + 1] += end[b];
+    std::vector<T> dealt(n);
+    for (const T& t : items) dealt[end[bucket(t)]++] = t;  // end[b]: past bucket b
+    std::vector<T>().swap(items);
+    for (size_t b = 0, from = 0; b < n; from = end[b++])
+        if (end[b] - from > 1)
+            std::sort(dealt.data() + from, dealt.data() + end[b], less);
+    items.swap(dealt);
+}
 
 // Traces the loops of the maker's results over the host's curves.
 class RingTracer {
@@ -179,7 +219,8 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
     // long runs of them) form runs sorted by y, searched by bisection, so an
     // end looks only at the runs within the merge distance in x and, in
     // each, at the ends within it in y.
-    std::sort(ends.begin(), ends.end(), [](const End& u, const End& v) {
+    auto xOf = [](const End& e) { return e.p.x; };
+    SortDealtByX(ends, xOf, [](const End& u, const End& v) {
         if (u.p.x != v.p.x) return u.p.x < v.p.x;
         if (u.p.y != v.p.y) return u.p.y < v.p.y;
         return u.order < v.order;
@@ -205,7 +246,10 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
     for (size_t r = 0; r < runs; ++r)
         for (size_t i = runStart[r]; i < runStart[r + 1]; ++i) {
             const double x = ends[i].p.x;
-            bool met = metInRun(r, i);
+            // In its own run the ends nearest in y are its neighbours.
+            const double y = ends[i].p.y;
+            bool met = (i > runStart[r] && y - ends[i - 1].p.y < tol) ||
+                       (i + 1 < runStart[r + 1] && ends[i + 1].p.y - y < tol);
             for (size_t q = r; !met && q-- > 0 && x - ends[runStart[q]].p.x < tol;)
                 met = metInRun(q, i);
             for (size_t q = r + 1; !met && q < runs && ends[runStart[q]].p.x - x < tol; ++q)
@@ -217,7 +261,7 @@ void MDomainGeometry::FindOpenEnds(const zel::MArray<DM_CURVE>& curves,
     // are all looked at instead, without a grid. Of ends equally near, the
     // one first in (x, curve order) order after this end, else the nearest
     // before it in that order, is taken.
-    std::sort(open.begin(), open.end(), [](const End& u, const End& v) {
+    SortDealtByX(open, xOf, [](const End& u, const End& v) {
         return u.p.x < v.p.x || (u.p.x == v.p.x && u.order < v.order);
     });
     const size_t n = open.size();

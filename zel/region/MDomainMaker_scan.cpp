@@ -368,13 +368,12 @@ MDomainMaker::Scan::Scan(MDomainMaker& maker, const std::vector<int>& startOrder
     }
     // A connected planar graph of E curves and V vertices has E - V + 1
     // faces: room for them at once instead of growing the results (and
-    // moving every domain) as they come.
+    // moving every domain) as they come. Curves that cross without a shared
+    // vertex make this count too large, so the room is only reserved, not
+    // filled: the pages never written are never touched.
     faces = ends / 2 - static_cast<long long>(order.size()) + 1;
-    if (faces > 1 && faces < INT_MAX - m.ResultSurfArray.GetCount()) {
-        const int n = m.ResultSurfArray.GetCount();
-        m.ResultSurfArray.SetSize(n + static_cast<int>(faces));
-        m.ResultSurfArray.SetSize(n);  // shrinking keeps the storage
-    }
+    if (faces > 1 && faces < INT_MAX - m.ResultSurfArray.GetCount())
+        m.ResultSurfArray.SetCapacity(m.ResultSurfArray.GetCount() + static_cast<int>(faces));
     watchHead.assign(static_cast<size_t>(nc), -1);
     // Every position waits at first: the heap is made in one go (ascending
     // positions already are one), not pushed position by position.
