@@ -110,9 +110,8 @@ public:
 private:
     static constexpr double kCell = 32;  // about a short label's width
     // Covered area (in picture units squared) from which a spot counts as
-    // crowded: a few labels deep, far beyond the touching edges that free
-    // spots tolerate.
-    static constexpr double kCrowded = 4096;
+    // crowded: far beyond the touching edges that free spots tolerate.
+    static constexpr double kCrowded = 64;
 
     static int Cells(double extent) {
         const double n = std::ceil(extent / kCell);
