@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -57,13 +58,25 @@ double TextWidth(const std::string& text, double font) {
 // the first free spot on rings of growing radius around it; when none is
 // free within reach, where it overlaps placed labels least. Every spot
 // lies inside the picture.
+//
+// Placed boxes are filed in a grid of square cells over the picture, so a
+// spot is weighed against the boxes near it only. Overlaps are summed in
+// placing order, as a scan of every placed box would sum them, so the
+// choice between two spots never depends on the filing. A spot already
+// covered by kCrowded or more (labels piled on labels, as in a drawing with
+// far more curves than the picture can name) is not weighed further: such
+// spots lose to any spot covered less, and when every spot within reach is
+// that crowded the label stays at its anchor. This keeps placing linear in
+// the number of labels however crowded the picture is.
 class LabelPlacer {
 public:
-    LabelPlacer(double width, double height) : m_w(width), m_h(height) {}
+    LabelPlacer(double width, double height)
+        : m_w(width), m_h(height), m_cols(Cells(width)), m_rows(Cells(height)),
+          m_cells(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows)) {}
 
     // The centre chosen for a box of w by h wanted at (x, y).
     SvgPoint Place(double x, double y, double w, double h) {
-        SvgPoint best{x, y};
+        SvgPoint best{x, y}, anchor{x, y};
         double bestCost = std::numeric_limits<double>::max();
         for (double r : {0.0, 6.0, 12.0, 18.0, 26.0, 36.0, 48.0, 64.0, 84.0, 110.0, 140.0}) {
             const int steps = r == 0 ? 1 : 16;
@@ -71,12 +84,13 @@ public:
                 const double a = 2 * M_PI * k / steps;
                 const double cx = std::clamp(x + r * std::cos(a), w / 2 + 2, m_w - w / 2 - 2);
                 const double cy = std::clamp(y - r * std::sin(a), h / 2 + 2, m_h - h / 2 - 2);
+                if (r == 0) anchor = {cx, cy};
                 const Box b{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
-                double cost = 0;
-                for (const Box& o : m_taken) cost += o.Overlap(b);
+                const double covered = Covered(b);
+                if (covered >= kCrowded) continue;
                 // Among free spots the nearest wins; a spot with overlap costs
                 // far more than any distance.
-                cost = cost * 1e6 + std::hypot(cx - x, cy - y);
+                const double cost = covered * 1e6 + std::hypot(cx - x, cy - y);
                 if (cost < bestCost) {
                     bestCost = cost;
                     best = {cx, cy};
@@ -84,13 +98,79 @@ public:
             }
             if (bestCost < 1e6) break;  // a free spot on this ring
         }
-        m_taken.push_back({best.x - w / 2, best.y - h / 2, best.x + w / 2, best.y + h / 2});
+        if (bestCost == std::numeric_limits<double>::max()) best = anchor;  // crowded all round
+        const Box placed{best.x - w / 2, best.y - h / 2, best.x + w / 2, best.y + h / 2};
+        const uint32_t id = static_cast<uint32_t>(m_taken.size());
+        m_taken.push_back(placed);
+        m_seen.push_back(0);
+        ForCells(placed, [&](std::vector<uint32_t>& cell) { cell.push_back(id); });
         return best;
     }
 
 private:
+    static constexpr double kCell = 32;  // about a short label's width
+    // Covered area (in picture units squared) from which a spot counts as
+    // crowded: far beyond the touching edges that free spots tolerate.
+    static constexpr double kCrowded = 64;
+
+    static int Cells(double extent) {
+        const double n = std::ceil(extent / kCell);
+        return n >= 1 && n <= 4096 ? static_cast<int>(n) : 1;
+    }
+    static int Cell(double v, int count) {
+        const double c = std::floor(v / kCell);
+        if (!(c > 0)) return 0;
+        return c >= count - 1 ? count - 1 : static_cast<int>(c);
+    }
+    template <class F>
+    void ForCells(const Box& b, F&& f) {
+        const int i1 = Cell(b.x1, m_cols), j1 = Cell(b.y1, m_rows);
+        for (int j = Cell(b.y0, m_rows); j <= j1; ++j)
+            for (int i = Cell(b.x0, m_cols); i <= i1; ++i)
+                f(m_cells[static_cast<size_t>(j) * static_cast<size_t>(m_cols) + static_cast<size_t>(i)]);
+    }
+
+    // The area of b covered by placed boxes, overlaps added in placing
+    // order; kCrowded when that area is sure to reach kCrowded.
+    double Covered(const Box& b) {
+        ++m_query;
+        m_hits.clear();
+        double rough = 0;  // the same overlaps in filing order
+        bool crowded = false;
+        ForCells(b, [&](const std::vector<uint32_t>& cell) {
+            for (uint32_t id : cell) {
+                if (crowded) return;
+                if (m_seen[id] == m_query) continue;  // a box filed in several cells
+                m_seen[id] = m_query;
+                const double o = m_taken[id].Overlap(b);
+                if (o > 0) {
+                    m_hits.push_back({id, o});
+                    // Sums of the same few thousand positive terms in two
+                    // orders differ far less than this margin.
+                    rough += o;
+                    crowded = rough >= 2 * kCrowded;
+                }
+            }
+        });
+        if (crowded) return kCrowded;
+        std::sort(m_hits.begin(), m_hits.end(),
+                  [](const Hit& p, const Hit& q) { return p.id < q.id; });
+        double sum = 0;
+        for (const Hit& hit : m_hits) sum += hit.overlap;
+        return sum;
+    }
+
+    struct Hit {
+        uint32_t id;
+        double overlap;
+    };
     double m_w, m_h;
+    int m_cols, m_rows;
     std::vector<Box> m_taken;
+    std::vector<std::vector<uint32_t>> m_cells;  // ids of the boxes reaching into each cell
+    std::vector<uint64_t> m_seen;                // per box: the last query that met it
+    uint64_t m_query = 0;
+    std::vector<Hit> m_hits;
 };
 
 }  // namespace
