@@ -190,11 +190,11 @@ TEST(DomainMakerInput, CopiesAreIndependent) {
     assigned = m;
     m.Line(20, 0, 0, 7, 7);
     m.GetResultSurf().RemoveAll();
-    m.IsolatedVtexSet.RemoveAll();
+    m.IsolatedVtexMark.clear();
     for (Maker* c : {&copy, &assigned}) {
         EXPECT_EQ(c->CurvIdArray.GetCount(), 5);
         EXPECT_EQ(c->GetResultSurf().GetCount(), 1);
-        EXPECT_EQ(c->IsolatedVtexSet.GetCount(), 2);
+        EXPECT_EQ(std::count(c->IsolatedVtexMark.begin(), c->IsolatedVtexMark.end(), 1), 2);
     }
 }
 

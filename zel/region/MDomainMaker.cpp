@@ -142,20 +142,6 @@ void MDomainMaker::VtexCurvStore::Grow(Slot& s) {
     s.room = room;
 }
 
-int MDomainMaker::VtexCurvStore::Append(const int* from, int n) {
-    const int at = static_cast<int>(m_items.size());
-    m_items.insert(m_items.end(), from, from + n);
-    m_slots.push_back({at, n, n});
-    return GetCount() - 1;
-}
-
-void MDomainMaker::VtexCurvStore::RemoveAt(int v, int i) {
-    Slot& s = m_slots[static_cast<size_t>(v)];
-    int* p = m_items.data() + s.at;
-    std::copy(p + i + 1, p + s.count, p + i);
-    --s.count;
-}
-
 void MDomainMaker::AddCurv(uint32_t id, DM_VTEX start, DM_VTEX end) { AddCurvAt(id, start, end); }
 
 int MDomainMaker::AddCurvAt(uint32_t id, const DM_VTEX& start, const DM_VTEX& end) {
@@ -241,6 +227,7 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     }
     // Each mid point lists its two pieces, side by side in the store.
     VtexCurvArray.SetSize(first);
+    VtexCurvArray.ReserveMore(static_cast<size_t>(m), 2 * static_cast<size_t>(m));
     for (int t = 1; t <= m; ++t) {
         const int two[2] = {piece(t - 1), piece(t)};
         VtexCurvArray.Append(two, 2);

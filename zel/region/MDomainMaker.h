@@ -29,6 +29,7 @@
 //
 // Thread use: one thread at a time per maker; separate makers are independent.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -106,11 +107,32 @@ public:
         }
         // A new vertex at the end whose list is the n entries from `from`
         // (room for just those); answers the vertex.
-        int Append(const int* from, int n);
+        int Append(const int* from, int n) {
+            const int at = static_cast<int>(m_items.size());
+            m_items.insert(m_items.end(), from, from + n);
+            m_slots.push_back({at, n, n});
+            return GetCount() - 1;
+        }
         // Keeps the first n entries of v's list (n at most its count).
         void Truncate(int v, int n) { m_slots[static_cast<size_t>(v)].count = n; }
+        // Room for this many more vertices and entries, taken at once: at
+        // least double the room there was, so that many small additions
+        // still grow rarely.
+        void ReserveMore(size_t vertices, size_t entries) {
+            auto grow = [](auto& a, size_t more) {
+                if (a.size() + more > a.capacity())
+                    a.reserve(std::max(a.size() + more, 2 * a.capacity()));
+            };
+            grow(m_slots, vertices);
+            grow(m_items, entries);
+        }
         // Removes entry i of v's list; the later ones move up.
-        void RemoveAt(int v, int i);
+        void RemoveAt(int v, int i) {
+            Slot& s = m_slots[static_cast<size_t>(v)];
+            int* p = m_items.data() + s.at;
+            for (int j = i + 1; j < s.count; ++j) p[j - 1] = p[j];
+            --s.count;
+        }
         void Swap(VtexCurvStore& o) noexcept {
             m_slots.swap(o.m_slots);
             m_items.swap(o.m_items);
@@ -166,7 +188,13 @@ protected:
     zel::MArray<uint32_t> CurvIdArray;              // host id per internal curve
     zel::MArray<std::pair<int, int>> CurvEndArray;  // (start vertex, end vertex) per curve
     VtexCurvStore VtexCurvArray;                    // curves meeting at each vertex
-    zel::MHashMap<int, int> IsolatedVtexSet;        // vertices left without curves
+    // Per vertex, 1 once a clean-up left it without curves (vertices past its
+    // end never were); such a vertex stays out of the scan from then on.
+    std::vector<char> IsolatedVtexMark;
+    bool IsIsolated(int v) const {
+        return static_cast<size_t>(v) < IsolatedVtexMark.size() &&
+               IsolatedVtexMark[static_cast<size_t>(v)];
+    }
     zel::MArray<DM_SURF> ResultSurfArray;           // the domains found
 
     // When set, MakeDomain runs its scan the plain way: every restart walks

@@ -49,11 +49,15 @@ void MDomainMaker::CleanGraph() {
     auto prune = [&](int v) {
         const int c = VtexCurvArray[v][0];
         const int u = FarEnd(c, v);
-        removeLast(v, c);
+        VtexCurvArray.Truncate(v, 0);  // c was its only entry
         removeLast(u, c);
         ClearId(c);
         return u;
     };
+    // The ids of the curves removed are kept until the ids are indexed
+    // (ClearId): room for those of a small drawing at once.
+    if (!m_idsIndexed && m_clearedIds.capacity() == 0)
+        m_clearedIds.reserve(static_cast<size_t>(std::min(CurvIdArray.GetCount(), 1024)));
     if (m_bPlainScan) {
         for (bool removed = true; removed;) {
             removed = false;
@@ -76,8 +80,10 @@ void MDomainMaker::CleanGraph() {
         }
     }
 
+    if (IsolatedVtexMark.size() < static_cast<size_t>(nv))
+        IsolatedVtexMark.resize(static_cast<size_t>(nv), 0);
     for (int v = 0; v < nv; ++v)
-        if (VtexCurvArray[v].IsEmpty()) IsolatedVtexSet.SetAt(v, 1);
+        if (VtexCurvArray[v].IsEmpty()) IsolatedVtexMark[static_cast<size_t>(v)] = 1;
 }
 
 // A curve with mid points stands in the graph as a chain of pieces through
@@ -95,10 +101,18 @@ void MDomainMaker::MarkCurvedDuplicates(IntSet& dup) const {
     auto isMid = [&](int v) {
         return !isEnd[static_cast<size_t>(v)] && VtexCurvArray[v].GetCount() == 2;
     };
-    // Without mid-point vertices (no curved curves) there is no chain.
-    bool anyMid = false;
-    for (int v = 0; v < nv && !anyMid; ++v) anyMid = isMid(v);
-    if (!anyMid) return;
+    // Two chains with the same end vertices both leave the lower one for a
+    // mid point: where no end vertex has two such curves (no curved curves,
+    // or curved curves that share no end) no chain repeats another.
+    bool twoLeave = false;
+    for (size_t i = 0; i < m_endPointVtex.size() && !twoLeave; ++i) {
+        const int v = m_endPointVtex[i];
+        if (v >= nv) continue;
+        int leaving = 0;
+        for (int c : VtexCurvArray[v]) leaving += isMid(FarEnd(c, v));
+        twoLeave = leaving >= 2;
+    }
+    if (!twoLeave) return;
 
     struct Chain {
         int a, b;            // end vertices, a <= b
