@@ -198,20 +198,16 @@ void MDomainMaker::AddCurvMidPoint(uint32_t id, zel::MArray<DM_VTEX>& points) {
 void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     const uint32_t id = CurvIdArray[k];
 
-    // Room for the new vertices and curves at once, not by a growth per
-    // point (setting a larger size and shrinking back keeps the storage
-    // and grows by the arrays' own rule, so many curves still grow rarely).
+    // The new vertices and curves are filled in place, in room taken at once
+    // (the arrays grow by their own rule, so many curves still grow rarely).
     const int first = VtexCoordArray.GetCount();
-    const int curvs = CurvIdArray.GetCount();
+    const int added = CurvIdArray.GetCount();
     VtexCoordArray.SetSize(first + m);
-    VtexCoordArray.SetSize(first);
-    CurvIdArray.SetSize(curvs + m);
-    CurvIdArray.SetSize(curvs);
-    CurvEndArray.SetSize(curvs + m);
-    CurvEndArray.SetSize(curvs);
+    CurvIdArray.SetSize(added + m);
+    CurvEndArray.SetSize(added + m);
 
     // Mid points become vertices of their own: never merged, never indexed.
-    for (int j = 0; j < m; ++j) VtexCoordArray.Add(points[j]);
+    std::copy_n(points, m, VtexCoordArray.GetData() + first);
 
     // Curve k now ends at the first mid point; new pieces with the same id
     // run from mid point to mid point and from the last one to the old end.
@@ -219,12 +215,10 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     // other (no list of them is needed).
     const int oldEnd = CurvEndArray[k].second;
     CurvEndArray[k].second = first;
-    const int added = CurvIdArray.GetCount();
     auto piece = [&](int j) { return j == 0 ? k : added + j - 1; };
-    for (int j = 1; j <= m; ++j) {
-        CurvIdArray.Add(id);
-        CurvEndArray.Add({first + j - 1, j < m ? first + j : oldEnd});
-    }
+    std::fill_n(CurvIdArray.GetData() + added, m, id);
+    for (int j = 1; j <= m; ++j)
+        CurvEndArray[added + j - 1] = {first + j - 1, j < m ? first + j : oldEnd};
     // Each mid point lists its two pieces, side by side in the store.
     VtexCurvArray.SetSize(first);
     VtexCurvArray.ReserveMore(static_cast<size_t>(m), 2 * static_cast<size_t>(m));

@@ -195,7 +195,7 @@ protected:
         return static_cast<size_t>(v) < IsolatedVtexMark.size() &&
                IsolatedVtexMark[static_cast<size_t>(v)];
     }
-    zel::MArray<DM_SURF> ResultSurfArray;           // the domains found
+    zel::MArray<DM_SURF> ResultSurfArray;  // the domains found
 
     // When set, MakeDomain runs its scan the plain way: every restart walks
     // the start order from its beginning and re-walks every vertex, and the

@@ -16,13 +16,19 @@ void MDomainMaker::CleanGraph() {
     // Duplicates: of the curves joining the same two vertices only the one
     // listed first takes part (a curve from a vertex to itself is listed
     // twice there and so goes as well).
+    // Whether a curve is out already is asked only once it has a match (most
+    // curves have none), before the curves it matches go.
     IntSet dup;
     for (int v = 0; v < nv; ++v) {
         const auto list = std::as_const(VtexCurvArray)[v];
         for (int i = 0; i < list.GetCount(); ++i) {
-            if (dup.Contains(list[i])) continue;
-            for (int j = i + 1; j < list.GetCount(); ++j)
-                if (sameEnds(list[i], list[j])) dup.SetAt(list[j], 1);
+            int out = -1;  // list[i] is out: -1 not asked yet
+            for (int j = i + 1; j < list.GetCount(); ++j) {
+                if (!sameEnds(list[i], list[j])) continue;
+                if (out < 0) out = dup.Contains(list[i]);
+                if (out) break;
+                dup.SetAt(list[j], 1);
+            }
         }
     }
     MarkCurvedDuplicates(dup);
