@@ -494,7 +494,6 @@ private:
         size_t slots = 16;
         while (slots < 2 * all.size()) slots *= 2;
         std::vector<int> groupAt(slots, -1);
-        std::vector<int> groupOfItem(all.size());
         std::vector<Item> items;
         items.reserve(all.size());
         m_group.assign(static_cast<size_t>(m_base.back()), -1);
@@ -507,23 +506,23 @@ private:
                 groupAt[at] = static_cast<int>(items.size());
                 items.push_back(all[i]);
             }
-            groupOfItem[i] = groupAt[at];
             m_group[Flat(all[i])] = groupAt[at];
         }
         m_groupStart.assign(items.size() + 1, 0);
-        if (items.size() == all.size()) {  // no copies: group g is segment g alone
+        const bool copies = items.size() != all.size();
+        if (!copies) {  // group g is segment g alone
             for (size_t g = 0; g < items.size(); ++g) m_groupStart[g + 1] = static_cast<int>(g + 1);
             m_members = std::move(all);
         } else {
-            for (int g : groupOfItem) ++m_groupStart[g + 1];
+            for (const Item& s : all) ++m_groupStart[m_group[Flat(s)] + 1];
             for (size_t g = 0; g < items.size(); ++g) m_groupStart[g + 1] += m_groupStart[g];
             m_members.resize(all.size());
             std::vector<int> fill(m_groupStart.begin(), m_groupStart.end() - 1);
-            for (size_t i = 0; i < all.size(); ++i) m_members[fill[groupOfItem[i]]++] = all[i];
+            for (const Item& s : all) m_members[fill[m_group[Flat(s)]]++] = s;
         }
 
         // The members of a group meet each other at their two ends.
-        for (int g = 0; g + 1 < static_cast<int>(m_groupStart.size()); ++g) {
+        for (int g = 0; copies && g + 1 < static_cast<int>(m_groupStart.size()); ++g) {
             if (m_groupStart[g + 1] - m_groupStart[g] < 2) continue;
             for (int i = m_groupStart[g]; i < m_groupStart[g + 1]; ++i) {
                 const Item& s = m_members[i];
@@ -1090,12 +1089,14 @@ private:
                 }
             }
             auto key = [&](size_t i) -> const DM_VTEX& { return pc.points[reversed ? n - 1 - i : i]; };
+            // A piece alone repeats nothing: its key is not looked up.
+            const bool alone = all.size() == 1;
             uint64_t h = 0x9E3779B97F4A7C15ULL;
-            for (size_t i = 0; i < n; ++i)  // -0 and 0 hash alike, as they compare equal
+            for (size_t i = 0; i < n && !alone; ++i)  // -0 and 0 hash alike, as they compare equal
                 h = HashPointBits(h, key(i).x + 0.0, key(i).y + 0.0);
             size_t at = (h ^ (h >> 29)) & (slots - 1);
             bool seen = false;
-            for (; table[at] >= 0 && !seen; at = (at + 1) & (slots - 1)) {
+            for (; !alone && table[at] >= 0 && !seen; at = (at + 1) & (slots - 1)) {
                 const int o = table[at];
                 const zel::MArray<DM_VTEX>& q = out[o].points;
                 if (static_cast<size_t>(q.GetCount()) != n) continue;
