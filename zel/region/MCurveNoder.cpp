@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -122,17 +123,20 @@ inline bool SurelyApart(const Item& s, const Item& u, double hair) {
 }
 
 // Hash of a segment's ends (lower end first); -0 and 0 hash alike, as they
-// compare equal.
+// compare equal. Each end is mixed on its own and the two joined by one
+// final mix, so that the multiplications do not wait on each other.
 struct EndsHash {
     size_t operator()(const std::array<double, 4>& k) const {
-        uint64_t h = 0x9E3779B97F4A7C15ULL;
-        for (double v : k) {
-            const double w = v + 0.0;
-            uint64_t bits;
-            std::memcpy(&bits, &w, sizeof bits);
-            h = (h ^ bits) * 0xFF51AFD7ED558CCDULL;
-            h ^= h >> 32;
+        uint64_t b[4];
+        for (int i = 0; i < 4; ++i) {
+            const double w = k[static_cast<size_t>(i)] + 0.0;
+            std::memcpy(&b[i], &w, sizeof b[i]);
         }
+        uint64_t h = (b[0] ^ std::rotl(b[1], 21)) * 0xFF51AFD7ED558CCDULL +
+                     (b[2] ^ std::rotl(b[3], 43)) * 0xC4CEB9FE1A85EC53ULL;
+        h ^= h >> 33;
+        h *= 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
         return static_cast<size_t>(h);
     }
 };
