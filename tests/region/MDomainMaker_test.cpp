@@ -292,6 +292,26 @@ TEST(DomainMakerFaces, CleanUpDropsDanglingAndDuplicateCurves) {
     }
 }
 
+TEST(DomainMakerFaces, DanglingCurvedCurveGoesWholeAndLeavesItsVerticesIsolated) {
+    // An open curve with mid points hanging from a corner: every piece goes,
+    // its mid points and free end are left isolated, the corner is not.
+    for (bool plain : {false, true}) {
+        Maker m;
+        m.m_bPlainScan = plain;
+        m.Square(1, 0, 0, 1);
+        m.Curve(5, {{1, 1}, {1.5, 1.2}, {1.8, 1.9}, {2.5, 2}});
+        m.MakeDomain();
+        ASSERT_EQ(m.GetResultSurf().GetCount(), 1);
+        EXPECT_EQ(Cyclic(m.GetResultSurf()[0].CurvArray), (std::vector<int>{1, 2, 3, 4}));
+        for (int c = 4; c < m.CurvIdArray.GetCount(); ++c) EXPECT_EQ(m.CurvIdArray[c], 0u) << c;
+        std::vector<int> isolated;
+        for (int v = 0; v < m.VertexCount(); ++v)
+            if (m.IsolatedVtexMark[static_cast<size_t>(v)]) isolated.push_back(v);
+        // The free end, then the mid points.
+        EXPECT_EQ(isolated, (std::vector<int>{4, 5, 6})) << plain;
+    }
+}
+
 TEST(DomainMakerFaces, DuplicateListedSecondNeverTakesPart) {
     Maker m;
     m.Line(1, 0, 0, 1, 0);
