@@ -107,18 +107,20 @@ void MDomainMaker::MarkCurvedDuplicates(IntSet& dup) const {
     auto isMid = [&](int v) {
         return !isEnd[static_cast<size_t>(v)] && VtexCurvArray[v].GetCount() == 2;
     };
-    // Two chains with the same end vertices both leave the lower one for a
-    // mid point: where no end vertex has two such curves (no curved curves,
-    // or curved curves that share no end) no chain repeats another.
-    bool twoLeave = false;
-    for (size_t i = 0; i < m_endPointVtex.size() && !twoLeave; ++i) {
-        const int v = m_endPointVtex[i];
+    // Every chain leaves end vertices for mid points twice (a closed one
+    // twice at its one end vertex), and two chains with the same end vertices
+    // both leave the lower one: with fewer than four such curves in all (one
+    // curved curve at most), or no end vertex left by two (curved curves that
+    // share no end), no chain repeats another.
+    int leavingAll = 0, leavingMost = 0;
+    for (int v : m_endPointVtex) {
         if (v >= nv) continue;
         int leaving = 0;
         for (int c : VtexCurvArray[v]) leaving += isMid(FarEnd(c, v));
-        twoLeave = leaving >= 2;
+        leavingAll += leaving;
+        leavingMost = std::max(leavingMost, leaving);
     }
-    if (!twoLeave) return;
+    if (leavingAll < 4 || leavingMost < 2) return;
 
     struct Chain {
         int a, b;            // end vertices, a <= b
