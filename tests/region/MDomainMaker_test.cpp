@@ -190,11 +190,11 @@ TEST(DomainMakerInput, CopiesAreIndependent) {
     assigned = m;
     m.Line(20, 0, 0, 7, 7);
     m.GetResultSurf().RemoveAll();
-    m.IsolatedVtexMark.clear();
+    m.IsolatedVtexSet.RemoveAll();
     for (Maker* c : {&copy, &assigned}) {
         EXPECT_EQ(c->CurvIdArray.GetCount(), 5);
         EXPECT_EQ(c->GetResultSurf().GetCount(), 1);
-        EXPECT_EQ(std::count(c->IsolatedVtexMark.begin(), c->IsolatedVtexMark.end(), 1), 2);
+        EXPECT_EQ(c->IsolatedVtexSet.GetCount(), 2);
     }
 }
 
@@ -306,7 +306,7 @@ TEST(DomainMakerFaces, DanglingCurvedCurveGoesWholeAndLeavesItsVerticesIsolated)
         for (int c = 4; c < m.CurvIdArray.GetCount(); ++c) EXPECT_EQ(m.CurvIdArray[c], 0u) << c;
         std::vector<int> isolated;
         for (int v = 0; v < m.VertexCount(); ++v)
-            if (m.IsolatedVtexMark[static_cast<size_t>(v)]) isolated.push_back(v);
+            if (m.IsolatedVtexSet.Contains(v)) isolated.push_back(v);
         // The free end, then the mid points.
         EXPECT_EQ(isolated, (std::vector<int>{4, 5, 6})) << plain;
     }

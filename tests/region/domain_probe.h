@@ -24,7 +24,7 @@ class DomainProbe : public zel::lib::MDomainMaker {
 public:
     using zel::lib::MDomainMaker::CurvEndArray;
     using zel::lib::MDomainMaker::CurvIdArray;
-    using zel::lib::MDomainMaker::IsolatedVtexMark;
+    using zel::lib::MDomainMaker::IsolatedVtexSet;
     using zel::lib::MDomainMaker::m_bPlainScan;
     using zel::lib::MDomainMaker::m_renumberFrom;
     using zel::lib::MDomainMaker::Util_CalcAngle;

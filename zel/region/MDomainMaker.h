@@ -188,13 +188,60 @@ protected:
     zel::MArray<uint32_t> CurvIdArray;              // host id per internal curve
     zel::MArray<std::pair<int, int>> CurvEndArray;  // (start vertex, end vertex) per curve
     VtexCurvStore VtexCurvArray;                    // curves meeting at each vertex
-    // Per vertex, 1 once a clean-up left it without curves (vertices past its
-    // end never were); such a vertex stays out of the scan from then on.
-    std::vector<char> IsolatedVtexMark;
-    bool IsIsolated(int v) const {
-        return static_cast<size_t>(v) < IsolatedVtexMark.size() &&
-               IsolatedVtexMark[static_cast<size_t>(v)];
-    }
+    // A set of vertex numbers with the calls of the integer hash map it
+    // stands in for (Contains, Lookup, SetAt, RemoveKey, RemoveAll, GetCount,
+    // IsEmpty, ForEach), held as one mark per vertex: the clean-up marks
+    // every vertex of a dangling curve, and a hash insert per vertex cost
+    // more than the rest of a small drawing's clean-up. The stored value is
+    // always 1; ForEach walks the vertices in ascending order.
+    class VtexSet {
+    public:
+        bool Contains(int v) const {
+            return v >= 0 && static_cast<size_t>(v) < m_marks.size() &&
+                   m_marks[static_cast<size_t>(v)];
+        }
+        bool Lookup(int v, int& value) const {
+            if (!Contains(v)) return false;
+            value = 1;
+            return true;
+        }
+        // Adds v (a vertex number, not negative); the value is not kept.
+        void SetAt(int v, int /*value*/ = 1) {
+            if (v < 0) return;
+            const size_t at = static_cast<size_t>(v);
+            if (at >= m_marks.size()) m_marks.resize(at + 1, 0);
+            m_count += m_marks[at] ? 0 : 1;
+            m_marks[at] = 1;
+        }
+        bool RemoveKey(int v) {
+            if (!Contains(v)) return false;
+            m_marks[static_cast<size_t>(v)] = 0;
+            --m_count;
+            return true;
+        }
+        void RemoveAll() {
+            m_marks.clear();
+            m_count = 0;
+        }
+        int GetCount() const { return m_count; }
+        bool IsEmpty() const { return m_count == 0; }
+        template <class F>
+        void ForEach(F&& f) const {
+            for (size_t v = 0; v < m_marks.size(); ++v)
+                if (m_marks[v]) f(static_cast<int>(v), 1);
+        }
+        // Room for the marks of vertices [0, n).
+        void Reserve(size_t n) {
+            if (m_marks.size() < n) m_marks.resize(n, 0);
+        }
+
+    private:
+        std::vector<char> m_marks;
+        int m_count = 0;
+    };
+    // The vertices a clean-up left without curves; such a vertex stays out of
+    // the scan from then on.
+    VtexSet IsolatedVtexSet;
     zel::MArray<DM_SURF> ResultSurfArray;  // the domains found
 
     // When set, MakeDomain runs its scan the plain way: every restart walks

@@ -86,10 +86,9 @@ void MDomainMaker::CleanGraph() {
         }
     }
 
-    if (IsolatedVtexMark.size() < static_cast<size_t>(nv))
-        IsolatedVtexMark.resize(static_cast<size_t>(nv), 0);
+    IsolatedVtexSet.Reserve(static_cast<size_t>(nv));
     for (int v = 0; v < nv; ++v)
-        if (VtexCurvArray[v].IsEmpty()) IsolatedVtexMark[static_cast<size_t>(v)] = 1;
+        if (VtexCurvArray[v].IsEmpty()) IsolatedVtexSet.SetAt(v, 1);
 }
 
 // A curve with mid points stands in the graph as a chain of pieces through

@@ -38,7 +38,7 @@ void MDomainMaker::MakeDomain() {
     {
         std::vector<double> xs;
         for (int v = 0; v < VtexCurvArray.GetCount(); ++v)
-            if (!IsIsolated(v)) {
+            if (!IsolatedVtexSet.Contains(v)) {
                 order.push_back(v);
                 xs.push_back(VtexCoordArray[v].x);
             }
@@ -407,7 +407,7 @@ void MDomainMaker::Scan::Propagate() {
         for (bool changed = true; changed;) {
             changed = false;
             for (int v = 0; v < m.VtexCurvArray.GetCount(); ++v) {
-                if (m.IsIsolated(v)) continue;
+                if (m.IsolatedVtexSet.Contains(v)) continue;
                 int count = 0, last = -1;
                 for (int c : m.VtexCurvArray[v])
                     if (!IsUsed(c)) {
