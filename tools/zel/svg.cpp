@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 #include "zel/math/MGeomFunc.h"
 #include "zel/math/geometry.h"
@@ -68,24 +69,40 @@ double TextWidth(const std::string& text, double font) {
 // spots lose to any spot covered less, and when every spot within reach is
 // that crowded the label stays at its anchor. This keeps placing linear in
 // the number of labels however crowded the picture is.
+//
+// A crowded spot is mostly recognised without weighing a box: a raster of
+// small square pixels counts, for each pixel, the placed boxes that cover it
+// whole. The pixels lying whole inside a spot, times their counts, add up
+// to no more than the area the spot is covered by, so a spot whose pixels
+// reach kCrowded with room to spare is crowded however its overlaps would
+// sum. In a picture where labels pile up, that settles nearly every spot
+// with a few counter reads; any other spot is weighed as above.
 class LabelPlacer {
 public:
     LabelPlacer(double width, double height)
         : m_w(width), m_h(height), m_cols(Cells(width)), m_rows(Cells(height)),
-          m_cells(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows)) {}
+          m_cells(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows)),
+          m_pixelCols(Pixels(width)), m_pixelRows(Pixels(height)),
+          m_depth(static_cast<size_t>(m_pixelCols) * static_cast<size_t>(m_pixelRows)) {
+        for (int k = 0; k < kSteps; ++k) {
+            const double a = 2 * M_PI * k / kSteps;
+            m_cos[k] = std::cos(a);
+            m_sin[k] = std::sin(a);
+        }
+    }
 
     // The centre chosen for a box of w by h wanted at (x, y).
     SvgPoint Place(double x, double y, double w, double h) {
         SvgPoint best{x, y}, anchor{x, y};
         double bestCost = std::numeric_limits<double>::max();
         for (double r : {0.0, 6.0, 12.0, 18.0, 26.0, 36.0, 48.0, 64.0, 84.0, 110.0, 140.0}) {
-            const int steps = r == 0 ? 1 : 16;
+            const int steps = r == 0 ? 1 : kSteps;
             for (int k = 0; k < steps; ++k) {
-                const double a = 2 * M_PI * k / steps;
-                const double cx = std::clamp(x + r * std::cos(a), w / 2 + 2, m_w - w / 2 - 2);
-                const double cy = std::clamp(y - r * std::sin(a), h / 2 + 2, m_h - h / 2 - 2);
+                const double cx = std::clamp(x + r * m_cos[k], w / 2 + 2, m_w - w / 2 - 2);
+                const double cy = std::clamp(y - r * m_sin[k], h / 2 + 2, m_h - h / 2 - 2);
                 if (r == 0) anchor = {cx, cy};
                 const Box b{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+                if (SurelyCrowded(b)) continue;
                 const double covered = Covered(b);
                 if (covered >= kCrowded) continue;
                 // Among free spots the nearest wins; a spot with overlap costs
@@ -104,14 +121,24 @@ public:
         m_taken.push_back(placed);
         m_seen.push_back(0);
         ForCells(placed, [&](std::vector<uint32_t>& cell) { cell.push_back(id); });
+        ForPixels(placed, [](uint16_t& depth) { depth += depth < UINT16_MAX; });
         return best;
     }
 
 private:
+    static constexpr int kSteps = 16;    // spots on a ring
     static constexpr double kCell = 32;  // about a short label's width
     // Covered area (in picture units squared) from which a spot counts as
     // crowded: far beyond the touching edges that free spots tolerate.
     static constexpr double kCrowded = 64;
+    // Raster pixel side: small beside the narrowest label (a digit, 11
+    // units wide), so that every label box holds several whole pixels.
+    static constexpr double kPixel = 4;
+    // Pixel counts (of kPixel squared each) that prove a spot crowded: 80
+    // units², far enough above kCrowded that the rounding of a sum of
+    // overlaps cannot bring it below.
+    static constexpr unsigned kCrowdedPixels = 5;
+    static_assert(kCrowdedPixels * kPixel * kPixel >= kCrowded + 16);
 
     static int Cells(double extent) {
         const double n = std::ceil(extent / kCell);
@@ -128,6 +155,38 @@ private:
         for (int j = Cell(b.y0, m_rows); j <= j1; ++j)
             for (int i = Cell(b.x0, m_cols); i <= i1; ++i)
                 f(m_cells[static_cast<size_t>(j) * static_cast<size_t>(m_cols) + static_cast<size_t>(i)]);
+    }
+
+    static int Pixels(double extent) {
+        const double n = std::ceil(extent / kPixel);
+        return n >= 1 && n <= 8192 ? static_cast<int>(n) : 0;  // no raster for absurd sizes
+    }
+    // Calls f on the counter of every pixel lying whole inside b (pixel
+    // (i, j) spans [i, i + 1] x [j, j + 1] times kPixel); stops when f
+    // returns true. kPixel is a power of two, so the bounds are exact.
+    template <class F>
+    bool ForPixels(const Box& b, F&& f) {
+        const double i0 = std::max(std::ceil(b.x0 / kPixel), 0.0);
+        const double j0 = std::max(std::ceil(b.y0 / kPixel), 0.0);
+        const double i1 = std::min(std::floor(b.x1 / kPixel), static_cast<double>(m_pixelCols));
+        const double j1 = std::min(std::floor(b.y1 / kPixel), static_cast<double>(m_pixelRows));
+        for (int j = static_cast<int>(j0); j < j1; ++j) {
+            uint16_t* row = &m_depth[static_cast<size_t>(j) * static_cast<size_t>(m_pixelCols)];
+            for (int i = static_cast<int>(i0); i < i1; ++i) {
+                if constexpr (std::is_same_v<decltype(f(row[i])), bool>) {
+                    if (f(row[i])) return true;
+                } else {
+                    f(row[i]);
+                }
+            }
+        }
+        return false;
+    }
+    // True when the whole pixels inside b prove it covered by kCrowded or
+    // more; false says nothing.
+    bool SurelyCrowded(const Box& b) {
+        unsigned depth = 0;
+        return ForPixels(b, [&](const uint16_t& d) { return (depth += d) >= kCrowdedPixels; });
     }
 
     // The area of b covered by placed boxes, overlaps added in placing
@@ -171,6 +230,9 @@ private:
     std::vector<uint64_t> m_seen;                // per box: the last query that met it
     uint64_t m_query = 0;
     std::vector<Hit> m_hits;
+    int m_pixelCols, m_pixelRows;
+    std::vector<uint16_t> m_depth;  // per pixel: placed boxes covering it whole (saturating)
+    double m_cos[kSteps], m_sin[kSteps];
 };
 
 }  // namespace
@@ -184,37 +246,122 @@ double ScaleBarLength(double span) {
     return power;
 }
 
+namespace {
+
+// A ring of a polygon for InteriorPoint: its points as the library's tests
+// take them and the bounds of the ring and of each edge, so that a grid
+// point is tested exactly against the edges that can matter only. Each
+// skip is exact: an edge is passed over only when its bounds lie farther
+// from the point than any rounding of the library's answer could bring it.
+struct ClearanceRing {
+    zel::MArray<T_POINT2D> points;
+    T_REGION2D box{};
+    std::vector<Box> edges;  // edge k runs from point k to point k + 1 (mod n)
+    double longest = 0;      // the longest edge's width plus height
+};
+
+// A lower bound of the distance from p to anything inside b.
+double BoundsDistance(const T_POINT2D& p, const Box& b) {
+    const double dx = std::max({b.x0 - p.x, p.x - b.x1, 0.0});
+    const double dy = std::max({b.y0 - p.y, p.y - b.y1, 0.0});
+    return std::max(dx, dy);
+}
+
+class ClearanceGrid {
+public:
+    ClearanceGrid(const std::vector<SvgPoint>& outer,
+                  const std::vector<std::vector<SvgPoint>>& holes) {
+        double far = 0;
+        auto add = [&](const std::vector<SvgPoint>& ring) {
+            ClearanceRing r;
+            for (const SvgPoint& q : ring) {
+                r.points.Add(T_POINT2D{q.x, q.y});
+                far = std::max({far, std::fabs(q.x), std::fabs(q.y)});
+            }
+            lib::MGeomFunc::GetMBR(r.points, r.box);
+            const int n = r.points.GetCount();
+            for (int k = 0; k < n; ++k) {
+                const T_POINT2D& a = r.points[k];
+                const T_POINT2D& b = r.points[(k + 1) % n];
+                const Box e{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                            std::max(a.y, b.y)};
+                r.edges.push_back(e);
+                r.longest = std::max(r.longest, (e.x1 - e.x0) + (e.y1 - e.y0));
+            }
+            m_rings.push_back(std::move(r));
+        };
+        add(outer);
+        for (const auto& h : holes) add(h);
+        // Far beyond the rounding of distances between points this far out.
+        m_slack = 1e-6 + 1e-9 * far;
+    }
+
+    // MGeomFunc::IsPointInPolygon(p, ring): inside, and not within 1e-10 of
+    // an edge.
+    bool Inside(const T_POINT2D& p, size_t ring) const {
+        const ClearanceRing& r = m_rings[ring];
+        const int n = r.points.GetCount();
+        if (n < 3 || !lib::MGeomFunc::IsPointInRegion2(p, r.box, 0)) return false;
+        for (int k = 0; k < n; ++k)
+            if (BoundsDistance(p, r.edges[static_cast<size_t>(k)]) <= 1e-10 + m_slack &&
+                lib::MGeomFunc::IsPointOnEdge2(p, r.points[k], r.points[(k + 1) % n]))
+                return false;
+        int crossings = 0;
+        for (int k = 0; k < n; ++k) {
+            const T_POINT2D& a = r.points[k];
+            const T_POINT2D& b = r.points[(k + 1) % n];
+            if ((a.y > p.y) != (b.y > p.y)) crossings += lib::MGeomFunc::EdgeCrossesRayLeft(p, a, b);
+        }
+        return crossings % 2 != 0;
+    }
+    bool InsideHole(const T_POINT2D& p) const {
+        for (size_t h = 1; h < m_rings.size(); ++h)
+            if (Inside(p, h)) return true;
+        return false;
+    }
+
+    // The least distance_segment_point_2d from p to an edge of any ring; as
+    // soon as that is sure to be no more than beat, some value no more than
+    // beat.
+    double Clearance(const T_POINT2D& p, double beat) const {
+        const double at[2] = {p.x, p.y};
+        double d = std::numeric_limits<double>::max();
+        for (const ClearanceRing& r : m_rings) {
+            // distance_segment_point_2d counts a point as on an edge (0) up
+            // to about 4e-5 of the edge's length away from it.
+            const Box ringBox{r.box.minx, r.box.miny, r.box.maxx, r.box.maxy};
+            if (BoundsDistance(p, ringBox) > std::max(d, 1e-4 * r.longest) + m_slack) continue;
+            const int n = r.points.GetCount();
+            for (int k = 0; k < n; ++k) {
+                const Box& e = r.edges[static_cast<size_t>(k)];
+                const double reach = 1e-4 * ((e.x1 - e.x0) + (e.y1 - e.y0));
+                if (BoundsDistance(p, e) > std::max(d, reach) + m_slack) continue;
+                const T_POINT2D& a = r.points[k];
+                const T_POINT2D& b = r.points[(k + 1) % n];
+                const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+                d = std::min(d, lib::distance_segment_point_2d(pa, pb, at));
+                if (d <= beat) return d;
+            }
+        }
+        return d;
+    }
+
+private:
+    std::vector<ClearanceRing> m_rings;  // the outer ring, then the holes
+    double m_slack = 0;
+};
+
+}  // namespace
+
 SvgPoint InteriorPoint(const std::vector<SvgPoint>& outer,
                        const std::vector<std::vector<SvgPoint>>& holes) {
     if (outer.empty()) return {0, 0};
-    auto polygon = [](const std::vector<SvgPoint>& ring) {
-        zel::MArray<T_POINT2D> p;
-        for (const SvgPoint& q : ring) p.Add(T_POINT2D{q.x, q.y});
-        return p;
-    };
-    const zel::MArray<T_POINT2D> out = polygon(outer);
-    std::vector<zel::MArray<T_POINT2D>> in;
-    for (const auto& h : holes) in.push_back(polygon(h));
     double minx = outer[0].x, maxx = minx, miny = outer[0].y, maxy = miny;
     for (const SvgPoint& p : outer) {
         minx = std::min(minx, p.x), maxx = std::max(maxx, p.x);
         miny = std::min(miny, p.y), maxy = std::max(maxy, p.y);
     }
-    auto clearance = [&](const T_POINT2D& p) {
-        const double at[2] = {p.x, p.y};
-        double d = std::numeric_limits<double>::max();
-        auto ring = [&](const zel::MArray<T_POINT2D>& r) {
-            for (int k = 0; k < r.GetCount(); ++k) {
-                const T_POINT2D& a = r[k];
-                const T_POINT2D& b = r[(k + 1) % r.GetCount()];
-                const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
-                d = std::min(d, lib::distance_segment_point_2d(pa, pb, at));
-            }
-        };
-        ring(out);
-        for (const auto& h : in) ring(h);
-        return d;
-    };
+    const ClearanceGrid grid(outer, holes);
     SvgPoint best{(minx + maxx) / 2, (miny + maxy) / 2};
     double bestClearance = -1;
     constexpr int kGrid = 17;
@@ -222,11 +369,8 @@ SvgPoint InteriorPoint(const std::vector<SvgPoint>& outer,
         for (int j = 0; j < kGrid; ++j) {
             const T_POINT2D p{minx + (maxx - minx) * (i + 0.5) / kGrid,
                               miny + (maxy - miny) * (j + 0.5) / kGrid};
-            if (!lib::MGeomFunc::IsPointInPolygon(p, out)) continue;
-            bool inHole = false;
-            for (const auto& h : in) inHole = inHole || lib::MGeomFunc::IsPointInPolygon(p, h);
-            if (inHole) continue;
-            const double c = clearance(p);
+            if (!grid.Inside(p, 0) || grid.InsideHole(p)) continue;
+            const double c = grid.Clearance(p, bestClearance);
             if (c > bestClearance) {
                 bestClearance = c;
                 best = {p.x, p.y};
