@@ -1,10 +1,12 @@
 #include "svg.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 
 #include "zel/math/MGeomFunc.h"
@@ -54,6 +56,59 @@ double TextWidth(const std::string& text, double font) {
     for (unsigned char c : text) chars += (c & 0xC0) != 0x80;  // UTF-8 lead bytes
     return 0.62 * font * static_cast<double>(chars);
 }
+
+// Buffered SVG text: numbers are formatted as printf's %.Nf and %g would
+// format them (std::to_chars with a precision promises exactly that), without
+// printf's cost per call, which dominates the writing of large pictures.
+class SvgText {
+public:
+    explicit SvgText(FILE* f) : m_f(f) { m_buf.reserve(kFlushAt + 1024); }
+    ~SvgText() { Flush(); }
+    SvgText(const SvgText&) = delete;
+    SvgText& operator=(const SvgText&) = delete;
+
+    SvgText& operator<<(std::string_view s) {
+        m_buf.append(s);
+        if (m_buf.size() >= kFlushAt) Flush();
+        return *this;
+    }
+    // printf("%.*f", digits, v)
+    SvgText& Fixed(double v, int digits) { return Number(v, std::chars_format::fixed, digits); }
+    // printf("%g", v)
+    SvgText& General(double v) { return Number(v, std::chars_format::general, 6); }
+    // An attribute: a space, name="v" with v as %.*f.
+    SvgText& Attr(std::string_view name, double v, int digits = 3) {
+        *this << " " << name << "=\"";
+        return Fixed(v, digits) << "\"";
+    }
+    // The x y pair of a point, each as %.3f, with sep between and after.
+    SvgText& Pair(double x, double y, char sep, char after) {
+        Fixed(x, 3);
+        m_buf += sep;
+        Fixed(y, 3);
+        m_buf += after;
+        return *this;
+    }
+    // Everything so far to the file; false once a write has failed.
+    bool Flush() {
+        if (!m_buf.empty() && std::fwrite(m_buf.data(), 1, m_buf.size(), m_f) != m_buf.size())
+            m_failed = true;
+        m_buf.clear();
+        return !m_failed;
+    }
+
+private:
+    static constexpr size_t kFlushAt = 1 << 20;
+    SvgText& Number(double v, std::chars_format format, int precision) {
+        char text[400];  // the longest fixed form of a double, with room to spare
+        const auto r = std::to_chars(text, text + sizeof text, v, format, precision);
+        if (r.ec == std::errc()) return *this << std::string_view(text, static_cast<size_t>(r.ptr - text));
+        return *this << "0";  // unreachable: text holds any double
+    }
+    FILE* m_f;
+    std::string m_buf;
+    bool m_failed = false;
+};
 
 // Places labels one by one: at the anchor when the spot is free, else at
 // the first free spot on rings of growing radius around it; when none is
@@ -412,52 +467,52 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
 
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-                 "viewBox=\"0 0 %.3f %.3f\">\n"
-                 "<defs><pattern id=\"hatch\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" "
-                 "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" "
-                 "stroke=\"#555\" stroke-width=\"1.2\"/></pattern></defs>\n"
-                 "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
-                 width, height, width, height);
+    SvgText out(f);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+    out.Fixed(width, 0) << "\" height=\"";
+    out.Fixed(height, 0) << "\" viewBox=\"0 0 ";
+    out.Pair(width, height, ' ', '"')
+        << ">\n"
+           "<defs><pattern id=\"hatch\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" "
+           "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" "
+           "stroke=\"#555\" stroke-width=\"1.2\"/></pattern></defs>\n"
+           "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    auto ring = [&](const std::vector<SvgPoint>& r) {
+        for (size_t k = 0; k < r.size(); ++k) (out << (k ? "L" : "M")).Pair(X(r[k].x), Y(r[k].y), ' ', ' ');
+        if (!r.empty()) out << "Z ";
+    };
     for (const auto& s : shapes) {
         const std::string fill = s.closed ? s.fill : "none";
         // Filled shapes are paths so holes can be cut out of them.
         const bool path = fill != "none" || s.hatched;
-        auto ring = [&](const std::vector<SvgPoint>& r) {
-            for (size_t k = 0; k < r.size(); ++k)
-                std::fprintf(f, "%s%.3f %.3f ", k ? "L" : "M", X(r[k].x), Y(r[k].y));
-            if (!r.empty()) std::fprintf(f, "Z ");
-        };
-        std::fprintf(f, "<%s fill=\"%s\"", path ? "path" : s.closed ? "polygon" : "polyline",
-                     fill.c_str());
-        if (s.fillOpacity < 1) std::fprintf(f, " fill-opacity=\"%g\"", s.fillOpacity);
-        std::fprintf(f, " stroke=\"%s\" stroke-width=\"%g\" stroke-linejoin=\"round\"",
-                     s.stroke.c_str(), s.strokeWidth);
-        if (s.dashed) std::fprintf(f, " stroke-dasharray=\"5 4\"");
+        out << "<" << (path ? "path" : s.closed ? "polygon" : "polyline") << " fill=\"" << fill << "\"";
+        if (s.fillOpacity < 1) (out << " fill-opacity=\"").General(s.fillOpacity) << "\"";
+        out << " stroke=\"" << s.stroke << "\" stroke-width=\"";
+        out.General(s.strokeWidth) << "\" stroke-linejoin=\"round\"";
+        if (s.dashed) out << " stroke-dasharray=\"5 4\"";
         if (!path) {
-            std::fprintf(f, " points=\"");
-            for (const auto& p : s.points) std::fprintf(f, "%.3f,%.3f ", X(p.x), Y(p.y));
+            out << " points=\"";
+            for (const auto& p : s.points) out.Pair(X(p.x), Y(p.y), ',', ' ');
         } else {
             // Outer ring and holes in one path; the even-odd rule cuts the
             // holes out whichever way each ring turns.
-            std::fprintf(f, " fill-rule=\"evenodd\" d=\"");
+            out << " fill-rule=\"evenodd\" d=\"";
             ring(s.points);
             for (const auto& hole : s.holes) ring(hole);
         }
-        std::fprintf(f, "\"/>\n");
+        out << "\"/>\n";
         if (s.hatched && s.closed) {
-            std::fprintf(f, "<path fill=\"url(#hatch)\" fill-rule=\"evenodd\" stroke=\"none\" d=\"");
+            out << "<path fill=\"url(#hatch)\" fill-rule=\"evenodd\" stroke=\"none\" d=\"";
             ring(s.points);
             for (const auto& hole : s.holes) ring(hole);
-            std::fprintf(f, "\"/>\n");
+            out << "\"/>\n";
         }
         if (s.markVertices) {
-            std::fprintf(f, "<g fill=\"#c0392b\">\n");
+            out << "<g fill=\"#c0392b\">\n";
             for (const auto& p : s.points)
-                std::fprintf(f, "<circle cx=\"%.3f\" cy=\"%.3f\" r=\"4\"/>\n", X(p.x), Y(p.y));
-            std::fprintf(f, "</g>\n");
+                (out << "<circle").Attr("cx", X(p.x)).Attr("cy", Y(p.y)) << " r=\"4\"/>\n";
+            out << "</g>\n";
         }
     }
 
@@ -473,12 +528,11 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
         if (l->badge) {
             const double r = std::max(11.0, TextWidth(l->text, kBadgeFont) / 2 + 5);
             const SvgPoint c = placer.Place(ax, ay, 2 * r, 2 * r);
-            std::fprintf(f,
-                         "<circle cx=\"%.3f\" cy=\"%.3f\" r=\"%.1f\" fill=\"white\" stroke=\"#1b2a3a\" "
-                         "stroke-width=\"1.5\"/>\n"
-                         "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\" "
-                         "font-weight=\"bold\" text-anchor=\"middle\">%s</text>\n",
-                         c.x, c.y, r, c.x, c.y + kBaseline * kBadgeFont, kBadgeFont, Escaped(l->text).c_str());
+            (out << "<circle").Attr("cx", c.x).Attr("cy", c.y).Attr("r", r, 1)
+                << " fill=\"white\" stroke=\"#1b2a3a\" stroke-width=\"1.5\"/>\n<text";
+            out.Attr("x", c.x).Attr("y", c.y + kBaseline * kBadgeFont);
+            (out << " font-family=\"sans-serif\" font-size=\"").General(kBadgeFont)
+                << "\" font-weight=\"bold\" text-anchor=\"middle\">" << Escaped(l->text) << "</text>\n";
             continue;
         }
         const double tw = TextWidth(l->text, kFont) + 4, th = kFont * 1.3;
@@ -488,16 +542,14 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
             // label's nearer edge.
             const double ex = std::clamp(ax, c.x - tw / 2, c.x + tw / 2);
             const double ey = std::clamp(ay, c.y - th / 2, c.y + th / 2);
-            std::fprintf(f,
-                         "<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\" stroke=\"#777\" "
-                         "stroke-width=\"0.8\"/><circle cx=\"%.3f\" cy=\"%.3f\" r=\"1.6\" fill=\"#777\"/>\n",
-                         ax, ay, ex, ey, ax, ay);
+            (out << "<line").Attr("x1", ax).Attr("y1", ay).Attr("x2", ex).Attr("y2", ey)
+                << " stroke=\"#777\" stroke-width=\"0.8\"/><circle";
+            out.Attr("cx", ax).Attr("cy", ay) << " r=\"1.6\" fill=\"#777\"/>\n";
         }
-        std::fprintf(f,
-                     "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\" "
-                     "text-anchor=\"middle\" stroke=\"white\" "
-                     "stroke-width=\"3\" paint-order=\"stroke\">%s</text>\n",
-                     c.x, c.y + kBaseline * kFont, kFont, Escaped(l->text).c_str());
+        (out << "<text").Attr("x", c.x).Attr("y", c.y + kBaseline * kFont);
+        (out << " font-family=\"sans-serif\" font-size=\"").General(kFont)
+            << "\" text-anchor=\"middle\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">"
+            << Escaped(l->text) << "</text>\n";
     }
 
     double y = drawingHeight + 4;
@@ -506,23 +558,26 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
         const std::string unit = frame.unit.empty() ? "units" : frame.unit;
         char text[64];
         std::snprintf(text, sizeof text, "%g %s", length, unit.c_str());
-        std::fprintf(f,
-                     "<g stroke=\"#1b2a3a\" stroke-width=\"1.5\"><line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" "
-                     "y2=\"%.3f\"/><line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\"/>"
-                     "<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\"/></g>\n"
-                     "<rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"5\" fill=\"#1b2a3a\"/>\n"
-                     "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\">%s</text>\n",
-                     x0, y + 10, x0 + bar, y + 10, x0, y + 4, x0, y + 16, x0 + bar, y + 4, x0 + bar, y + 16,
-                     x0, y + 7.5, bar / 2, x0 + bar + 8, y + 14, kFont, Escaped(text).c_str());
+        char bars[1024];
+        std::snprintf(bars, sizeof bars,
+                      "<g stroke=\"#1b2a3a\" stroke-width=\"1.5\"><line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" "
+                      "y2=\"%.3f\"/><line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\"/>"
+                      "<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\"/></g>\n"
+                      "<rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"5\" fill=\"#1b2a3a\"/>\n"
+                      "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\">",
+                      x0, y + 10, x0 + bar, y + 10, x0, y + 4, x0, y + 16, x0 + bar, y + 4, x0 + bar, y + 16,
+                      x0, y + 7.5, bar / 2, x0 + bar + 8, y + 14, kFont);
+        out << bars << Escaped(text) << "</text>\n";
         y += 36;
     }
     for (const std::string& line : frame.legend) {
-        std::fprintf(f, "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\">%s</text>\n",
-                     padX, y + 12, kFont, Escaped(line).c_str());
+        (out << "<text").Attr("x", padX).Attr("y", y + 12);
+        (out << " font-family=\"sans-serif\" font-size=\"").General(kFont) << "\">" << Escaped(line)
+            << "</text>\n";
         y += 18;
     }
-    std::fprintf(f, "</svg>\n");
-    const bool ok = !std::ferror(f);
+    out << "</svg>\n";
+    const bool ok = out.Flush() && !std::ferror(f);
     return std::fclose(f) == 0 && ok;
 }
 
