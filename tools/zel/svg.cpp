@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <limits>
 #include <string_view>
-#include <type_traits>
 
 #include "zel/math/MGeomFunc.h"
 #include "zel/math/geometry.h"
@@ -126,19 +125,19 @@ private:
 // the number of labels however crowded the picture is.
 //
 // A crowded spot is mostly recognised without weighing a box: a raster of
-// small square pixels counts, for each pixel, the placed boxes that cover it
-// whole. The pixels lying whole inside a spot, times their counts, add up
-// to no more than the area the spot is covered by, so a spot whose pixels
-// reach kCrowded with room to spare is crowded however its overlaps would
-// sum. In a picture where labels pile up, that settles nearly every spot
-// with a few counter reads; any other spot is weighed as above.
+// small square pixels holds, for each pixel, the area of it that placed
+// boxes cover (overlaps added up, rounded down). The pixels lying whole
+// inside a spot hold no more than the area the spot is covered by, so a
+// spot whose pixels reach kCrowded with room to spare is crowded however
+// its overlaps would sum. In a picture where labels pile up, that settles
+// nearly every spot with a read or two; any other spot is weighed as above.
 class LabelPlacer {
 public:
     LabelPlacer(double width, double height)
         : m_w(width), m_h(height), m_cols(Cells(width)), m_rows(Cells(height)),
           m_cells(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows)),
           m_pixelCols(Pixels(width)), m_pixelRows(Pixels(height)),
-          m_depth(static_cast<size_t>(m_pixelCols) * static_cast<size_t>(m_pixelRows)) {
+          m_cover(static_cast<size_t>(m_pixelCols) * static_cast<size_t>(m_pixelRows)) {
         for (int k = 0; k < kSteps; ++k) {
             const double a = 2 * M_PI * k / kSteps;
             m_cos[k] = std::cos(a);
@@ -176,7 +175,7 @@ public:
         m_taken.push_back(placed);
         m_seen.push_back(0);
         ForCells(placed, [&](std::vector<uint32_t>& cell) { cell.push_back(id); });
-        ForPixels(placed, [](uint16_t& depth) { depth += depth < UINT16_MAX; });
+        Cover(placed);
         return best;
     }
 
@@ -189,11 +188,11 @@ private:
     // Raster pixel side: small beside the narrowest label (a digit, 11
     // units wide), so that every label box holds several whole pixels.
     static constexpr double kPixel = 4;
-    // Pixel counts (of kPixel squared each) that prove a spot crowded: 80
-    // units², far enough above kCrowded that the rounding of a sum of
-    // overlaps cannot bring it below.
-    static constexpr unsigned kCrowdedPixels = 5;
-    static_assert(kCrowdedPixels * kPixel * kPixel >= kCrowded + 16);
+    // Raster areas are counted in 1/kAreaUnits units²; kProof of them (80
+    // units²) prove a spot crowded: far enough above kCrowded that the
+    // rounding of a sum of overlaps cannot bring it below.
+    static constexpr double kAreaUnits = 256;
+    static constexpr uint64_t kProof = static_cast<uint64_t>((kCrowded + 16) * kAreaUnits);
 
     static int Cells(double extent) {
         const double n = std::ceil(extent / kCell);
@@ -212,36 +211,53 @@ private:
                 f(m_cells[static_cast<size_t>(j) * static_cast<size_t>(m_cols) + static_cast<size_t>(i)]);
     }
 
+    // floor and ceil of v clamped to [0, 8192], without a library call each
+    // (this runs for every spot weighed).
+    static int Floor(double v) {
+        return v > 0 ? static_cast<int>(std::min(v, 8192.0)) : 0;
+    }
+    static int Ceil(double v) {
+        const int f = Floor(v);
+        return f + (f < 8192 && static_cast<double>(f) < v);
+    }
     static int Pixels(double extent) {
         const double n = std::ceil(extent / kPixel);
         return n >= 1 && n <= 8192 ? static_cast<int>(n) : 0;  // no raster for absurd sizes
     }
-    // Calls f on the counter of every pixel lying whole inside b (pixel
-    // (i, j) spans [i, i + 1] x [j, j + 1] times kPixel); stops when f
-    // returns true. kPixel is a power of two, so the bounds are exact.
-    template <class F>
-    bool ForPixels(const Box& b, F&& f) {
-        const double i0 = std::max(std::ceil(b.x0 / kPixel), 0.0);
-        const double j0 = std::max(std::ceil(b.y0 / kPixel), 0.0);
-        const double i1 = std::min(std::floor(b.x1 / kPixel), static_cast<double>(m_pixelCols));
-        const double j1 = std::min(std::floor(b.y1 / kPixel), static_cast<double>(m_pixelRows));
-        for (int j = static_cast<int>(j0); j < j1; ++j) {
-            uint16_t* row = &m_depth[static_cast<size_t>(j) * static_cast<size_t>(m_pixelCols)];
-            for (int i = static_cast<int>(i0); i < i1; ++i) {
-                if constexpr (std::is_same_v<decltype(f(row[i])), bool>) {
-                    if (f(row[i])) return true;
-                } else {
-                    f(row[i]);
-                }
+    // Adds the placed box b to the pixels it reaches into (pixel (i, j)
+    // spans [i, i + 1] x [j, j + 1] times kPixel, a power of two, so the
+    // pixel bounds are exact); each area is rounded down, one unit more for
+    // the rounding of its product, so no pixel ever holds more than is
+    // covered.
+    void Cover(const Box& b) {
+        const int i0 = Floor(b.x0 / kPixel), i1 = std::min(Ceil(b.x1 / kPixel), m_pixelCols);
+        const int j0 = Floor(b.y0 / kPixel), j1 = std::min(Ceil(b.y1 / kPixel), m_pixelRows);
+        for (int j = j0; j < j1; ++j) {
+            const double h = std::min(b.y1, (j + 1) * kPixel) - std::max(b.y0, j * kPixel);
+            if (!(h > 0)) continue;
+            uint32_t* row = &m_cover[static_cast<size_t>(j) * static_cast<size_t>(m_pixelCols)];
+            for (int i = i0; i < i1; ++i) {
+                const double w = std::min(b.x1, (i + 1) * kPixel) - std::max(b.x0, i * kPixel);
+                if (!(w > 0)) continue;
+                const double units = std::floor(w * h * kAreaUnits) - 1;
+                if (units > 0)
+                    row[i] = static_cast<uint32_t>(
+                        std::min<uint64_t>(row[i] + static_cast<uint64_t>(units), UINT32_MAX));
             }
         }
-        return false;
     }
-    // True when the whole pixels inside b prove it covered by kCrowded or
-    // more; false says nothing.
-    bool SurelyCrowded(const Box& b) {
-        unsigned depth = 0;
-        return ForPixels(b, [&](const uint16_t& d) { return (depth += d) >= kCrowdedPixels; });
+    // True when the pixels lying whole inside b prove it covered by kCrowded
+    // or more; false says nothing.
+    bool SurelyCrowded(const Box& b) const {
+        const int i0 = Ceil(b.x0 / kPixel), i1 = std::min(Floor(b.x1 / kPixel), m_pixelCols);
+        const int j0 = Ceil(b.y0 / kPixel), j1 = std::min(Floor(b.y1 / kPixel), m_pixelRows);
+        uint64_t covered = 0;
+        for (int j = j0; j < j1; ++j) {
+            const uint32_t* row = &m_cover[static_cast<size_t>(j) * static_cast<size_t>(m_pixelCols)];
+            for (int i = i0; i < i1; ++i)
+                if ((covered += row[i]) >= kProof) return true;
+        }
+        return false;
     }
 
     // The area of b covered by placed boxes, overlaps added in placing
@@ -286,7 +302,7 @@ private:
     uint64_t m_query = 0;
     std::vector<Hit> m_hits;
     int m_pixelCols, m_pixelRows;
-    std::vector<uint16_t> m_depth;  // per pixel: placed boxes covering it whole (saturating)
+    std::vector<uint32_t> m_cover;  // per pixel: the area placed boxes cover, in 1/kAreaUnits
     double m_cos[kSteps], m_sin[kSteps];
 };
 
@@ -303,17 +319,7 @@ double ScaleBarLength(double span) {
 
 namespace {
 
-// A ring of a polygon for InteriorPoint: its points as the library's tests
-// take them and the bounds of the ring and of each edge, so that a grid
-// point is tested exactly against the edges that can matter only. Each
-// skip is exact: an edge is passed over only when its bounds lie farther
-// from the point than any rounding of the library's answer could bring it.
-struct ClearanceRing {
-    zel::MArray<T_POINT2D> points;
-    T_REGION2D box{};
-    std::vector<Box> edges;  // edge k runs from point k to point k + 1 (mod n)
-    double longest = 0;      // the longest edge's width plus height
-};
+constexpr int kInteriorGrid = 17;  // InteriorPoint's candidates: kInteriorGrid squared
 
 // A lower bound of the distance from p to anything inside b.
 double BoundsDistance(const T_POINT2D& p, const Box& b) {
@@ -322,87 +328,148 @@ double BoundsDistance(const T_POINT2D& p, const Box& b) {
     return std::max(dx, dy);
 }
 
+// The plain squared distance from p to the segment a-b.
+double SegmentDistance2(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
+    const double vx = b.x - a.x, vy = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
+    const double length2 = vx * vx + vy * vy;
+    const double t = length2 > 0 ? std::clamp((wx * vx + wy * vy) / length2, 0.0, 1.0) : 0.0;
+    const double fx = wx - t * vx, fy = wy - t * vy;
+    return fx * fx + fy * fy;
+}
+
+// The rings of a polygon (outer first, then the holes) with what lets
+// InteriorPoint test its grid points exactly against the edges that can
+// matter only. Every skip is exact: an edge is passed over only when its
+// bounds lie farther from the point than the rounding of the library's
+// answer could ever bring it, so each test answers as the library's test
+// over every edge would.
 class ClearanceGrid {
 public:
+    // rowY: the heights of the grid rows.
     ClearanceGrid(const std::vector<SvgPoint>& outer,
-                  const std::vector<std::vector<SvgPoint>>& holes) {
+                  const std::vector<std::vector<SvgPoint>>& holes, const double (&rowY)[kInteriorGrid]) {
         double far = 0;
-        auto add = [&](const std::vector<SvgPoint>& ring) {
-            ClearanceRing r;
-            for (const SvgPoint& q : ring) {
-                r.points.Add(T_POINT2D{q.x, q.y});
-                far = std::max({far, std::fabs(q.x), std::fabs(q.y)});
-            }
-            lib::MGeomFunc::GetMBR(r.points, r.box);
-            const int n = r.points.GetCount();
-            for (int k = 0; k < n; ++k) {
-                const T_POINT2D& a = r.points[k];
-                const T_POINT2D& b = r.points[(k + 1) % n];
-                const Box e{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                            std::max(a.y, b.y)};
-                r.edges.push_back(e);
-                r.longest = std::max(r.longest, (e.x1 - e.x0) + (e.y1 - e.y0));
-            }
-            m_rings.push_back(std::move(r));
-        };
-        add(outer);
-        for (const auto& h : holes) add(h);
+        for (const SvgPoint& q : outer) far = std::max({far, std::fabs(q.x), std::fabs(q.y)});
+        for (const auto& h : holes)
+            for (const SvgPoint& q : h) far = std::max({far, std::fabs(q.x), std::fabs(q.y)});
         // Far beyond the rounding of distances between points this far out.
         m_slack = 1e-6 + 1e-9 * far;
+        Add(outer, rowY);
+        for (const auto& h : holes) Add(h, rowY);
     }
 
-    // MGeomFunc::IsPointInPolygon(p, ring): inside, and not within 1e-10 of
-    // an edge.
-    bool Inside(const T_POINT2D& p, size_t ring) const {
-        const ClearanceRing& r = m_rings[ring];
+    // MGeomFunc::IsPointInPolygon(p, ring) for p on grid row `row`: inside,
+    // and not within 1e-10 of an edge.
+    bool Inside(const T_POINT2D& p, size_t ring, int row) const {
+        const Ring& r = m_rings[ring];
         const int n = r.points.GetCount();
         if (n < 3 || !lib::MGeomFunc::IsPointInRegion2(p, r.box, 0)) return false;
-        for (int k = 0; k < n; ++k)
-            if (BoundsDistance(p, r.edges[static_cast<size_t>(k)]) <= 1e-10 + m_slack &&
-                lib::MGeomFunc::IsPointOnEdge2(p, r.points[k], r.points[(k + 1) % n]))
-                return false;
         int crossings = 0;
-        for (int k = 0; k < n; ++k) {
+        for (uint32_t e = r.rowStart[static_cast<size_t>(row)]; e < r.rowStart[static_cast<size_t>(row) + 1];
+             ++e) {
+            const int k = static_cast<int>(r.rowEdges[e]);
             const T_POINT2D& a = r.points[k];
             const T_POINT2D& b = r.points[(k + 1) % n];
+            if (BoundsDistance(p, r.edges[static_cast<size_t>(k)]) <= kOnEdge + m_slack &&
+                SegmentDistance2(p, a, b) <= (kOnEdge + m_slack) * (kOnEdge + m_slack) &&
+                lib::MGeomFunc::IsPointOnEdge2(p, a, b))
+                return false;
             if ((a.y > p.y) != (b.y > p.y)) crossings += lib::MGeomFunc::EdgeCrossesRayLeft(p, a, b);
         }
         return crossings % 2 != 0;
     }
-    bool InsideHole(const T_POINT2D& p) const {
+    // Far beyond the rounding of a distance between points of the polygon.
+    double Slack() const { return m_slack; }
+    bool InsideHole(const T_POINT2D& p, int row) const {
         for (size_t h = 1; h < m_rings.size(); ++h)
-            if (Inside(p, h)) return true;
+            if (Inside(p, h, row)) return true;
         return false;
     }
 
     // The least distance_segment_point_2d from p to an edge of any ring; as
-    // soon as that is sure to be no more than beat, some value no more than
-    // beat.
+    // soon as that is sure to be less than beat, some value less than beat.
     double Clearance(const T_POINT2D& p, double beat) const {
+        // First the plain distance to the nearest edge: the library's answer
+        // is at most that (it may count a point near an edge as on it, never
+        // a near point as farther), so it often settles that p cannot win.
+        double nearest2 = std::numeric_limits<double>::max();
+        for (const Segment& s : m_segments) {
+            const double wx = p.x - s.ax, wy = p.y - s.ay;
+            const double t = std::clamp((wx * s.vx + wy * s.vy) * s.inv, 0.0, 1.0);
+            const double fx = wx - t * s.vx, fy = wy - t * s.vy;
+            nearest2 = std::min(nearest2, fx * fx + fy * fy);
+        }
+        const double upper = std::sqrt(nearest2) + m_slack;
+        if (upper < beat) return upper;
         const double at[2] = {p.x, p.y};
         double d = std::numeric_limits<double>::max();
-        for (const ClearanceRing& r : m_rings) {
+        for (const Ring& r : m_rings) {
             // distance_segment_point_2d counts a point as on an edge (0) up
             // to about 4e-5 of the edge's length away from it.
             const Box ringBox{r.box.minx, r.box.miny, r.box.maxx, r.box.maxy};
-            if (BoundsDistance(p, ringBox) > std::max(d, 1e-4 * r.longest) + m_slack) continue;
+            if (BoundsDistance(p, ringBox) > std::max(upper, kOnReach * r.longest) + m_slack) continue;
             const int n = r.points.GetCount();
             for (int k = 0; k < n; ++k) {
                 const Box& e = r.edges[static_cast<size_t>(k)];
-                const double reach = 1e-4 * ((e.x1 - e.x0) + (e.y1 - e.y0));
-                if (BoundsDistance(p, e) > std::max(d, reach) + m_slack) continue;
+                const double reach = kOnReach * ((e.x1 - e.x0) + (e.y1 - e.y0));
+                if (BoundsDistance(p, e) > std::max(upper, reach) + m_slack) continue;
                 const T_POINT2D& a = r.points[k];
                 const T_POINT2D& b = r.points[(k + 1) % n];
                 const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
                 d = std::min(d, lib::distance_segment_point_2d(pa, pb, at));
-                if (d <= beat) return d;
+                if (d < beat) return d;
             }
         }
         return d;
     }
 
 private:
-    std::vector<ClearanceRing> m_rings;  // the outer ring, then the holes
+    static constexpr double kOnEdge = 1e-10;  // IsPointOnEdge2's distance
+    static constexpr double kOnReach = 1e-4;  // see Clearance
+    struct Ring {
+        zel::MArray<T_POINT2D> points;
+        T_REGION2D box{};
+        std::vector<Box> edges;  // edge k runs from point k to point k + 1 (mod n)
+        double longest = 0;      // the longest edge's width plus height
+        // Per grid row, the edges whose heights reach within kOnEdge (and
+        // slack) of the row: the only ones a point on it can lie on or cross.
+        std::vector<uint32_t> rowStart, rowEdges;
+    };
+    // An edge of some length as a + t v, 0 <= t <= 1; inv = 1 / |v|^2.
+    struct Segment {
+        double ax, ay, vx, vy, inv;
+    };
+
+    void Add(const std::vector<SvgPoint>& ring, const double (&rowY)[kInteriorGrid]) {
+        Ring r;
+        for (const SvgPoint& q : ring) r.points.Add(T_POINT2D{q.x, q.y});
+        lib::MGeomFunc::GetMBR(r.points, r.box);
+        const int n = r.points.GetCount();
+        for (int k = 0; k < n; ++k) {
+            const T_POINT2D& a = r.points[k];
+            const T_POINT2D& b = r.points[(k + 1) % n];
+            const Box e{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+            r.edges.push_back(e);
+            r.longest = std::max(r.longest, (e.x1 - e.x0) + (e.y1 - e.y0));
+            // distance_segment_point_2d puts an edge shorter than 1e-8 out
+            // of reach; those are left out of the plain distances.
+            const double vx = b.x - a.x, vy = b.y - a.y, length2 = vx * vx + vy * vy;
+            if (length2 > 4e-16) m_segments.push_back({a.x, a.y, vx, vy, 1 / length2});
+        }
+        const double near = kOnEdge + m_slack;
+        r.rowStart.push_back(0);
+        for (int j = 0; j < kInteriorGrid; ++j) {
+            for (int k = 0; k < n; ++k) {
+                const Box& e = r.edges[static_cast<size_t>(k)];
+                if (e.y0 - near <= rowY[j] && rowY[j] <= e.y1 + near) r.rowEdges.push_back(static_cast<uint32_t>(k));
+            }
+            r.rowStart.push_back(static_cast<uint32_t>(r.rowEdges.size()));
+        }
+        m_rings.push_back(std::move(r));
+    }
+
+    std::vector<Ring> m_rings;  // the outer ring, then the holes
+    std::vector<Segment> m_segments;
     double m_slack = 0;
 };
 
@@ -416,20 +483,38 @@ SvgPoint InteriorPoint(const std::vector<SvgPoint>& outer,
         minx = std::min(minx, p.x), maxx = std::max(maxx, p.x);
         miny = std::min(miny, p.y), maxy = std::max(maxy, p.y);
     }
-    const ClearanceGrid grid(outer, holes);
+    double rowY[kInteriorGrid];
+    for (int j = 0; j < kInteriorGrid; ++j) rowY[j] = miny + (maxy - miny) * (j + 0.5) / kInteriorGrid;
+    const ClearanceGrid grid(outer, holes, rowY);
+    // The winner is the grid point farthest from every edge, the first in
+    // column order among equals. The points are weighed from the middle of
+    // the grid outwards, where the winner usually is, so that most others
+    // are ruled out at once: a point inside the polygon is no farther from
+    // its edges than from the sides of its bounding box.
+    static const std::vector<int> order = [] {
+        std::vector<int> o(kInteriorGrid * kInteriorGrid);
+        for (int k = 0; k < kInteriorGrid * kInteriorGrid; ++k) o[static_cast<size_t>(k)] = k;
+        auto depth = [](int k) {
+            const int i = k / kInteriorGrid, j = k % kInteriorGrid;
+            return std::min({i, kInteriorGrid - 1 - i, j, kInteriorGrid - 1 - j});
+        };
+        std::stable_sort(o.begin(), o.end(), [&](int a, int b) { return depth(a) > depth(b); });
+        return o;
+    }();
     SvgPoint best{(minx + maxx) / 2, (miny + maxy) / 2};
     double bestClearance = -1;
-    constexpr int kGrid = 17;
-    for (int i = 0; i < kGrid; ++i) {
-        for (int j = 0; j < kGrid; ++j) {
-            const T_POINT2D p{minx + (maxx - minx) * (i + 0.5) / kGrid,
-                              miny + (maxy - miny) * (j + 0.5) / kGrid};
-            if (!grid.Inside(p, 0) || grid.InsideHole(p)) continue;
-            const double c = grid.Clearance(p, bestClearance);
-            if (c > bestClearance) {
-                bestClearance = c;
-                best = {p.x, p.y};
-            }
+    int bestIndex = -1;
+    for (const int k : order) {
+        const int i = k / kInteriorGrid, j = k % kInteriorGrid;
+        const T_POINT2D p{minx + (maxx - minx) * (i + 0.5) / kInteriorGrid, rowY[j]};
+        const double boxSide = std::min({p.x - minx, maxx - p.x, p.y - miny, maxy - p.y});
+        if (boxSide + grid.Slack() < bestClearance) continue;
+        if (!grid.Inside(p, 0, j) || grid.InsideHole(p, j)) continue;
+        const double c = grid.Clearance(p, bestClearance);
+        if (c > bestClearance || (c == bestClearance && k < bestIndex)) {
+            bestClearance = c;
+            bestIndex = k;
+            best = {p.x, p.y};
         }
     }
     return best;
