@@ -352,8 +352,10 @@ public:
         for (const SvgPoint& q : outer) far = std::max({far, std::fabs(q.x), std::fabs(q.y)});
         for (const auto& h : holes)
             for (const SvgPoint& q : h) far = std::max({far, std::fabs(q.x), std::fabs(q.y)});
-        // Far beyond the rounding of distances between points this far out.
-        m_slack = 1e-6 + 1e-9 * far;
+        // Far beyond the rounding of distances between points this far out,
+        // and beyond half an edge shorter than 1e-4, which
+        // distance_segment_point_2d measures to its nearer end.
+        m_slack = 1e-4 + 1e-9 * far;
         Add(outer, rowY);
         for (const auto& h : holes) Add(h, rowY);
     }
@@ -378,7 +380,7 @@ public:
         }
         return crossings % 2 != 0;
     }
-    // Far beyond the rounding of a distance between points of the polygon.
+    // How far the library's distances may lie from plain ones: see m_slack.
     double Slack() const { return m_slack; }
     bool InsideHole(const T_POINT2D& p, int row) const {
         for (size_t h = 1; h < m_rings.size(); ++h)
@@ -435,7 +437,8 @@ private:
         // slack) of the row: the only ones a point on it can lie on or cross.
         std::vector<uint32_t> rowStart, rowEdges;
     };
-    // An edge of some length as a + t v, 0 <= t <= 1; inv = 1 / |v|^2.
+    // An edge as a + t v, 0 <= t <= 1, inv = 1 / |v|^2; or a point (v and
+    // inv 0).
     struct Segment {
         double ax, ay, vx, vy, inv;
     };
@@ -452,9 +455,16 @@ private:
             r.edges.push_back(e);
             r.longest = std::max(r.longest, (e.x1 - e.x0) + (e.y1 - e.y0));
             // distance_segment_point_2d puts an edge shorter than 1e-8 out
-            // of reach; those are left out of the plain distances.
+            // of reach and measures one shorter than 1e-4 to its nearer end:
+            // the plain distances leave the first out and take the second
+            // as its two ends.
             const double vx = b.x - a.x, vy = b.y - a.y, length2 = vx * vx + vy * vy;
-            if (length2 > 4e-16) m_segments.push_back({a.x, a.y, vx, vy, 1 / length2});
+            if (length2 >= 1e-8) {
+                m_segments.push_back({a.x, a.y, vx, vy, 1 / length2});
+            } else if (length2 > 4e-16) {
+                m_segments.push_back({a.x, a.y, 0, 0, 0});
+                m_segments.push_back({b.x, b.y, 0, 0, 0});
+            }
         }
         const double near = kOnEdge + m_slack;
         r.rowStart.push_back(0);
