@@ -1,10 +1,12 @@
 #include "svg.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 #include "zel/math/MGeomFunc.h"
 #include "zel/math/geometry.h"
@@ -54,6 +56,59 @@ double TextWidth(const std::string& text, double font) {
     return 0.62 * font * static_cast<double>(chars);
 }
 
+// Buffered SVG text: numbers are formatted as printf's %.Nf and %g would
+// format them (std::to_chars with a precision promises exactly that), without
+// printf's cost per call, which dominates the writing of large pictures.
+class SvgText {
+public:
+    explicit SvgText(FILE* f) : m_f(f) { m_buf.reserve(kFlushAt + 1024); }
+    ~SvgText() { Flush(); }
+    SvgText(const SvgText&) = delete;
+    SvgText& operator=(const SvgText&) = delete;
+
+    SvgText& operator<<(std::string_view s) {
+        m_buf.append(s);
+        if (m_buf.size() >= kFlushAt) Flush();
+        return *this;
+    }
+    // printf("%.*f", digits, v)
+    SvgText& Fixed(double v, int digits) { return Number(v, std::chars_format::fixed, digits); }
+    // printf("%g", v)
+    SvgText& General(double v) { return Number(v, std::chars_format::general, 6); }
+    // An attribute: a space, name="v" with v as %.*f.
+    SvgText& Attr(std::string_view name, double v, int digits = 3) {
+        *this << " " << name << "=\"";
+        return Fixed(v, digits) << "\"";
+    }
+    // The x y pair of a point, each as %.3f, with sep between and after.
+    SvgText& Pair(double x, double y, char sep, char after) {
+        Fixed(x, 3);
+        m_buf += sep;
+        Fixed(y, 3);
+        m_buf += after;
+        return *this;
+    }
+    // Everything so far to the file; false once a write has failed.
+    bool Flush() {
+        if (!m_buf.empty() && std::fwrite(m_buf.data(), 1, m_buf.size(), m_f) != m_buf.size())
+            m_failed = true;
+        m_buf.clear();
+        return !m_failed;
+    }
+
+private:
+    static constexpr size_t kFlushAt = 1 << 20;
+    SvgText& Number(double v, std::chars_format format, int precision) {
+        char text[400];  // the longest fixed form of a double, with room to spare
+        const auto r = std::to_chars(text, text + sizeof text, v, format, precision);
+        if (r.ec == std::errc()) return *this << std::string_view(text, static_cast<size_t>(r.ptr - text));
+        return *this << "0";  // unreachable: text holds any double
+    }
+    FILE* m_f;
+    std::string m_buf;
+    bool m_failed = false;
+};
+
 // Places labels one by one: at the anchor when the spot is free, else at
 // the first free spot on rings of growing radius around it; when none is
 // free within reach, where it overlaps placed labels least. Every spot
@@ -68,24 +123,40 @@ double TextWidth(const std::string& text, double font) {
 // spots lose to any spot covered less, and when every spot within reach is
 // that crowded the label stays at its anchor. This keeps placing linear in
 // the number of labels however crowded the picture is.
+//
+// A crowded spot is mostly recognised without weighing a box: a raster of
+// small square pixels holds, for each pixel, the area of it that placed
+// boxes cover (overlaps added up, rounded down). The pixels lying whole
+// inside a spot hold no more than the area the spot is covered by, so a
+// spot whose pixels reach kCrowded with room to spare is crowded however
+// its overlaps would sum. In a picture where labels pile up, that settles
+// nearly every spot with a read or two; any other spot is weighed as above.
 class LabelPlacer {
 public:
     LabelPlacer(double width, double height)
         : m_w(width), m_h(height), m_cols(Cells(width)), m_rows(Cells(height)),
-          m_cells(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows)) {}
+          m_cells(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows)),
+          m_pixelCols(Pixels(width)), m_pixelRows(Pixels(height)),
+          m_cover(static_cast<size_t>(m_pixelCols) * static_cast<size_t>(m_pixelRows)) {
+        for (int k = 0; k < kSteps; ++k) {
+            const double a = 2 * M_PI * k / kSteps;
+            m_cos[k] = std::cos(a);
+            m_sin[k] = std::sin(a);
+        }
+    }
 
     // The centre chosen for a box of w by h wanted at (x, y).
     SvgPoint Place(double x, double y, double w, double h) {
         SvgPoint best{x, y}, anchor{x, y};
         double bestCost = std::numeric_limits<double>::max();
         for (double r : {0.0, 6.0, 12.0, 18.0, 26.0, 36.0, 48.0, 64.0, 84.0, 110.0, 140.0}) {
-            const int steps = r == 0 ? 1 : 16;
+            const int steps = r == 0 ? 1 : kSteps;
             for (int k = 0; k < steps; ++k) {
-                const double a = 2 * M_PI * k / steps;
-                const double cx = std::clamp(x + r * std::cos(a), w / 2 + 2, m_w - w / 2 - 2);
-                const double cy = std::clamp(y - r * std::sin(a), h / 2 + 2, m_h - h / 2 - 2);
+                const double cx = std::clamp(x + r * m_cos[k], w / 2 + 2, m_w - w / 2 - 2);
+                const double cy = std::clamp(y - r * m_sin[k], h / 2 + 2, m_h - h / 2 - 2);
                 if (r == 0) anchor = {cx, cy};
                 const Box b{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+                if (SurelyCrowded(b)) continue;
                 const double covered = Covered(b);
                 if (covered >= kCrowded) continue;
                 // Among free spots the nearest wins; a spot with overlap costs
@@ -104,14 +175,24 @@ public:
         m_taken.push_back(placed);
         m_seen.push_back(0);
         ForCells(placed, [&](std::vector<uint32_t>& cell) { cell.push_back(id); });
+        Cover(placed);
         return best;
     }
 
 private:
+    static constexpr int kSteps = 16;    // spots on a ring
     static constexpr double kCell = 32;  // about a short label's width
     // Covered area (in picture units squared) from which a spot counts as
     // crowded: far beyond the touching edges that free spots tolerate.
     static constexpr double kCrowded = 64;
+    // Raster pixel side: small beside the narrowest label (a digit, 11
+    // units wide), so that every label box holds several whole pixels.
+    static constexpr double kPixel = 4;
+    // Raster areas are counted in 1/kAreaUnits units²; kProof of them (80
+    // units²) prove a spot crowded: far enough above kCrowded that the
+    // rounding of a sum of overlaps cannot bring it below.
+    static constexpr double kAreaUnits = 256;
+    static constexpr uint64_t kProof = static_cast<uint64_t>((kCrowded + 16) * kAreaUnits);
 
     static int Cells(double extent) {
         const double n = std::ceil(extent / kCell);
@@ -128,6 +209,55 @@ private:
         for (int j = Cell(b.y0, m_rows); j <= j1; ++j)
             for (int i = Cell(b.x0, m_cols); i <= i1; ++i)
                 f(m_cells[static_cast<size_t>(j) * static_cast<size_t>(m_cols) + static_cast<size_t>(i)]);
+    }
+
+    // floor and ceil of v clamped to [0, 8192], without a library call each
+    // (this runs for every spot weighed).
+    static int Floor(double v) {
+        return v > 0 ? static_cast<int>(std::min(v, 8192.0)) : 0;
+    }
+    static int Ceil(double v) {
+        const int f = Floor(v);
+        return f + (f < 8192 && static_cast<double>(f) < v);
+    }
+    static int Pixels(double extent) {
+        const double n = std::ceil(extent / kPixel);
+        return n >= 1 && n <= 8192 ? static_cast<int>(n) : 0;  // no raster for absurd sizes
+    }
+    // Adds the placed box b to the pixels it reaches into (pixel (i, j)
+    // spans [i, i + 1] x [j, j + 1] times kPixel, a power of two, so the
+    // pixel bounds are exact); each area is rounded down, one unit more for
+    // the rounding of its product, so no pixel ever holds more than is
+    // covered.
+    void Cover(const Box& b) {
+        const int i0 = Floor(b.x0 / kPixel), i1 = std::min(Ceil(b.x1 / kPixel), m_pixelCols);
+        const int j0 = Floor(b.y0 / kPixel), j1 = std::min(Ceil(b.y1 / kPixel), m_pixelRows);
+        for (int j = j0; j < j1; ++j) {
+            const double h = std::min(b.y1, (j + 1) * kPixel) - std::max(b.y0, j * kPixel);
+            if (!(h > 0)) continue;
+            uint32_t* row = &m_cover[static_cast<size_t>(j) * static_cast<size_t>(m_pixelCols)];
+            for (int i = i0; i < i1; ++i) {
+                const double w = std::min(b.x1, (i + 1) * kPixel) - std::max(b.x0, i * kPixel);
+                if (!(w > 0)) continue;
+                const double units = std::floor(w * h * kAreaUnits) - 1;
+                if (units > 0)
+                    row[i] = static_cast<uint32_t>(
+                        std::min<uint64_t>(row[i] + static_cast<uint64_t>(units), UINT32_MAX));
+            }
+        }
+    }
+    // True when the pixels lying whole inside b prove it covered by kCrowded
+    // or more; false says nothing.
+    bool SurelyCrowded(const Box& b) const {
+        const int i0 = Ceil(b.x0 / kPixel), i1 = std::min(Floor(b.x1 / kPixel), m_pixelCols);
+        const int j0 = Ceil(b.y0 / kPixel), j1 = std::min(Floor(b.y1 / kPixel), m_pixelRows);
+        uint64_t covered = 0;
+        for (int j = j0; j < j1; ++j) {
+            const uint32_t* row = &m_cover[static_cast<size_t>(j) * static_cast<size_t>(m_pixelCols)];
+            for (int i = i0; i < i1; ++i)
+                if ((covered += row[i]) >= kProof) return true;
+        }
+        return false;
     }
 
     // The area of b covered by placed boxes, overlaps added in placing
@@ -171,6 +301,9 @@ private:
     std::vector<uint64_t> m_seen;                // per box: the last query that met it
     uint64_t m_query = 0;
     std::vector<Hit> m_hits;
+    int m_pixelCols, m_pixelRows;
+    std::vector<uint32_t> m_cover;  // per pixel: the area placed boxes cover, in 1/kAreaUnits
+    double m_cos[kSteps], m_sin[kSteps];
 };
 
 }  // namespace
@@ -184,53 +317,214 @@ double ScaleBarLength(double span) {
     return power;
 }
 
+namespace {
+
+constexpr int kInteriorGrid = 17;  // InteriorPoint's candidates: kInteriorGrid squared
+
+// A lower bound of the distance from p to anything inside b.
+double BoundsDistance(const T_POINT2D& p, const Box& b) {
+    const double dx = std::max({b.x0 - p.x, p.x - b.x1, 0.0});
+    const double dy = std::max({b.y0 - p.y, p.y - b.y1, 0.0});
+    return std::max(dx, dy);
+}
+
+// The plain squared distance from p to the segment a-b.
+double SegmentDistance2(const T_POINT2D& p, const T_POINT2D& a, const T_POINT2D& b) {
+    const double vx = b.x - a.x, vy = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
+    const double length2 = vx * vx + vy * vy;
+    const double t = length2 > 0 ? std::clamp((wx * vx + wy * vy) / length2, 0.0, 1.0) : 0.0;
+    const double fx = wx - t * vx, fy = wy - t * vy;
+    return fx * fx + fy * fy;
+}
+
+// The rings of a polygon (outer first, then the holes) with what lets
+// InteriorPoint test its grid points exactly against the edges that can
+// matter only. Every skip is exact: an edge is passed over only when its
+// bounds lie farther from the point than the rounding of the library's
+// answer could ever bring it, so each test answers as the library's test
+// over every edge would.
+class ClearanceGrid {
+public:
+    // rowY: the heights of the grid rows.
+    ClearanceGrid(const std::vector<SvgPoint>& outer,
+                  const std::vector<std::vector<SvgPoint>>& holes, const double (&rowY)[kInteriorGrid]) {
+        double far = 0;
+        for (const SvgPoint& q : outer) far = std::max({far, std::fabs(q.x), std::fabs(q.y)});
+        for (const auto& h : holes)
+            for (const SvgPoint& q : h) far = std::max({far, std::fabs(q.x), std::fabs(q.y)});
+        // Far beyond the rounding of distances between points this far out,
+        // and beyond half an edge shorter than 1e-4, which
+        // distance_segment_point_2d measures to its nearer end.
+        m_slack = 1e-4 + 1e-9 * far;
+        Add(outer, rowY);
+        for (const auto& h : holes) Add(h, rowY);
+    }
+
+    // MGeomFunc::IsPointInPolygon(p, ring) for p on grid row `row`: inside,
+    // and not within 1e-10 of an edge.
+    bool Inside(const T_POINT2D& p, size_t ring, int row) const {
+        const Ring& r = m_rings[ring];
+        const int n = r.points.GetCount();
+        if (n < 3 || !lib::MGeomFunc::IsPointInRegion2(p, r.box, 0)) return false;
+        int crossings = 0;
+        for (uint32_t e = r.rowStart[static_cast<size_t>(row)]; e < r.rowStart[static_cast<size_t>(row) + 1];
+             ++e) {
+            const int k = static_cast<int>(r.rowEdges[e]);
+            const T_POINT2D& a = r.points[k];
+            const T_POINT2D& b = r.points[(k + 1) % n];
+            if (BoundsDistance(p, r.edges[static_cast<size_t>(k)]) <= kOnEdge + m_slack &&
+                SegmentDistance2(p, a, b) <= (kOnEdge + m_slack) * (kOnEdge + m_slack) &&
+                lib::MGeomFunc::IsPointOnEdge2(p, a, b))
+                return false;
+            if ((a.y > p.y) != (b.y > p.y)) crossings += lib::MGeomFunc::EdgeCrossesRayLeft(p, a, b);
+        }
+        return crossings % 2 != 0;
+    }
+    // How far the library's distances may lie from plain ones: see m_slack.
+    double Slack() const { return m_slack; }
+    bool InsideHole(const T_POINT2D& p, int row) const {
+        for (size_t h = 1; h < m_rings.size(); ++h)
+            if (Inside(p, h, row)) return true;
+        return false;
+    }
+
+    // The least distance_segment_point_2d from p to an edge of any ring; as
+    // soon as that is sure to be less than beat, some value less than beat.
+    double Clearance(const T_POINT2D& p, double beat) const {
+        // First the plain distance to the nearest edge: the library's answer
+        // is at most that (it may count a point near an edge as on it, never
+        // a near point as farther), so it often settles that p cannot win.
+        double nearest2 = std::numeric_limits<double>::max();
+        for (const Segment& s : m_segments) {
+            const double wx = p.x - s.ax, wy = p.y - s.ay;
+            const double t = std::clamp((wx * s.vx + wy * s.vy) * s.inv, 0.0, 1.0);
+            const double fx = wx - t * s.vx, fy = wy - t * s.vy;
+            nearest2 = std::min(nearest2, fx * fx + fy * fy);
+        }
+        const double upper = std::sqrt(nearest2) + m_slack;
+        if (upper < beat) return upper;
+        const double at[2] = {p.x, p.y};
+        double d = std::numeric_limits<double>::max();
+        for (const Ring& r : m_rings) {
+            // distance_segment_point_2d counts a point as on an edge (0) up
+            // to about 4e-5 of the edge's length away from it.
+            const Box ringBox{r.box.minx, r.box.miny, r.box.maxx, r.box.maxy};
+            if (BoundsDistance(p, ringBox) > std::max(upper, kOnReach * r.longest) + m_slack) continue;
+            const int n = r.points.GetCount();
+            for (int k = 0; k < n; ++k) {
+                const Box& e = r.edges[static_cast<size_t>(k)];
+                const double reach = kOnReach * ((e.x1 - e.x0) + (e.y1 - e.y0));
+                if (BoundsDistance(p, e) > std::max(upper, reach) + m_slack) continue;
+                const T_POINT2D& a = r.points[k];
+                const T_POINT2D& b = r.points[(k + 1) % n];
+                const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+                d = std::min(d, lib::distance_segment_point_2d(pa, pb, at));
+                if (d < beat) return d;
+            }
+        }
+        return d;
+    }
+
+private:
+    static constexpr double kOnEdge = 1e-10;  // IsPointOnEdge2's distance
+    static constexpr double kOnReach = 1e-4;  // see Clearance
+    struct Ring {
+        zel::MArray<T_POINT2D> points;
+        T_REGION2D box{};
+        std::vector<Box> edges;  // edge k runs from point k to point k + 1 (mod n)
+        double longest = 0;      // the longest edge's width plus height
+        // Per grid row, the edges whose heights reach within kOnEdge (and
+        // slack) of the row: the only ones a point on it can lie on or cross.
+        std::vector<uint32_t> rowStart, rowEdges;
+    };
+    // An edge as a + t v, 0 <= t <= 1, inv = 1 / |v|^2; or a point (v and
+    // inv 0).
+    struct Segment {
+        double ax, ay, vx, vy, inv;
+    };
+
+    void Add(const std::vector<SvgPoint>& ring, const double (&rowY)[kInteriorGrid]) {
+        Ring r;
+        for (const SvgPoint& q : ring) r.points.Add(T_POINT2D{q.x, q.y});
+        lib::MGeomFunc::GetMBR(r.points, r.box);
+        const int n = r.points.GetCount();
+        for (int k = 0; k < n; ++k) {
+            const T_POINT2D& a = r.points[k];
+            const T_POINT2D& b = r.points[(k + 1) % n];
+            const Box e{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+            r.edges.push_back(e);
+            r.longest = std::max(r.longest, (e.x1 - e.x0) + (e.y1 - e.y0));
+            // distance_segment_point_2d puts an edge shorter than 1e-8 out
+            // of reach and measures one shorter than 1e-4 to its nearer end:
+            // the plain distances leave the first out and take the second
+            // as its two ends.
+            const double vx = b.x - a.x, vy = b.y - a.y, length2 = vx * vx + vy * vy;
+            if (length2 >= 1e-8) {
+                m_segments.push_back({a.x, a.y, vx, vy, 1 / length2});
+            } else if (length2 > 4e-16) {
+                m_segments.push_back({a.x, a.y, 0, 0, 0});
+                m_segments.push_back({b.x, b.y, 0, 0, 0});
+            }
+        }
+        const double near = kOnEdge + m_slack;
+        r.rowStart.push_back(0);
+        for (int j = 0; j < kInteriorGrid; ++j) {
+            for (int k = 0; k < n; ++k) {
+                const Box& e = r.edges[static_cast<size_t>(k)];
+                if (e.y0 - near <= rowY[j] && rowY[j] <= e.y1 + near) r.rowEdges.push_back(static_cast<uint32_t>(k));
+            }
+            r.rowStart.push_back(static_cast<uint32_t>(r.rowEdges.size()));
+        }
+        m_rings.push_back(std::move(r));
+    }
+
+    std::vector<Ring> m_rings;  // the outer ring, then the holes
+    std::vector<Segment> m_segments;
+    double m_slack = 0;
+};
+
+}  // namespace
+
 SvgPoint InteriorPoint(const std::vector<SvgPoint>& outer,
                        const std::vector<std::vector<SvgPoint>>& holes) {
     if (outer.empty()) return {0, 0};
-    auto polygon = [](const std::vector<SvgPoint>& ring) {
-        zel::MArray<T_POINT2D> p;
-        for (const SvgPoint& q : ring) p.Add(T_POINT2D{q.x, q.y});
-        return p;
-    };
-    const zel::MArray<T_POINT2D> out = polygon(outer);
-    std::vector<zel::MArray<T_POINT2D>> in;
-    for (const auto& h : holes) in.push_back(polygon(h));
     double minx = outer[0].x, maxx = minx, miny = outer[0].y, maxy = miny;
     for (const SvgPoint& p : outer) {
         minx = std::min(minx, p.x), maxx = std::max(maxx, p.x);
         miny = std::min(miny, p.y), maxy = std::max(maxy, p.y);
     }
-    auto clearance = [&](const T_POINT2D& p) {
-        const double at[2] = {p.x, p.y};
-        double d = std::numeric_limits<double>::max();
-        auto ring = [&](const zel::MArray<T_POINT2D>& r) {
-            for (int k = 0; k < r.GetCount(); ++k) {
-                const T_POINT2D& a = r[k];
-                const T_POINT2D& b = r[(k + 1) % r.GetCount()];
-                const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
-                d = std::min(d, lib::distance_segment_point_2d(pa, pb, at));
-            }
+    double rowY[kInteriorGrid];
+    for (int j = 0; j < kInteriorGrid; ++j) rowY[j] = miny + (maxy - miny) * (j + 0.5) / kInteriorGrid;
+    const ClearanceGrid grid(outer, holes, rowY);
+    // The winner is the grid point farthest from every edge, the first in
+    // column order among equals. The points are weighed from the middle of
+    // the grid outwards, where the winner usually is, so that most others
+    // are ruled out at once: a point inside the polygon is no farther from
+    // its edges than from the sides of its bounding box.
+    static const std::vector<int> order = [] {
+        std::vector<int> o(kInteriorGrid * kInteriorGrid);
+        for (int k = 0; k < kInteriorGrid * kInteriorGrid; ++k) o[static_cast<size_t>(k)] = k;
+        auto depth = [](int k) {
+            const int i = k / kInteriorGrid, j = k % kInteriorGrid;
+            return std::min({i, kInteriorGrid - 1 - i, j, kInteriorGrid - 1 - j});
         };
-        ring(out);
-        for (const auto& h : in) ring(h);
-        return d;
-    };
+        std::stable_sort(o.begin(), o.end(), [&](int a, int b) { return depth(a) > depth(b); });
+        return o;
+    }();
     SvgPoint best{(minx + maxx) / 2, (miny + maxy) / 2};
     double bestClearance = -1;
-    constexpr int kGrid = 17;
-    for (int i = 0; i < kGrid; ++i) {
-        for (int j = 0; j < kGrid; ++j) {
-            const T_POINT2D p{minx + (maxx - minx) * (i + 0.5) / kGrid,
-                              miny + (maxy - miny) * (j + 0.5) / kGrid};
-            if (!lib::MGeomFunc::IsPointInPolygon(p, out)) continue;
-            bool inHole = false;
-            for (const auto& h : in) inHole = inHole || lib::MGeomFunc::IsPointInPolygon(p, h);
-            if (inHole) continue;
-            const double c = clearance(p);
-            if (c > bestClearance) {
-                bestClearance = c;
-                best = {p.x, p.y};
-            }
+    int bestIndex = -1;
+    for (const int k : order) {
+        const int i = k / kInteriorGrid, j = k % kInteriorGrid;
+        const T_POINT2D p{minx + (maxx - minx) * (i + 0.5) / kInteriorGrid, rowY[j]};
+        const double boxSide = std::min({p.x - minx, maxx - p.x, p.y - miny, maxy - p.y});
+        if (boxSide + grid.Slack() < bestClearance) continue;
+        if (!grid.Inside(p, 0, j) || grid.InsideHole(p, j)) continue;
+        const double c = grid.Clearance(p, bestClearance);
+        if (c > bestClearance || (c == bestClearance && k < bestIndex)) {
+            bestClearance = c;
+            bestIndex = k;
+            best = {p.x, p.y};
         }
     }
     return best;
@@ -268,52 +562,52 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
 
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) return false;
-    std::fprintf(f,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-                 "viewBox=\"0 0 %.3f %.3f\">\n"
-                 "<defs><pattern id=\"hatch\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" "
-                 "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" "
-                 "stroke=\"#555\" stroke-width=\"1.2\"/></pattern></defs>\n"
-                 "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n",
-                 width, height, width, height);
+    SvgText out(f);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+    out.Fixed(width, 0) << "\" height=\"";
+    out.Fixed(height, 0) << "\" viewBox=\"0 0 ";
+    out.Pair(width, height, ' ', '"')
+        << ">\n"
+           "<defs><pattern id=\"hatch\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" "
+           "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" "
+           "stroke=\"#555\" stroke-width=\"1.2\"/></pattern></defs>\n"
+           "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    auto ring = [&](const std::vector<SvgPoint>& r) {
+        for (size_t k = 0; k < r.size(); ++k) (out << (k ? "L" : "M")).Pair(X(r[k].x), Y(r[k].y), ' ', ' ');
+        if (!r.empty()) out << "Z ";
+    };
     for (const auto& s : shapes) {
         const std::string fill = s.closed ? s.fill : "none";
         // Filled shapes are paths so holes can be cut out of them.
         const bool path = fill != "none" || s.hatched;
-        auto ring = [&](const std::vector<SvgPoint>& r) {
-            for (size_t k = 0; k < r.size(); ++k)
-                std::fprintf(f, "%s%.3f %.3f ", k ? "L" : "M", X(r[k].x), Y(r[k].y));
-            if (!r.empty()) std::fprintf(f, "Z ");
-        };
-        std::fprintf(f, "<%s fill=\"%s\"", path ? "path" : s.closed ? "polygon" : "polyline",
-                     fill.c_str());
-        if (s.fillOpacity < 1) std::fprintf(f, " fill-opacity=\"%g\"", s.fillOpacity);
-        std::fprintf(f, " stroke=\"%s\" stroke-width=\"%g\" stroke-linejoin=\"round\"",
-                     s.stroke.c_str(), s.strokeWidth);
-        if (s.dashed) std::fprintf(f, " stroke-dasharray=\"5 4\"");
+        out << "<" << (path ? "path" : s.closed ? "polygon" : "polyline") << " fill=\"" << fill << "\"";
+        if (s.fillOpacity < 1) (out << " fill-opacity=\"").General(s.fillOpacity) << "\"";
+        out << " stroke=\"" << s.stroke << "\" stroke-width=\"";
+        out.General(s.strokeWidth) << "\" stroke-linejoin=\"round\"";
+        if (s.dashed) out << " stroke-dasharray=\"5 4\"";
         if (!path) {
-            std::fprintf(f, " points=\"");
-            for (const auto& p : s.points) std::fprintf(f, "%.3f,%.3f ", X(p.x), Y(p.y));
+            out << " points=\"";
+            for (const auto& p : s.points) out.Pair(X(p.x), Y(p.y), ',', ' ');
         } else {
             // Outer ring and holes in one path; the even-odd rule cuts the
             // holes out whichever way each ring turns.
-            std::fprintf(f, " fill-rule=\"evenodd\" d=\"");
+            out << " fill-rule=\"evenodd\" d=\"";
             ring(s.points);
             for (const auto& hole : s.holes) ring(hole);
         }
-        std::fprintf(f, "\"/>\n");
+        out << "\"/>\n";
         if (s.hatched && s.closed) {
-            std::fprintf(f, "<path fill=\"url(#hatch)\" fill-rule=\"evenodd\" stroke=\"none\" d=\"");
+            out << "<path fill=\"url(#hatch)\" fill-rule=\"evenodd\" stroke=\"none\" d=\"";
             ring(s.points);
             for (const auto& hole : s.holes) ring(hole);
-            std::fprintf(f, "\"/>\n");
+            out << "\"/>\n";
         }
         if (s.markVertices) {
-            std::fprintf(f, "<g fill=\"#c0392b\">\n");
+            out << "<g fill=\"#c0392b\">\n";
             for (const auto& p : s.points)
-                std::fprintf(f, "<circle cx=\"%.3f\" cy=\"%.3f\" r=\"4\"/>\n", X(p.x), Y(p.y));
-            std::fprintf(f, "</g>\n");
+                (out << "<circle").Attr("cx", X(p.x)).Attr("cy", Y(p.y)) << " r=\"4\"/>\n";
+            out << "</g>\n";
         }
     }
 
@@ -329,12 +623,11 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
         if (l->badge) {
             const double r = std::max(11.0, TextWidth(l->text, kBadgeFont) / 2 + 5);
             const SvgPoint c = placer.Place(ax, ay, 2 * r, 2 * r);
-            std::fprintf(f,
-                         "<circle cx=\"%.3f\" cy=\"%.3f\" r=\"%.1f\" fill=\"white\" stroke=\"#1b2a3a\" "
-                         "stroke-width=\"1.5\"/>\n"
-                         "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\" "
-                         "font-weight=\"bold\" text-anchor=\"middle\">%s</text>\n",
-                         c.x, c.y, r, c.x, c.y + kBaseline * kBadgeFont, kBadgeFont, Escaped(l->text).c_str());
+            (out << "<circle").Attr("cx", c.x).Attr("cy", c.y).Attr("r", r, 1)
+                << " fill=\"white\" stroke=\"#1b2a3a\" stroke-width=\"1.5\"/>\n<text";
+            out.Attr("x", c.x).Attr("y", c.y + kBaseline * kBadgeFont);
+            (out << " font-family=\"sans-serif\" font-size=\"").General(kBadgeFont)
+                << "\" font-weight=\"bold\" text-anchor=\"middle\">" << Escaped(l->text) << "</text>\n";
             continue;
         }
         const double tw = TextWidth(l->text, kFont) + 4, th = kFont * 1.3;
@@ -344,16 +637,14 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
             // label's nearer edge.
             const double ex = std::clamp(ax, c.x - tw / 2, c.x + tw / 2);
             const double ey = std::clamp(ay, c.y - th / 2, c.y + th / 2);
-            std::fprintf(f,
-                         "<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\" stroke=\"#777\" "
-                         "stroke-width=\"0.8\"/><circle cx=\"%.3f\" cy=\"%.3f\" r=\"1.6\" fill=\"#777\"/>\n",
-                         ax, ay, ex, ey, ax, ay);
+            (out << "<line").Attr("x1", ax).Attr("y1", ay).Attr("x2", ex).Attr("y2", ey)
+                << " stroke=\"#777\" stroke-width=\"0.8\"/><circle";
+            out.Attr("cx", ax).Attr("cy", ay) << " r=\"1.6\" fill=\"#777\"/>\n";
         }
-        std::fprintf(f,
-                     "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\" "
-                     "text-anchor=\"middle\" stroke=\"white\" "
-                     "stroke-width=\"3\" paint-order=\"stroke\">%s</text>\n",
-                     c.x, c.y + kBaseline * kFont, kFont, Escaped(l->text).c_str());
+        (out << "<text").Attr("x", c.x).Attr("y", c.y + kBaseline * kFont);
+        (out << " font-family=\"sans-serif\" font-size=\"").General(kFont)
+            << "\" text-anchor=\"middle\" stroke=\"white\" stroke-width=\"3\" paint-order=\"stroke\">"
+            << Escaped(l->text) << "</text>\n";
     }
 
     double y = drawingHeight + 4;
@@ -362,23 +653,26 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
         const std::string unit = frame.unit.empty() ? "units" : frame.unit;
         char text[64];
         std::snprintf(text, sizeof text, "%g %s", length, unit.c_str());
-        std::fprintf(f,
-                     "<g stroke=\"#1b2a3a\" stroke-width=\"1.5\"><line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" "
-                     "y2=\"%.3f\"/><line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\"/>"
-                     "<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\"/></g>\n"
-                     "<rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"5\" fill=\"#1b2a3a\"/>\n"
-                     "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\">%s</text>\n",
-                     x0, y + 10, x0 + bar, y + 10, x0, y + 4, x0, y + 16, x0 + bar, y + 4, x0 + bar, y + 16,
-                     x0, y + 7.5, bar / 2, x0 + bar + 8, y + 14, kFont, Escaped(text).c_str());
+        char bars[1024];
+        std::snprintf(bars, sizeof bars,
+                      "<g stroke=\"#1b2a3a\" stroke-width=\"1.5\"><line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" "
+                      "y2=\"%.3f\"/><line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\"/>"
+                      "<line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\"/></g>\n"
+                      "<rect x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"5\" fill=\"#1b2a3a\"/>\n"
+                      "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\">",
+                      x0, y + 10, x0 + bar, y + 10, x0, y + 4, x0, y + 16, x0 + bar, y + 4, x0 + bar, y + 16,
+                      x0, y + 7.5, bar / 2, x0 + bar + 8, y + 14, kFont);
+        out << bars << Escaped(text) << "</text>\n";
         y += 36;
     }
     for (const std::string& line : frame.legend) {
-        std::fprintf(f, "<text x=\"%.3f\" y=\"%.3f\" font-family=\"sans-serif\" font-size=\"%g\">%s</text>\n",
-                     padX, y + 12, kFont, Escaped(line).c_str());
+        (out << "<text").Attr("x", padX).Attr("y", y + 12);
+        (out << " font-family=\"sans-serif\" font-size=\"").General(kFont) << "\">" << Escaped(line)
+            << "</text>\n";
         y += 18;
     }
-    std::fprintf(f, "</svg>\n");
-    const bool ok = !std::ferror(f);
+    out << "</svg>\n";
+    const bool ok = out.Flush() && !std::ferror(f);
     return std::fclose(f) == 0 && ok;
 }
 
