@@ -457,6 +457,10 @@ TEST(DxfReader, SizesTheDrawingByWhatIsDrawn) {
                   "10\n0\n20\n10\n0\nARC\n10\n5\n20\n-990\n40\n1000\n50\n89.7135\n51\n90.2865\n")),
               1);
     EXPECT_NEAR(reader.GetChordTolerance(), 1e-4 * std::hypot(10, 10), 1e-6);
+    // A drawing of subnormal size has none to scale by: the tolerance of a
+    // drawing of no extent, not a share of it rounded to zero.
+    ASSERT_EQ(reader.ReadText(Entities("0\nLINE\n10\n0\n20\n0\n11\n1e-320\n21\n0\n")), 1);
+    EXPECT_EQ(reader.GetChordTolerance(), 1e-6);
 }
 
 // A line that ends 5e-8 short of an arc, inside it, midway between two of

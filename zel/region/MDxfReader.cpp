@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -2159,7 +2160,12 @@ struct MDxfReader::Impl {
     // Cuts the curved curves into chords.
     bool Finish() {
         const double diagonal = ncurves == 0 ? 0 : std::hypot(maxx - minx, maxy - miny);
-        const bool sized = diagonal > 0 && std::isfinite(diagonal);
+        // A drawing so small that a share of its diagonal would fall below
+        // the normal doubles (subnormal coordinates, about 2e-299 across)
+        // has no size to scale a tolerance by, as one of no extent: a
+        // tolerance taken from it would round to nothing.
+        const bool sized = std::isfinite(diagonal) &&
+                           diagonal * kMinRelativeTolerance >= std::numeric_limits<double>::min();
         double tol = r.m_tolerance;
         if (!(tol > 0)) {
             tol = sized ? diagonal * kRelativeTolerance : 1e-6;
