@@ -1,6 +1,6 @@
-// Reading a floor-plan-like DXF drawing of n entities (plan_dxf.h).
-// n = 50,000 and 200,000 (time(4N)/time(N) from the pair). Reading n
-// identical and n concentric circles, n = 300 and 1,200.
+// Reading a floor-plan-like DXF drawing of n entities (plan_dxf.h), as text
+// and as binary DXF: n = 50,000 and 200,000 (time(4N)/time(N) from the
+// pair). Reading n identical and n concentric circles, n = 300 and 1,200.
 // BM_ReadDxfPeakMemory reads the 200,000-entity drawing once from a file and
 // reports what the read added to the process's resident memory at its peak,
 // over the file's size. BM_PlanDomainsFromFile makes the domains of the drawing from
@@ -49,6 +49,23 @@ void BM_ReadPlanDxf(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
 BENCHMARK(BM_ReadPlanDxf)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The same drawing saved as binary DXF: decoded into the text of its groups,
+// then read as the text is.
+void BM_ReadPlanDxfBinary(benchmark::State& state) {
+    static std::map<int, std::string> cache;
+    std::string& bytes = cache[static_cast<int>(state.range(0))];
+    if (bytes.empty()) bytes = zel_bench::PlanBinaryDxf(PlanDrawing(static_cast<int>(state.range(0))));
+    int curves = 0;
+    for (auto _ : state) {
+        zel::lib::MDxfReader reader;
+        if (!reader.ReadText(bytes)) state.SkipWithError(reader.GetError().GetString());
+        curves = reader.GetCurves().GetCount();
+    }
+    state.counters["curves"] = curves;
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_ReadPlanDxfBinary)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // n circles as DXF entities: all the same circle, or around one centre
 // with radii 1 + i / n. Reading flattens them and adds the chord points

@@ -6,6 +6,8 @@
 // wall line drawn twice. 200,000 entities make about 38.6 MB of text.
 #pragma once
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace zel_bench {
@@ -66,6 +68,38 @@ inline std::string PlanDxf(int entities) {
     }
     s += "  0\nENDSEC\n  0\nEOF\n";
     return s;
+}
+
+// The same drawing as binary DXF (two-byte group codes, as written from
+// R13 on): each group of the text with its value stored by its code's type
+// (the codes the plan uses: strings, reals, 16- and 32-bit integers).
+inline std::string PlanBinaryDxf(const std::string& text) {
+    std::string out("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    auto put = [&out](unsigned long long v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t a = text.find('\n', pos), b = text.find('\n', a + 1);
+        const int code = std::atoi(text.c_str() + pos);
+        const std::string value = text.substr(a + 1, b - a - 1);
+        pos = b + 1;
+        put(static_cast<unsigned>(code), 2);
+        if (code < 10 || code == 100 || code == 330) {
+            out += value;
+            out += '\0';
+        } else if (code >= 60 && code < 80) {
+            put(static_cast<unsigned long long>(std::atoll(value.c_str())), 2);
+        } else if (code >= 90 && code < 100) {
+            put(static_cast<unsigned long long>(std::atoll(value.c_str())), 4);
+        } else {
+            const double d = std::strtod(value.c_str(), nullptr);
+            unsigned long long bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            put(bits, 8);
+        }
+    }
+    return out;
 }
 
 }  // namespace zel_bench

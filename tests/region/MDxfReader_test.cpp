@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -150,8 +154,7 @@ TEST(DxfReader, RefusesMalformedFilesWithTheLineAndKeepsNothing) {
         std::string text;
         const char* error;
     } cases[] = {
-        {"AutoCAD Binary DXF\r\n\x1a" + std::string(1, '\0') + "xyz",
-         "line 1: binary DXF is not read: save the drawing as ASCII DXF"},
+        {"0\nSECTION\n2" + std::string(1, '\0') + "\nENTITIES\n", "line 3: contains a zero byte"},
         {"  0\nSECTION\nx\nENTITIES\n", "line 3: 'x' is not a group code"},
         {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n", "line 8: the file ends before ENDSEC"},
         {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10",
@@ -454,6 +457,10 @@ TEST(DxfReader, SizesTheDrawingByWhatIsDrawn) {
                   "10\n0\n20\n10\n0\nARC\n10\n5\n20\n-990\n40\n1000\n50\n89.7135\n51\n90.2865\n")),
               1);
     EXPECT_NEAR(reader.GetChordTolerance(), 1e-4 * std::hypot(10, 10), 1e-6);
+    // A drawing of subnormal size has none to scale by: the tolerance of a
+    // drawing of no extent, not a share of it rounded to zero.
+    ASSERT_EQ(reader.ReadText(Entities("0\nLINE\n10\n0\n20\n0\n11\n1e-320\n21\n0\n")), 1);
+    EXPECT_EQ(reader.GetChordTolerance(), 1e-6);
 }
 
 // A line that ends 5e-8 short of an arc, inside it, midway between two of
@@ -655,6 +662,184 @@ TEST(DxfReader, RefusesWhatExceedsItsBudget) {
     EXPECT_TRUE(reader.GetCurves().IsEmpty());
 }
 
+// ---- binary DXF ----
+
+// A group of a hand-made drawing, its value as text.
+struct Group {
+    int code;
+    std::string value;
+};
+
+// How the fixtures' groups are stored in binary form.
+enum class Stored { kText, kReal, kInt16, kInt32, kInt64, kFlag, kChunk };
+
+Stored StoredAs(int code) {
+    if (code == 310 || code == 1004) return Stored::kChunk;
+    if ((code >= 10 && code <= 59) || (code >= 1010 && code <= 1059)) return Stored::kReal;
+    if ((code >= 60 && code <= 79) || code == 370 || code == 1070) return Stored::kInt16;
+    if ((code >= 90 && code <= 99) || code == 1071) return Stored::kInt32;
+    if (code >= 160 && code <= 169) return Stored::kInt64;
+    if (code >= 290 && code <= 299) return Stored::kFlag;
+    return Stored::kText;
+}
+
+// The groups as an ASCII file writes them (a line feed in a string as ^J).
+std::string AsciiDxf(const std::vector<Group>& groups) {
+    std::string s;
+    for (const Group& g : groups) {
+        s += std::to_string(g.code) + "\n";
+        for (char c : g.value) s += c == '\n' ? std::string("^J") : std::string(1, c);
+        s += "\n";
+    }
+    return s;
+}
+
+void PutLittle(std::string& s, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+// The groups as a binary file: two-byte codes (R13 on), or one byte and,
+// for codes above 254, the byte 255 and two bytes (the form before R13).
+std::string BinaryDxf(const std::vector<Group>& groups, bool wide) {
+    std::string s("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    for (const Group& g : groups) {
+        if (wide) {
+            PutLittle(s, static_cast<uint64_t>(g.code), 2);
+        } else if (g.code < 255) {
+            s += static_cast<char>(g.code);
+        } else {
+            s += '\xFF';
+            PutLittle(s, static_cast<uint64_t>(g.code), 2);
+        }
+        const uint64_t whole = static_cast<uint64_t>(std::strtoll(g.value.c_str(), nullptr, 10));
+        switch (StoredAs(g.code)) {
+            case Stored::kText:
+                s += g.value;
+                s += '\0';
+                break;
+            case Stored::kReal: {
+                const double d = std::strtod(g.value.c_str(), nullptr);
+                uint64_t bits;
+                std::memcpy(&bits, &d, sizeof bits);
+                PutLittle(s, bits, 8);
+                break;
+            }
+            case Stored::kInt16:
+                PutLittle(s, whole, 2);
+                break;
+            case Stored::kInt32:
+                PutLittle(s, whole, 4);
+                break;
+            case Stored::kInt64:
+                PutLittle(s, whole, 8);
+                break;
+            case Stored::kFlag:
+                PutLittle(s, whole, 1);
+                break;
+            case Stored::kChunk:
+                s += static_cast<char>(g.value.size() / 2);
+                for (size_t i = 0; i + 1 < g.value.size(); i += 2)
+                    s += static_cast<char>(std::stoi(g.value.substr(i, 2), nullptr, 16));
+                break;
+        }
+    }
+    return s;
+}
+
+// A drawing saved as binary DXF in either form reads as its ASCII text:
+// the same curves point for point (reals of every width of digits, a
+// bulge), the same counts and sources, the header's units; integers of
+// every width, flags, binary chunks, codes past 254 and a string holding a
+// line break keep the groups in step. What follows EOF is not read. Sources
+// of a binary file name the group number where a text names the line.
+TEST(DxfReader, ReadsBinaryDrawingsAsTheirText) {
+    const std::vector<Group> groups = {
+        {0, "SECTION"}, {2, "HEADER"}, {9, "$INSUNITS"}, {70, "4"}, {9, "$REQUIREDVERSIONS"},
+        {160, "-2"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+        {0, "LINE"}, {5, "1F"}, {8, "walls"}, {370, "-3"}, {10, "0.30000000000000004"},
+        {20, "-1.0000000000000001e-07"}, {30, "0"}, {11, "1.0000000000000002"}, {21, "2.5"},
+        {31, "0"},
+        {0, "LWPOLYLINE"}, {5, "20"}, {8, "walls"}, {90, "3"}, {70, "1"}, {10, "0"}, {20, "0"},
+        {42, "0.41421356237309503"}, {10, "3"}, {20, "0"}, {10, "3"},
+        {20, "1.7320508075688772"},
+        {0, "CIRCLE"}, {5, "21"}, {8, "holes"}, {10, "1.5"}, {20, "0.66666666666666663"},
+        {40, "0.25"}, {290, "1"}, {1001, "APP"}, {1004, "00FF7A"}, {1070, "-3"},
+        {1071, "123456"}, {1040, "2.5"},
+        {0, "MTEXT"}, {5, "22"}, {1, "two\nlines"}, {310, "DEADBEEF"},
+        {0, "ENDSEC"}, {0, "EOF"}};
+    MDxfReader text;
+    ASSERT_EQ(text.ReadText(AsciiDxf(groups)), 1) << text.GetError().GetString();
+    ASSERT_EQ(text.GetCurves().GetCount(), 1 + 3 + 1);
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "two-byte codes" : "one-byte codes");
+        MDxfReader binary;
+        ASSERT_EQ(binary.ReadText(BinaryDxf(groups, wide) + "\x05trailing"), 1)
+            << binary.GetError().GetString();
+        EXPECT_EQ(binary.GetInsUnits(), 4);
+        EXPECT_EQ(binary.GetChordTolerance(), text.GetChordTolerance());
+        EXPECT_EQ(Counts(binary.GetReadCounts()), Counts(text.GetReadCounts()));
+        EXPECT_EQ(Counts(binary.GetSkippedCounts()), Counts(text.GetSkippedCounts()));
+        EXPECT_EQ(Counts(binary.GetSkippedCounts()), (std::map<std::string, int>{{"MTEXT", 1}}));
+        const MArray<DM_CURVE>& a = text.GetCurves();
+        const MArray<DM_CURVE>& b = binary.GetCurves();
+        ASSERT_EQ(b.GetCount(), a.GetCount());
+        for (int i = 0; i < a.GetCount(); ++i) {
+            const zel::lib::DXF_SOURCE sa = text.GetSource(i), sb = binary.GetSource(i);
+            SCOPED_TRACE(MDxfReader::CurveName(sa).GetString());
+            EXPECT_STREQ(MDxfReader::CurveName(sb).GetString(), MDxfReader::CurveName(sa).GetString());
+            EXPECT_STREQ(sb.layer.GetString(), sa.layer.GetString());
+            EXPECT_EQ(2 * sb.line - 1, sa.line);
+            EXPECT_EQ(b[i].line, sb.line);
+            ASSERT_EQ(b[i].points.GetCount(), a[i].points.GetCount());
+            for (int k = 0; k < a[i].points.GetCount(); ++k) {
+                EXPECT_EQ(b[i].points[k].x, a[i].points[k].x);
+                EXPECT_EQ(b[i].points[k].y, a[i].points[k].y);
+            }
+        }
+    }
+}
+
+// Binary files that are cut short, hold a code the format does not have or
+// a string without its end are refused with the group and its byte offset;
+// faults of structure name the group. Nothing is kept.
+TEST(DxfReader, RefusesBrokenBinaryDrawingsWithTheGroup) {
+    const std::vector<Group> head = {{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}};
+    const std::string wide = BinaryDxf(head, true), narrow = BinaryDxf(head, false);
+    const std::string atWide = "group 4 (byte " + std::to_string(wide.size()) + "): ";
+    const std::string atNarrow = "group 4 (byte " + std::to_string(narrow.size()) + "): ";
+    struct Case {
+        std::string bytes, error;
+        int line;
+    } cases[] = {
+        {wide + std::string("\x0A\x00\x01\x02\x03", 5),
+         atWide + "the file ends inside the value of group code 10", 4},
+        {wide + "\x0A", atWide + "the file ends inside a group code", 4},
+        {narrow + "\xFF\x0A", atNarrow + "the file ends inside a group code", 4},
+        {wide + std::string("\x55\x00", 2) + "0123456789",
+         atWide + "group code 85 is not a code of the format", 4},
+        {narrow + "\x08walls", atNarrow + "the string of group code 8 has no end (zero byte)", 4},
+        {narrow + "\xFF\xEC\x03\x05" + "ab",
+         atNarrow + "the file ends inside the value of group code 1004", 4},
+        {"AutoCAD Binary DXF\r\n", "the binary DXF sentinel is damaged or cut short", 0},
+        {std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), "group 1: no DXF groups (an empty file)",
+         1},
+        {BinaryDxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {10, "1"}}, true),
+         "group 4: the file ends before ENDSEC", 4},
+        {BinaryDxf({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {0, "SECTION"}}, false),
+         "group 4: 'SECTION' before ENDSEC", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        MDxfReader reader;
+        ASSERT_EQ(reader.ReadText(Entities(kLine)), 1);
+        EXPECT_EQ(reader.ReadText(c.bytes), 0);
+        EXPECT_EQ(reader.GetError().GetString(), c.error);
+        EXPECT_EQ(reader.GetErrorLine(), c.line);
+        EXPECT_TRUE(reader.GetCurves().IsEmpty());
+        EXPECT_EQ(reader.GetSourceCount(), 0);
+    }
+}
+
 // Drawings of the shared corpus that real programs wrote (skipped when the
 // corpus is not beside the source tree).
 TEST(DxfReader, ReadsTheSharedDrawingsThatOtherReadersRead) {
@@ -688,6 +873,68 @@ TEST(DxfReader, ReadsTheSharedDrawingsThatOtherReadersRead) {
             }
         }
     }
+}
+
+// Every binary drawing of the shared corpus reads. Those saved as ASCII too
+// (the a and b versions of trimesh's drawings, netDxf's sample) give the
+// same entities, counts and curves as their twin, up to the rounding of the
+// ASCII file's reals to 16 digits: the binary reals are the drawing's own.
+TEST(DxfReader, ReadsTheSharedBinaryDrawingsAsTheirAsciiTwins) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(ZEL_TEST_SOURCE_DIR) / ".." / "shared" / "drawings";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no drawings at " << dir;
+    int binaries = 0, twins = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        char head[22] = {};
+        std::ifstream(e.path(), std::ios::binary).read(head, sizeof head);
+        if (std::string(head, sizeof head) != std::string("AutoCAD Binary DXF\r\n\x1a\0", 22))
+            continue;
+        ++binaries;
+        const std::string name = e.path().filename().string();
+        SCOPED_TRACE(name);
+        MDxfReader bin;
+        ASSERT_EQ(bin.ReadFile(e.path().c_str()), 1) << bin.GetError().GetString();
+        std::string twin;
+        const std::string suffix = " binary.dxf";
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, "b.dxf") == 0)
+            twin = name.substr(0, name.size() - 5) + "a.dxf";
+        else if (name.size() > suffix.size() &&
+                 name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            twin = name.substr(0, name.size() - suffix.size()) + ".dxf";
+        if (twin.empty() || !fs::exists(e.path().parent_path() / twin)) continue;
+        ++twins;
+        MDxfReader text;
+        ASSERT_EQ(text.ReadFile((e.path().parent_path() / twin).c_str()), 1);
+        EXPECT_EQ(Counts(bin.GetReadCounts()), Counts(text.GetReadCounts()));
+        EXPECT_EQ(Counts(bin.GetSkippedCounts()), Counts(text.GetSkippedCounts()));
+        EXPECT_EQ(bin.GetInsUnits(), text.GetInsUnits());
+        const MArray<DM_CURVE>& a = text.GetCurves();
+        const MArray<DM_CURVE>& b = bin.GetCurves();
+        ASSERT_EQ(b.GetCount(), a.GetCount());
+        double size = 0;
+        for (const DM_CURVE& k : a)
+            for (const DM_VTEX& p : k.points) size = std::fmax(size, std::fmax(std::fabs(p.x), std::fabs(p.y)));
+        const double tol = std::fmax(bin.GetChordTolerance(), text.GetChordTolerance()) + 1e-12 * size;
+        for (int i = 0; i < a.GetCount(); ++i) {
+            const zel::lib::DXF_SOURCE sa = text.GetSource(i), sb = bin.GetSource(i);
+            SCOPED_TRACE(MDxfReader::CurveName(sb).GetString());
+            EXPECT_STREQ(sb.type.GetString(), sa.type.GetString());
+            EXPECT_STREQ(sb.layer.GetString(), sa.layer.GetString());
+            EXPECT_EQ(sb.segment, sa.segment);
+            EXPECT_EQ(2 * sb.line - 1, sa.line);  // no comments in the twins
+            const std::vector<DM_VTEX> pa(a[i].points.begin(), a[i].points.end());
+            const std::vector<DM_VTEX> pb(b[i].points.begin(), b[i].points.end());
+            EXPECT_LT(Dist(pa.front(), pb.front()), 1e-12 * size);
+            EXPECT_LT(Dist(pa.back(), pb.back()), 1e-12 * size);
+            double worst = 0;
+            for (const DM_VTEX& p : pa) worst = std::fmax(worst, DistToPolyline(p, pb));
+            for (const DM_VTEX& p : pb) worst = std::fmax(worst, DistToPolyline(p, pa));
+            EXPECT_LT(worst, tol);
+        }
+    }
+    EXPECT_GE(binaries, 22);
+    EXPECT_GE(twins, 17);
 }
 
 }  // namespace

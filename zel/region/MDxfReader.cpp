@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 
 #include "zel/platform/file.h"
 #include "zel/region/MDomainMaker.h"
+#include "zel/region/dxf_binary_internal.h"
 #include "zel/region/grid_cells.h"
 #include "zel/region/field_text.h"
 
@@ -141,7 +143,7 @@ Next ReadGroup(Cursor& c, Group& g, std::string& error, int& errorLine) {
         const int at = c.line;
         if (codeLine.find('\0') != std::string_view::npos) {
             errorLine = at;
-            error = "contains a zero byte (binary DXF is not read)";
+            error = "contains a zero byte";
             return Next::kError;
         }
         const std::string_view t = Trim(codeLine);
@@ -161,7 +163,7 @@ Next ReadGroup(Cursor& c, Group& g, std::string& error, int& errorLine) {
         }
         if (value.find('\0') != std::string_view::npos) {
             errorLine = c.line;
-            error = "contains a zero byte (binary DXF is not read)";
+            error = "contains a zero byte";
             return Next::kError;
         }
         if (code == 999) continue;  // comment
@@ -475,6 +477,7 @@ struct MDxfReader::Impl {
     std::unordered_map<std::string, uint32_t> texts;  // layer names and chains held
     uint32_t lastText = 0;                            // the text Intern gave last
     bool bad = false;
+    bool binary = false;  // the text is the text form of a binary file
     int skips = 0;          // entities and segments skipped so far
     size_t placements = 0;  // blocks placed by INSERTs so far
     double budget = 0;      // bytes the read may hold beyond the text
@@ -483,16 +486,40 @@ struct MDxfReader::Impl {
 
     explicit Impl(MDxfReader& reader) : r(reader) {}
 
+    // A line of the text as the reader shows it: in the text form of a
+    // binary file, group n's code is on line 2n - 1 and its value on 2n, and
+    // the group is shown.
+    int Shown(int line) const { return binary ? (line + 1) / 2 : line; }
+
     bool Fail(int line, const std::string& msg) {
         if (!bad) {
             bad = true;
-            r.m_errorLine = line;
+            r.m_errorLine = Shown(line);
             if (line > 0)
-                r.m_error.Format("line %d: %s", line, msg.c_str());
+                r.m_error.Format(binary ? "group %d: %s" : "line %d: %s", Shown(line), msg.c_str());
             else
                 r.m_error = msg.c_str();
         }
         return false;
+    }
+
+    // Replaces a binary file's bytes by the text of its groups, which is
+    // then read as any text is.
+    bool TextForm(std::string_view bytes, std::string& text) {
+        BinaryDxfFault fault;
+        if (!BinaryDxfText(bytes, kMaxDxfFileBytes, text, fault)) {
+            std::string().swap(text);
+            bad = true;
+            r.m_errorLine = fault.group;
+            if (fault.group > 0)
+                r.m_error.Format("group %d (byte %zu): %s", fault.group, fault.byte,
+                                 fault.what.c_str());
+            else
+                r.m_error = fault.what.c_str();
+            return false;
+        }
+        binary = true;
+        return true;
     }
 
     std::string BudgetText() const {
@@ -674,9 +701,6 @@ struct MDxfReader::Impl {
     }
 
     bool Read() {
-        if (text.substr(0, 32).find("Binary DXF") != std::string_view::npos ||
-            (text.size() >= 22 && text[20] == '\x1a' && text[21] == '\0'))
-            return Fail(1, "binary DXF is not read: save the drawing as ASCII DXF");
         cur = Cursor{text, 0, 0};
         if (text.substr(0, 3) == "\xEF\xBB\xBF") cur.pos = 3;  // a UTF-8 byte-order mark
         if (!Advance()) return false;
@@ -786,7 +810,7 @@ struct MDxfReader::Impl {
         if (src.entity >= 0) return true;
         SourceEntity rec{};
         rec.kind = src.kind;
-        rec.line = src.line;
+        rec.line = Shown(src.line);
         rec.inserts = src.inserts;
         if (!Intern(src.layer, rec.layer, src.line)) return false;
         if (!src.handle.empty()) {
@@ -830,7 +854,7 @@ struct MDxfReader::Impl {
         }
         DM_CURVE& c = r.m_curves[index];
         c.id = static_cast<uint32_t>(index + 1);
-        c.line = src.line;
+        c.line = Shown(src.line);
         r.m_curveSources[index] = {static_cast<uint32_t>(src.entity), src.segment};
         return true;
     }
@@ -2136,7 +2160,12 @@ struct MDxfReader::Impl {
     // Cuts the curved curves into chords.
     bool Finish() {
         const double diagonal = ncurves == 0 ? 0 : std::hypot(maxx - minx, maxy - miny);
-        const bool sized = diagonal > 0 && std::isfinite(diagonal);
+        // A drawing so small that a share of its diagonal would fall below
+        // the normal doubles (subnormal coordinates, about 2e-299 across)
+        // has no size to scale a tolerance by, as one of no extent: a
+        // tolerance taken from it would round to nothing.
+        const bool sized = std::isfinite(diagonal) &&
+                           diagonal * kMinRelativeTolerance >= std::numeric_limits<double>::min();
         double tol = r.m_tolerance;
         if (!(tol > 0)) {
             tol = sized ? diagonal * kRelativeTolerance : 1e-6;
@@ -2185,6 +2214,11 @@ void MDxfReader::Clear() {
 int MDxfReader::ReadText(std::string_view text) {
     Clear();
     Impl impl(*this);
+    std::string form;
+    if (LooksBinaryDxf(text)) {
+        if (!impl.TextForm(text, form)) return Failed();
+        text = form;
+    }
     if (impl.Gather(text) && impl.Finish()) return 1;
     return Failed();
 }
@@ -2207,9 +2241,14 @@ int MDxfReader::ReadFile(const char* path) {
         m_error.Format("cannot read '%s': %s", path ? path : "", zel::platform::FileErrorText(why));
         return 0;
     }
+    Impl impl(*this);
+    if (LooksBinaryDxf(text)) {
+        std::string form;
+        if (!impl.TextForm(text, form)) return Failed();
+        text.swap(form);  // the bytes go as soon as their text is made
+    }
     // The text goes before the chords are cut: it is the largest thing a
     // read holds, and chords are what it adds last.
-    Impl impl(*this);
     if (!impl.Gather(text)) return Failed();
     std::string().swap(text);
     return impl.Finish() ? 1 : Failed();

@@ -1,6 +1,6 @@
 // zel::lib::MDxfReader: the curves of a DXF drawing, for the domain maker.
 //
-// Reads ASCII DXF (R12 to current versions) and turns the model-space
+// Reads ASCII and binary DXF (R12 to current versions) and turns the model-space
 // entities LINE, ARC, CIRCLE, LWPOLYLINE, POLYLINE (2D and 3D, bulges, open
 // and closed), SPLINE (by its control points, rational or not) and ELLIPSE,
 // and the same entities inside blocks placed by INSERT (position, scale,
@@ -26,8 +26,18 @@
 // dropped polyline segments are skipped and counted by reason, never fatal;
 // so are groups between sections. Only a broken structure (a group code that
 // is not a number, a file that ends inside a section, a section or block out
-// of place) fails with "line N: ..." and leaves no curves; binary DXF is
-// refused. A SPLINE without knot values gets uniform ones, a negative radius
+// of place) fails with "line N: ..." and leaves no curves.
+//
+// Binary DXF (the 22-byte sentinel "AutoCAD Binary DXF\r\n\x1a\0", then
+// groups with one-byte codes before R13, two-byte codes from R13) is read as
+// the ASCII text of the same groups, so it gives what its ASCII form gives.
+// A binary file has no lines: where a text file names a line (sources,
+// errors) a binary one names the group, counted from 1 ("group N: ...").
+// A binary file cut short, with a group code the format does not have or a
+// string without its ending zero byte fails with the group and its byte
+// offset ("group N (byte B): ...").
+//
+// A SPLINE without knot values gets uniform ones, a negative radius
 // is taken by its size, an INSERT of 0 columns or rows is placed once, and
 // arcs and ellipses a whole turn up to 1e-9 rad of rounding are whole.
 //
@@ -76,7 +86,8 @@ struct DXF_SOURCE {
                            // takes the layer of the INSERT that places it)
     zel::CString inserts;  // handles of the INSERTs that placed it, outermost first,
                            // separated by '/'; empty for a model-space entity
-    int line;              // file line of the entity's 0 group
+    int line;              // file line of the entity's 0 group (in a binary
+                           // file its group number)
 };
 
 // A number of entities of one kind, read or skipped.
@@ -110,7 +121,8 @@ public:
     int ReadFile(const char* path);
     int ReadText(std::string_view text);
 
-    // The curves (ids 1, 2, ... in reading order, line = the entity's line).
+    // The curves (ids 1, 2, ... in reading order, line = the entity's line,
+    // or group in a binary file).
     zel::MArray<DM_CURVE>& GetCurves() { return m_curves; }
     const zel::MArray<DM_CURVE>& GetCurves() const { return m_curves; }
     // Where the curve at a position of the last read's GetCurves came from
@@ -140,6 +152,8 @@ public:
     // chord. Curves then keep the chords they were cut into.
     int GetCapRoundsLeftOut() const { return m_capRoundsLeftOut; }
     // "line N: ..." after a failed read, else empty; the line (0 when none).
+    // For a binary file "group N: ..." or "group N (byte B): ...", and the
+    // group.
     const zel::CString& GetError() const { return m_error; }
     int GetErrorLine() const { return m_errorLine; }
 
