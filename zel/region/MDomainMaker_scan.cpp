@@ -15,6 +15,7 @@
 // good; the clean-up passes follow the vertices whose curve count changed
 // instead of rescanning every vertex (the curves they remove do not depend on
 // the order). m_bPlainScan selects the plain form.
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 
@@ -54,9 +55,20 @@ void MDomainMaker::MakeDomain() {
 
     // The plain scan keeps the host's numbering: it is the reference for the
     // renumbered one. A graph small enough to stay in the processor's cache
-    // gains nothing from the renumbering and would pay for its copies.
+    // gains nothing from the renumbering and would pay for its copies, and
+    // so does one whose curves mostly join vertices numbered close together
+    // (added as drawn): its walks read neighbouring entries already.
+    auto scattered = [&] {
+        if (m_renumberScattered <= 0) return true;
+        constexpr long long kNear = 256;  // vertices: a few pages of the arrays a walk reads
+        long long far = 0;
+        for (const std::pair<int, int>& e : CurvEndArray)
+            far += std::llabs(static_cast<long long>(e.first) - e.second) > kNear ? 1 : 0;
+        return far * m_renumberScattered >= nc;
+    };
     const bool renumber = !m_bPlainScan && VtexCurvArray.GetCount() == nv &&
-                          CurvEndArray.GetCount() == nc && nc > 0 && nv >= m_renumberFrom;
+                          CurvEndArray.GetCount() == nc && nc > 0 && nv >= m_renumberFrom &&
+                          scattered();
     if (!renumber) {
         SortByAngle();
         FindDomains(order, firstSurf, holeCounts);
