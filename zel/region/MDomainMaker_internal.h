@@ -248,12 +248,20 @@ private:
         int twin;  // a domain whose outer loop it also is, walked the other way, or -1
     };
     // An edge of a large ring, from a to b in the ring's order, held in each
-    // strip it reaches with its coordinates, so that a strip is read in one
-    // run without looking its vertices up.
+    // strip it reaches with its coordinates, so that a strip is read in runs
+    // without looking its vertices up.
     struct Edge {
         double ax, ay, bx, by;
         double ringMaxx;  // right side of its ring's box
         int ring;
+    };
+    // A strip's edges in blocks of a few, chained from its newest block: a
+    // strip grows without moving what it holds.
+    static constexpr int kBlock = 8;
+    struct Block {
+        Edge edges[kBlock];
+        int count;
+        int next;  // the strip's block before this one, or -1
     };
     void AddRing(int d, int h, const int* vtex, int count, const zel::MArray<DM_VTEX>& coord);
     void AddDomain(int d, const DM_SURF& s, const zel::MArray<DM_VTEX>& coord);
@@ -282,7 +290,8 @@ private:
     int m_indexed = 0;  // domains [0, m_indexed) are indexed
     std::vector<Ring> m_rings;
     std::vector<int> m_vtex;
-    std::vector<std::vector<Edge>> m_strip;  // per strip, the edges reaching it
+    std::vector<Block> m_blocks;
+    std::vector<int> m_stripHead;  // per strip, its newest block or -1
     std::vector<Edge> m_long;  // edges spanning many strips, looked at for every point
     // Small rings by box: per cell a chain through m_cellRings (ring, next);
     // boxes spanning many cells in m_wideRings, looked at for every point.

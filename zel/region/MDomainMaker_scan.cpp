@@ -113,7 +113,7 @@ void RingIndex::Init(const zel::MArray<DM_VTEX>& coord,
     // Well above the 1e-10 on-edge distance and the rounding of the reaches
     // at the drawing's scale.
     m_tol = 1e-9 * scale;
-    m_strip.assign(static_cast<size_t>(m_strips), {});
+    m_stripHead.assign(static_cast<size_t>(m_strips), -1);
     // Small rings by their boxes, on a grid of a few vertices a cell.
     m_cells =
         std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1, 1024);
@@ -172,7 +172,17 @@ void RingIndex::AddRing(int d, int h, const int* vtex, int count,
             m_long.push_back(e);
             continue;
         }
-        for (int j = j0; j <= j1; ++j) m_strip[static_cast<size_t>(j)].push_back(e);
+        for (int j = j0; j <= j1; ++j) {
+            int& head = m_stripHead[static_cast<size_t>(j)];
+            if (head < 0 || m_blocks[static_cast<size_t>(head)].count == kBlock) {
+                m_blocks.emplace_back();
+                m_blocks.back().count = 0;
+                m_blocks.back().next = head;
+                head = static_cast<int>(m_blocks.size()) - 1;
+            }
+            Block& b = m_blocks[static_cast<size_t>(head)];
+            b.edges[b.count++] = e;
+        }
     }
 }
 
@@ -238,13 +248,20 @@ void RingIndex::Count(double x, double y, const zel::MArray<DM_VTEX>& coord) {
     // comes within the on-edge distance of the point only inside its reach,
     // and a ring whose box does not hold the point has the point outside.
     auto meets = [&](const Edge& e) {
-        if (std::min(e.ay, e.by) - m_tol <= y && y <= std::max(e.ay, e.by) + m_tol &&
-            std::min(e.ax, e.bx) - m_tol <= x && x <= e.ringMaxx &&
-            m_rings[static_cast<size_t>(e.ring)].box.Holds(x, y))
-            CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
+        return std::min(e.ay, e.by) - m_tol <= y && y <= std::max(e.ay, e.by) + m_tol &&
+               std::min(e.ax, e.bx) - m_tol <= x && x <= e.ringMaxx &&
+               m_rings[static_cast<size_t>(e.ring)].box.Holds(x, y);
     };
-    for (const Edge& e : m_strip[static_cast<size_t>(Strip(y))]) meets(e);
-    for (const Edge& e : m_long) meets(e);
+    for (int k = m_stripHead[static_cast<size_t>(Strip(y))]; k >= 0;
+         k = m_blocks[static_cast<size_t>(k)].next) {
+        const Block& b = m_blocks[static_cast<size_t>(k)];
+        for (int i = 0; i < b.count; ++i) {
+            const Edge& e = b.edges[i];
+            if (meets(e)) CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
+        }
+    }
+    for (const Edge& e : m_long)
+        if (meets(e)) CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
     // A small ring whose box holds the point brings all its edges (those that
     // cannot meet the ray add nothing).
     auto whole = [&](int r) {
@@ -303,7 +320,7 @@ void RingIndex::Sides(double x, double y) {
         }
         if (r.twin >= 0) mark(r.twin).outer = sideBy(kTwinOnEdge);
     }
-    std::sort(m_seenDomains.begin(), m_seenDomains.end());
+    // Only the few domains the point is in or on are put in order.
     m_found.clear();
     for (int dom : m_seenDomains) {
         const DomainMark& d = m_domainMarks[static_cast<size_t>(dom)];
@@ -312,6 +329,10 @@ void RingIndex::Sides(double x, double y) {
             side = d.holeSide == Side::kOn ? Side::kOn : Side::kOut;
         if (side != Side::kOut) m_found.emplace_back(dom, side);
     }
+    std::sort(m_found.begin(), m_found.end(),
+              [](const std::pair<int, Side>& a, const std::pair<int, Side>& b) {
+                  return a.first < b.first;
+              });
 }
 
 // The scan over the cleaned graph: its state and its steps. The start
