@@ -97,6 +97,7 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
         // The fast scan on the renumbered graph in most rounds, on the
         // host's numbering (as small graphs run) in the others.
         fast.m_renumberFrom = round % 3 == 0 ? 1 << 30 : 0;
+        fast.m_renumberScattered = 0;
         if (round >= 460) {
             // Rings of 20 to 40 sides (on both sides of the size at which
             // the hole test finds rings by box or by strip) about a few

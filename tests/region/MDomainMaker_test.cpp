@@ -264,6 +264,57 @@ TEST(DomainMakerFaces, NestedSquaresGiveAHoleAndADomain) {
     EXPECT_TRUE(out[1].SubArray.IsEmpty());
 }
 
+// An island with nothing inside is one face whose outer loop is the hole it
+// made in the face around it, walked the other way. A loop inside it whose
+// middle vertex lies on that boundary (on an edge, not at a vertex) is on
+// both domains, and only the island holds it: it is the island's hole, in
+// the fast scan as in the plain one, whether the island is a small ring (a
+// square) or a large one (a 32-gon).
+TEST(DomainMakerFaces, LoopOnAnIslandsBoundaryIsTheIslandsHole) {
+    struct Case {
+        const char* name;
+        bool polygon;
+    } cases[] = {{"square island", false}, {"32-gon island", true}};
+    for (const Case& c : cases) {
+        std::vector<DM_VTEX> island;
+        if (c.polygon)
+            for (int i = 0; i < 32; ++i)
+                island.push_back({5 + 3 * std::cos(2 * M_PI * i / 32),
+                                  5 + 3 * std::sin(2 * M_PI * i / 32)});
+        else
+            island = {{2, 2}, {8, 2}, {8, 8}, {2, 8}};
+        // The middle of the island's first edge, from its rightmost vertex.
+        const DM_VTEX on = c.polygon ? DM_VTEX{(island[0].x + island[1].x) / 2,
+                                               (island[0].y + island[1].y) / 2}
+                                     : DM_VTEX{8, 6};
+        // Walked from its leftmost vertex, `on` is the loop's middle vertex.
+        const DM_VTEX loop[4] = {{on.x - 2, on.y}, {on.x - 1, on.y - 1}, on, {on.x - 1, on.y + 1}};
+        std::vector<std::vector<int>> holes[2];
+        for (bool plain : {false, true}) {
+            Maker m;
+            m.m_bPlainScan = plain;
+            m.Square(1, 0, 0, 10);
+            const int n = static_cast<int>(island.size());
+            for (int i = 0; i < n; ++i)
+                m.Line(static_cast<uint32_t>(10 + i), island[i].x, island[i].y,
+                       island[(i + 1) % n].x, island[(i + 1) % n].y);
+            for (int i = 0; i < 4; ++i)
+                m.Line(static_cast<uint32_t>(100 + i), loop[i].x, loop[i].y, loop[(i + 1) % 4].x,
+                       loop[(i + 1) % 4].y);
+            m.MakeDomain();
+            MArray<DM_SURF>& out = m.GetResultSurf();
+            ASSERT_EQ(out.GetCount(), 3) << c.name;
+            for (const DM_SURF& d : out) {
+                holes[plain].push_back({});
+                for (const DM_SURF_SUB& h : d.SubArray)
+                    for (int k : Cyclic(h.CurvArray)) holes[plain].back().push_back(k);
+            }
+        }
+        EXPECT_EQ(holes[0], holes[1]) << c.name;
+        EXPECT_EQ(holes[0][1], (std::vector<int>{100, 103, 102, 101})) << c.name;
+    }
+}
+
 TEST(DomainMakerFaces, CleanUpDropsDanglingAndDuplicateCurves) {
     struct Case {
         const char* name;

@@ -27,6 +27,7 @@ public:
     using zel::lib::MDomainMaker::IsolatedVtexSet;
     using zel::lib::MDomainMaker::m_bPlainScan;
     using zel::lib::MDomainMaker::m_renumberFrom;
+    using zel::lib::MDomainMaker::m_renumberScattered;
     using zel::lib::MDomainMaker::Util_CalcAngle;
     using zel::lib::MDomainMaker::VtexCurvArray;
 

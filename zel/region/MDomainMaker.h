@@ -253,6 +253,10 @@ protected:
     // least this many vertices; smaller ones stay in the cache as they are.
     // Same results either way.
     int m_renumberFrom = 4096;
+    // ... and only when at least one curve in this many joins vertices whose
+    // numbers lie far apart (0: whatever the numbering): curves added as
+    // they are drawn are numbered close together already.
+    int m_renumberScattered = 8;
 
     // ---- construction steps ----
     // 1 when S was split into A and B, 0 when S is a final face.

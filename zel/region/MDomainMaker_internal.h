@@ -219,17 +219,23 @@ public:
     // The strips cover the drawing's vertices; `ends` are the curves' end vertices.
     void Init(const zel::MArray<DM_VTEX>& coord, const zel::MArray<std::pair<int, int>>& ends);
     // Indexes hole h of domain d, added after the domain (a domain not yet
-    // indexed brings its holes when it is).
-    void AddHole(int d, int h, const zel::MArray<DM_SURF>& surfs,
-                 const zel::MArray<DM_VTEX>& coord);
+    // indexed brings its holes when it is); answers its ring, or -1.
+    int AddHole(int d, int h, const zel::MArray<DM_SURF>& surfs,
+                const zel::MArray<DM_VTEX>& coord);
+    // Domain d, not indexed yet, has as its outer loop the vertices of ring
+    // r (a hole) the other way round: the ring stands for both, so a point
+    // inside an island and its hole costs the ring's edges once.
+    void ShareRing(int d, int r);
     // Calls f(d, side) in ascending order for the domains of `surfs` that
     // (x, y) lies in (side kIn) or on the boundary of (kOn), as
     // LoopSideOfDomain's test of one point gives them, until f answers true.
     template <class F>
     void Find(double x, double y, const zel::MArray<DM_SURF>& surfs,
               const zel::MArray<DM_VTEX>& coord, F&& f) {
-        Gather(x, y, surfs, coord);
-        Sides(x, y, coord);
+        for (; m_indexed < surfs.GetCount(); ++m_indexed)
+            AddDomain(m_indexed, surfs[m_indexed], coord);
+        Count(x, y, coord);
+        Sides(x, y);
         for (const auto& [d, s] : m_found)
             if (f(d, s)) return;
     }
@@ -237,29 +243,40 @@ public:
 private:
     struct Ring {
         int domain, hole;  // hole -1: the outer loop
-        int first, count;  // its vertices in m_vtex
+        int first, count;  // its vertices in m_vtex (kept for small rings)
         Box box;
+        int twin;  // a domain whose outer loop it also is, walked the other way, or -1
     };
-    // An edge (from vertex i of its ring) with its reach: the box it can
-    // meet the ray or the point in, with the tolerances of those tests.
+    // An edge of a large ring, from a to b in the ring's order, held in each
+    // strip it reaches with its coordinates, so that a strip is read in runs
+    // without looking its vertices up.
     struct Edge {
-        double minx, miny, maxy;
+        double ax, ay, bx, by;
         double ringMaxx;  // right side of its ring's box
-        int ring, i;
-        int next;  // the next edge of its strip, or -1
+        int ring;
     };
-    struct Hit {
-        int ring, i;
+    // A strip's edges in blocks of a few, chained from its newest block: a
+    // strip grows without moving what it holds.
+    static constexpr int kBlock = 8;
+    struct Block {
+        Edge edges[kBlock];
+        int count;
+        int next;  // the strip's block before this one, or -1
     };
     void AddRing(int d, int h, const int* vtex, int count, const zel::MArray<DM_VTEX>& coord);
     void AddDomain(int d, const DM_SURF& s, const zel::MArray<DM_VTEX>& coord);
-    void Gather(double x, double y, const zel::MArray<DM_SURF>& surfs,
-                const zel::MArray<DM_VTEX>& coord);
-    // The domains the gathered edges put (x, y) in or on, ascending, into
-    // m_found: one pass over the edges gives each ring's crossing count and
-    // whether the point lies on it, so a point inside many nested rings
-    // costs one step per edge rather than a sort of the edges by ring.
-    void Sides(double x, double y, const zel::MArray<DM_VTEX>& coord);
+    // Counts the edges that can meet the ray from (x, y) or come near it,
+    // each once, into the marks of their rings: whether the point lies on
+    // the ring and the parity of its crossings.
+    void Count(double x, double y, const zel::MArray<DM_VTEX>& coord);
+    // One edge a -> b of ring r, as PointSideOfVtexLoop weighs it: on the
+    // edge within 1e-10 (tested only inside the edge's box widened by more),
+    // else a crossing of the ray to the left.
+    void CountEdge(int r, double ax, double ay, double bx, double by, double x, double y);
+    // The domains the counted rings put (x, y) in or on, ascending, into
+    // m_found: each ring's side from its marks, each domain from its outer
+    // loop and the first of its holes (in hole order) the point is in or on.
+    void Sides(double x, double y);
     int Strip(double y) const;
     int Cell(double v, double lo, double size) const;
 
@@ -273,9 +290,9 @@ private:
     int m_indexed = 0;  // domains [0, m_indexed) are indexed
     std::vector<Ring> m_rings;
     std::vector<int> m_vtex;
-    std::vector<Edge> m_edges;
-    std::vector<int> m_head;  // per strip, its latest edge or -1
-    std::vector<int> m_long;  // edges spanning many strips, looked at for every point
+    std::vector<Block> m_blocks;
+    std::vector<int> m_stripHead;  // per strip, its newest block or -1
+    std::vector<Edge> m_long;  // edges spanning many strips, looked at for every point
     // Small rings by box: per cell a chain through m_cellRings (ring, next);
     // boxes spanning many cells in m_wideRings, looked at for every point.
     int m_cells = 1;
@@ -283,9 +300,11 @@ private:
     std::vector<int> m_cellHead;
     std::vector<std::pair<int, int>> m_cellRings;
     std::vector<int> m_wideRings;
-    std::vector<Hit> m_hits;
     // Per ring, for the point looked up: kSeen, kOnEdge and kOdd (crossings).
-    enum : char { kSeen = 1, kOnEdge = 2, kOdd = 4 };
+    // kTwinOnEdge: on the ring walked the other way, which the on-edge test,
+    // unlike the crossings, may tell apart by rounding.
+    enum : char { kSeen = 1, kOnEdge = 2, kOdd = 4, kTwinOnEdge = 8 };
+    std::vector<int> m_twinRing;  // per domain not yet indexed, the ring it shares or -1
     std::vector<char> m_ringMarks;
     std::vector<int> m_seenRings, m_seenDomains;
     // Per domain, for the point looked up: the side of its outer loop and its

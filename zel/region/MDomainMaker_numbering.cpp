@@ -81,6 +81,24 @@ std::vector<int> SpatialOrder(const zel::MArray<DM_VTEX>& coord) {
     return out;
 }
 
+// The lists of `in` taken in the order `order` gives (the k-th list made is
+// in's list order[k]) into `out`, every entry mapped by map(c) in list order.
+// The lists are read in an order unrelated to where they lie: their slots and
+// then their entries are fetched some vertices ahead.
+template <class Map>
+void CopyLists(const MDomainMaker::VtexCurvStore& in, const std::vector<int>& order,
+               MDomainMaker::VtexCurvStore& out, Map&& map) {
+    const int n = static_cast<int>(order.size());
+    out.Reserve(order.size(), in.GetEntryCount());
+    for (int k = 0; k < n; ++k) {
+        if (k + kAhead < n) in.Prefetch(order[k + kAhead]);
+        if (k + kAhead / 2 < n) in.PrefetchList(order[k + kAhead / 2], false);
+        const auto from = in[order[k]];
+        const auto to = out[out.Append(from.GetData(), from.GetCount())];
+        for (int& c : to) c = map(c);
+    }
+}
+
 }  // namespace
 
 void MDomainMaker::Renumber(std::vector<int>& order, int firstSurf, Numbering& nb) {
@@ -97,23 +115,13 @@ void MDomainMaker::Renumber(std::vector<int>& order, int firstSurf, Numbering& n
     // neighbouring vertices' lists lie side by side.
     std::vector<int> newCurv(static_cast<size_t>(nc), -1);
     nb.oldCurv.reserve(static_cast<size_t>(nc));
-    nb.lists.Reserve(static_cast<size_t>(nv), VtexCurvArray.GetEntryCount());
-    // The host's lists are read in an order unrelated to where they lie:
-    // their slots and then their entries are fetched some vertices ahead.
-    for (int p = 0; p < nv; ++p) {
-        if (p + kAhead < nv) VtexCurvArray.Prefetch(nb.oldVtex[p + kAhead]);
-        if (p + kAhead / 2 < nv) VtexCurvArray.PrefetchList(nb.oldVtex[p + kAhead / 2], false);
-        const auto from = std::as_const(VtexCurvArray)[nb.oldVtex[p]];
-        const auto to = nb.lists[nb.lists.Append(from.GetData(), from.GetCount())];
-        for (int i = 0; i < from.GetCount(); ++i) {
-            const int c = from[i];
-            if (newCurv[c] < 0) {
-                newCurv[c] = static_cast<int>(nb.oldCurv.size());
-                nb.oldCurv.push_back(c);
-            }
-            to[i] = newCurv[c];
+    CopyLists(VtexCurvArray, nb.oldVtex, nb.lists, [&](int c) {
+        if (newCurv[c] < 0) {
+            newCurv[c] = static_cast<int>(nb.oldCurv.size());
+            nb.oldCurv.push_back(c);
         }
-    }
+        return newCurv[c];
+    });
     for (int c = 0; c < nc; ++c)
         if (newCurv[c] < 0) {
             newCurv[c] = static_cast<int>(nb.oldCurv.size());
@@ -165,16 +173,8 @@ void MDomainMaker::RestoreNumbering(Numbering& nb) {
         nb.ends[nb.oldCurv[k]] = {vtexFrom(e.first), vtexFrom(e.second)};
         nb.ids[nb.oldCurv[k]] = CurvIdArray[k];
     }
-    // The scan's lists are read in the host's order, unrelated to where they
-    // lie: fetched some vertices ahead as in Renumber.
-    nb.lists.Reserve(static_cast<size_t>(nv), VtexCurvArray.GetEntryCount());
-    for (int h = 0; h < nv; ++h) {
-        if (h + kAhead < nv) VtexCurvArray.Prefetch(nb.newVtex[h + kAhead]);
-        if (h + kAhead / 2 < nv) VtexCurvArray.PrefetchList(nb.newVtex[h + kAhead / 2], false);
-        const auto scan = std::as_const(VtexCurvArray)[nb.newVtex[h]];
-        const auto host = nb.lists[nb.lists.Append(scan.GetData(), scan.GetCount())];
-        for (int& c : host) c = nb.oldCurv[c];
-    }
+    // The scan's lists in the host's order.
+    CopyLists(VtexCurvArray, nb.newVtex, nb.lists, [&](int c) { return nb.oldCurv[c]; });
     VtexCurvArray.Swap(nb.lists);
     VtexCoordArray.Swap(nb.coord);
     CurvEndArray.Swap(nb.ends);

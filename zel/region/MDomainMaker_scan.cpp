@@ -15,6 +15,7 @@
 // good; the clean-up passes follow the vertices whose curve count changed
 // instead of rescanning every vertex (the curves they remove do not depend on
 // the order). m_bPlainScan selects the plain form.
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 
@@ -54,9 +55,20 @@ void MDomainMaker::MakeDomain() {
 
     // The plain scan keeps the host's numbering: it is the reference for the
     // renumbered one. A graph small enough to stay in the processor's cache
-    // gains nothing from the renumbering and would pay for its copies.
+    // gains nothing from the renumbering and would pay for its copies, and
+    // so does one whose curves mostly join vertices numbered close together
+    // (added as drawn): its walks read neighbouring entries already.
+    auto scattered = [&] {
+        if (m_renumberScattered <= 0) return true;
+        constexpr long long kNear = 256;  // vertices: a few pages of the arrays a walk reads
+        long long far = 0;
+        for (const std::pair<int, int>& e : CurvEndArray)
+            far += std::llabs(static_cast<long long>(e.first) - e.second) > kNear ? 1 : 0;
+        return far * m_renumberScattered >= nc;
+    };
     const bool renumber = !m_bPlainScan && VtexCurvArray.GetCount() == nv &&
-                          CurvEndArray.GetCount() == nc && nc > 0 && nv >= m_renumberFrom;
+                          CurvEndArray.GetCount() == nc && nc > 0 && nv >= m_renumberFrom &&
+                          scattered();
     if (!renumber) {
         SortByAngle();
         FindDomains(order, firstSurf, holeCounts);
@@ -101,7 +113,7 @@ void RingIndex::Init(const zel::MArray<DM_VTEX>& coord,
     // Well above the 1e-10 on-edge distance and the rounding of the reaches
     // at the drawing's scale.
     m_tol = 1e-9 * scale;
-    m_head.assign(static_cast<size_t>(m_strips), -1);
+    m_stripHead.assign(static_cast<size_t>(m_strips), -1);
     // Small rings by their boxes, on a grid of a few vertices a cell.
     m_cells =
         std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1, 1024);
@@ -129,11 +141,12 @@ void RingIndex::AddRing(int d, int h, const int* vtex, int count,
                         const zel::MArray<DM_VTEX>& coord) {
     const int r = static_cast<int>(m_rings.size());
     m_rings.push_back(
-        {d, h, static_cast<int>(m_vtex.size()), count, BoxOfVtex(vtex, count, coord)});
-    m_vtex.insert(m_vtex.end(), vtex, vtex + count);
+        {d, h, static_cast<int>(m_vtex.size()), count, BoxOfVtex(vtex, count, coord), -1});
     if (count < 3) return;  // no point lies in it: its edges never count
-    const Box& box = m_rings.back().box;
+    const Box box = m_rings.back().box;
     if (count <= kSmallRing) {
+        // Its vertices are kept; a large ring's edges keep their coordinates.
+        m_vtex.insert(m_vtex.end(), vtex, vtex + count);
         const int i0 = Cell(box.minx, m_minx, m_cw), i1 = Cell(box.maxx, m_minx, m_cw);
         const int j0 = Cell(box.miny, m_miny, m_ch), j1 = Cell(box.maxy, m_miny, m_ch);
         if ((i1 - i0 + 1) * (j1 - j0 + 1) > 16) {
@@ -152,31 +165,33 @@ void RingIndex::AddRing(int d, int h, const int* vtex, int count,
     for (int i = 0; i < count; ++i) {
         const DM_VTEX& a = coord[vtex[i]];
         const DM_VTEX& b = coord[vtex[(i + 1) % count]];
+        const Edge e{a.x, a.y, b.x, b.y, box.maxx, r};
         // Beyond the on-edge distance, rounded coordinates kept on the safe side.
-        const double reach = m_tol;
-        Edge e{std::min(a.x, b.x) - reach,
-               std::min(a.y, b.y) - reach,
-               std::max(a.y, b.y) + reach,
-               box.maxx,
-               r,
-               i,
-               -1};
-        const int j0 = Strip(e.miny), j1 = Strip(e.maxy);
+        const int j0 = Strip(std::min(a.y, b.y) - m_tol), j1 = Strip(std::max(a.y, b.y) + m_tol);
         if (j1 - j0 >= wide) {
-            m_long.push_back(static_cast<int>(m_edges.size()));
-            m_edges.push_back(e);
+            m_long.push_back(e);
             continue;
         }
         for (int j = j0; j <= j1; ++j) {
-            e.next = m_head[static_cast<size_t>(j)];
-            m_head[static_cast<size_t>(j)] = static_cast<int>(m_edges.size());
-            m_edges.push_back(e);
+            int& head = m_stripHead[static_cast<size_t>(j)];
+            if (head < 0 || m_blocks[static_cast<size_t>(head)].count == kBlock) {
+                m_blocks.emplace_back();
+                m_blocks.back().count = 0;
+                m_blocks.back().next = head;
+                head = static_cast<int>(m_blocks.size()) - 1;
+            }
+            Block& b = m_blocks[static_cast<size_t>(head)];
+            b.edges[b.count++] = e;
         }
     }
 }
 
 void RingIndex::AddDomain(int d, const DM_SURF& s, const zel::MArray<DM_VTEX>& coord) {
-    AddRing(d, -1, s.VtexArray.GetData(), s.VtexArray.GetCount(), coord);
+    const int twin = static_cast<size_t>(d) < m_twinRing.size() ? m_twinRing[d] : -1;
+    if (twin >= 0)
+        m_rings[static_cast<size_t>(twin)].twin = d;
+    else
+        AddRing(d, -1, s.VtexArray.GetData(), s.VtexArray.GetCount(), coord);
     for (int h = 0; h < s.SubArray.GetCount(); ++h) {
         const zel::MArray<int>& hv = s.SubArray[h].VtexArray;
         const int r = HoleRingStart(hv);
@@ -184,37 +199,80 @@ void RingIndex::AddDomain(int d, const DM_SURF& s, const zel::MArray<DM_VTEX>& c
     }
 }
 
-void RingIndex::AddHole(int d, int h, const zel::MArray<DM_SURF>& surfs,
-                        const zel::MArray<DM_VTEX>& coord) {
-    if (d >= m_indexed) return;  // comes with its domain
+int RingIndex::AddHole(int d, int h, const zel::MArray<DM_SURF>& surfs,
+                       const zel::MArray<DM_VTEX>& coord) {
+    if (d >= m_indexed) return -1;  // comes with its domain
     const zel::MArray<int>& hv = surfs[d].SubArray[h].VtexArray;
     const int r = HoleRingStart(hv);
     AddRing(d, h, hv.GetData() + r, hv.GetCount() - r, coord);
+    return static_cast<int>(m_rings.size()) - 1;
 }
 
-void RingIndex::Gather(double x, double y, const zel::MArray<DM_SURF>& surfs,
-                       const zel::MArray<DM_VTEX>& coord) {
-    for (; m_indexed < surfs.GetCount(); ++m_indexed) AddDomain(m_indexed, surfs[m_indexed], coord);
-    m_hits.clear();
+void RingIndex::ShareRing(int d, int r) {
+    if (d < m_indexed || r < 0) return;
+    if (m_twinRing.size() <= static_cast<size_t>(d)) m_twinRing.resize(static_cast<size_t>(d) + 1, -1);
+    m_twinRing[static_cast<size_t>(d)] = r;
+}
+
+void RingIndex::CountEdge(int r, double ax, double ay, double bx, double by, double x,
+                          double y) {
+    char& mark = m_ringMarks[static_cast<size_t>(r)];
+    if (!mark) {
+        mark = kSeen;
+        m_seenRings.push_back(r);
+    }
+    const bool twin = m_rings[static_cast<size_t>(r)].twin >= 0;
+    const char onAll = twin ? kOnEdge | kTwinOnEdge : kOnEdge;
+    if ((mark & onAll) == onAll) return;
+    if (!(x < std::min(ax, bx) - m_tol || x > std::max(ax, bx) + m_tol ||
+          y < std::min(ay, by) - m_tol || y > std::max(ay, by) + m_tol)) {
+        if (MGeomFunc::IsPointOnEdge2({x, y}, {ax, ay}, {bx, by})) mark |= kOnEdge;
+        if (twin && MGeomFunc::IsPointOnEdge2({x, y}, {bx, by}, {ax, ay})) mark |= kTwinOnEdge;
+        if ((mark & onAll) == onAll) return;
+    }
+    // EdgeCrossesRayLeft, with its answer read off the coordinates where the
+    // edge lies wholly on one side of the point: a chord that crosses the
+    // point's line wholly to its left crosses the ray, one wholly to its
+    // right does not.
+    if ((ay > y) == (by > y)) return;
+    if (std::max(ax, bx) < x)
+        mark ^= kOdd;
+    else if (std::min(ax, bx) <= x && MGeomFunc::EdgeCrossesRayLeft({x, y}, {ax, ay}, {bx, by}))
+        mark ^= kOdd;
+}
+
+void RingIndex::Count(double x, double y, const zel::MArray<DM_VTEX>& coord) {
+    if (m_ringMarks.size() < m_rings.size()) m_ringMarks.resize(m_rings.size(), 0);
+    m_seenRings.clear();
     // The ray runs left from the point past every ring; an edge meets it or
-    // comes within the on-edge distance of the point only inside its reach.
-    auto meets = [&](int k) {
-        const Edge& e = m_edges[static_cast<size_t>(k)];
-        // A ring whose box does not hold the point has the point outside.
-        if (e.miny <= y && y <= e.maxy && e.minx <= x && x <= e.ringMaxx &&
-            m_rings[static_cast<size_t>(e.ring)].box.Holds(x, y))
-            m_hits.push_back({e.ring, e.i});
+    // comes within the on-edge distance of the point only inside its reach,
+    // and a ring whose box does not hold the point has the point outside.
+    auto meets = [&](const Edge& e) {
+        return std::min(e.ay, e.by) - m_tol <= y && y <= std::max(e.ay, e.by) + m_tol &&
+               std::min(e.ax, e.bx) - m_tol <= x && x <= e.ringMaxx &&
+               m_rings[static_cast<size_t>(e.ring)].box.Holds(x, y);
     };
-    for (int k = m_head[static_cast<size_t>(Strip(y))]; k >= 0;
-         k = m_edges[static_cast<size_t>(k)].next)
-        meets(k);
-    for (int k : m_long) meets(k);
+    for (int k = m_stripHead[static_cast<size_t>(Strip(y))]; k >= 0;
+         k = m_blocks[static_cast<size_t>(k)].next) {
+        const Block& b = m_blocks[static_cast<size_t>(k)];
+        for (int i = 0; i < b.count; ++i) {
+            const Edge& e = b.edges[i];
+            if (meets(e)) CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
+        }
+    }
+    for (const Edge& e : m_long)
+        if (meets(e)) CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
     // A small ring whose box holds the point brings all its edges (those that
     // cannot meet the ray add nothing).
     auto whole = [&](int r) {
         const Ring& ring = m_rings[static_cast<size_t>(r)];
         if (!ring.box.Holds(x, y)) return;
-        for (int i = 0; i < ring.count; ++i) m_hits.push_back({r, i});
+        const int* v = m_vtex.data() + ring.first;
+        for (int i = 0; i < ring.count; ++i) {
+            const DM_VTEX& a = coord[v[i]];
+            const DM_VTEX& b = coord[v[i + 1 < ring.count ? i + 1 : 0]];
+            CountEdge(r, a.x, a.y, b.x, b.y, x, y);
+        }
     };
     const size_t cell =
         static_cast<size_t>(Cell(y, m_miny, m_ch)) * m_cells + Cell(x, m_minx, m_cw);
@@ -223,65 +281,46 @@ void RingIndex::Gather(double x, double y, const zel::MArray<DM_SURF>& surfs,
     for (int r : m_wideRings) whole(r);
 }
 
-void RingIndex::Sides(double x, double y, const zel::MArray<DM_VTEX>& coord) {
-    // PointSideOfVtexLoop per ring, on the ring's edges that can count: on
-    // an edge (within 1e-10, tested only inside the edge's box widened by
-    // more), else inside by an odd number of crossings.
-    if (m_ringMarks.size() < m_rings.size()) m_ringMarks.resize(m_rings.size(), 0);
-    m_seenRings.clear();
-    const T_POINT2D p{x, y};
-    for (const Hit& h : m_hits) {
-        char& mark = m_ringMarks[static_cast<size_t>(h.ring)];
-        if (!mark) {
-            mark = kSeen;
-            m_seenRings.push_back(h.ring);
-        }
-        if (mark & kOnEdge) continue;
-        const Ring& r = m_rings[static_cast<size_t>(h.ring)];
-        const int* v = m_vtex.data() + r.first;
-        const DM_VTEX& qa = coord[v[h.i]];
-        const DM_VTEX& qb = coord[v[(h.i + 1) % r.count]];
-        const T_POINT2D a{qa.x, qa.y}, b{qb.x, qb.y};
-        if (!(x < std::min(a.x, b.x) - m_tol || x > std::max(a.x, b.x) + m_tol ||
-              y < std::min(a.y, b.y) - m_tol || y > std::max(a.y, b.y) + m_tol) &&
-            MGeomFunc::IsPointOnEdge2(p, a, b)) {
-            mark |= kOnEdge;
-            continue;
-        }
-        if (MGeomFunc::EdgeCrossesRayLeft(p, a, b)) mark ^= kOdd;
-    }
+void RingIndex::Sides(double x, double y) {
     // Each domain from its outer loop and the first of its holes the point
     // is in or on: inside the outer loop and in a hole is outside.
     if (m_domainMarks.size() < static_cast<size_t>(m_indexed))
         m_domainMarks.resize(static_cast<size_t>(m_indexed));
     ++m_stamp;
     m_seenDomains.clear();
-    for (int ring : m_seenRings) {
-        char& mark = m_ringMarks[static_cast<size_t>(ring)];
-        const Ring& r = m_rings[static_cast<size_t>(ring)];
-        Side side = Side::kOut;
-        if (r.box.Holds(x, y) && r.count >= 3) {
-            if (mark & kOnEdge)
-                side = Side::kOn;
-            else if (mark & kOdd)  // inside by the count but on the box's edge: on
-                side = r.box.minx < x && x < r.box.maxx && r.box.miny < y && y < r.box.maxy
-                           ? Side::kIn
-                           : Side::kOn;
-        }
-        mark = 0;
-        DomainMark& d = m_domainMarks[static_cast<size_t>(r.domain)];
+    auto mark = [&](int dom) -> DomainMark& {
+        DomainMark& d = m_domainMarks[static_cast<size_t>(dom)];
         if (d.stamp != m_stamp) {
             d = DomainMark{m_stamp};
-            m_seenDomains.push_back(r.domain);
+            m_seenDomains.push_back(dom);
         }
+        return d;
+    };
+    for (int ring : m_seenRings) {
+        const char marks = m_ringMarks[static_cast<size_t>(ring)];
+        m_ringMarks[static_cast<size_t>(ring)] = 0;
+        const Ring& r = m_rings[static_cast<size_t>(ring)];
+        const bool holds = r.box.Holds(x, y) && r.count >= 3;
+        auto sideBy = [&](char onEdge) {
+            if (!holds) return Side::kOut;
+            if (marks & onEdge) return Side::kOn;
+            if (!(marks & kOdd)) return Side::kOut;
+            // Inside by the count but on the box's edge: on.
+            return r.box.minx < x && x < r.box.maxx && r.box.miny < y && y < r.box.maxy
+                       ? Side::kIn
+                       : Side::kOn;
+        };
+        const Side side = sideBy(kOnEdge);
+        DomainMark& d = mark(r.domain);
         if (r.hole < 0) {
             d.outer = side;
         } else if (side != Side::kOut && r.hole < d.hole) {
             d.hole = r.hole;
             d.holeSide = side;
         }
+        if (r.twin >= 0) mark(r.twin).outer = sideBy(kTwinOnEdge);
     }
-    std::sort(m_seenDomains.begin(), m_seenDomains.end());
+    // Only the few domains the point is in or on are put in order.
     m_found.clear();
     for (int dom : m_seenDomains) {
         const DomainMark& d = m_domainMarks[static_cast<size_t>(dom)];
@@ -290,6 +329,10 @@ void RingIndex::Sides(double x, double y, const zel::MArray<DM_VTEX>& coord) {
             side = d.holeSide == Side::kOn ? Side::kOn : Side::kOut;
         if (side != Side::kOut) m_found.emplace_back(dom, side);
     }
+    std::sort(m_found.begin(), m_found.end(),
+              [](const std::pair<int, Side>& a, const std::pair<int, Side>& b) {
+                  return a.first < b.first;
+              });
 }
 
 // The scan over the cleaned graph: its state and its steps. The start
@@ -478,7 +521,7 @@ void MDomainMaker::Scan::TakeLoop(DM_SURF& outer) {
         return LoopSideOfDomain(outer.VtexArray, m.ResultSurfArray[d], m.VtexCoordArray) ==
                Side::kIn;
     };
-    int host = -1;
+    int host = -1, holeRing = -1;
     if (m.m_bPlainScan) {
         for (size_t d = 0; d < boxes.size() && host < 0; ++d)
             if (boxes[d].Holds(probe.x, probe.y) && holds(static_cast<int>(d)))
@@ -499,13 +542,21 @@ void MDomainMaker::Scan::TakeLoop(DM_SURF& outer) {
         ReverseArrays(hole);
         m.ResultSurfArray[host].SubArray.Add(hole);
         if (!m.m_bPlainScan)
-            ringIndex.AddHole(host, m.ResultSurfArray[host].SubArray.GetCount() - 1,
-                              m.ResultSurfArray, m.VtexCoordArray);
+            holeRing = ringIndex.AddHole(host, m.ResultSurfArray[host].SubArray.GetCount() - 1,
+                                         m.ResultSurfArray, m.VtexCoordArray);
     }
 
     // Divided on linked rings in the fast scan, by arrays in the plain one.
     const int first = m.ResultSurfArray.GetCount();
     rings->Divide(outer, m.ResultSurfArray);
+    // A loop that stays one face is the hole it made, walked the other way.
+    const int n = outer.VtexArray.GetCount();
+    if (holeRing >= 0 && n > 0 && outer.VtexArray[0] == outer.VtexArray[n - 1] &&
+        m.ResultSurfArray.GetCount() == first + 1 &&
+        std::equal(outer.VtexArray.begin(), outer.VtexArray.end(),
+                   m.ResultSurfArray[first].VtexArray.begin(),
+                   m.ResultSurfArray[first].VtexArray.end()))
+        ringIndex.ShareRing(first, holeRing);
     for (int d = first; d < m.ResultSurfArray.GetCount(); ++d) {
         const DM_SURF& f = m.ResultSurfArray[d];
         for (int c : f.CurvArray) UseCurv(c);
