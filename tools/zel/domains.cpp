@@ -367,8 +367,8 @@ std::vector<SvgShape> DomainFaces(const DrawingDomains& d, std::vector<SvgLabel>
         face.hatched = inHole;
         face.stroke = "none";
         shapes.push_back(std::move(face));
-        labels.push_back({InteriorPoint(shapes.back().points, shapes.back().holes),
-                          std::to_string(i + 1), true});
+        const DM_VTEX at = lib::MDomainGeometry::LabelPoint(shape);
+        labels.push_back({{at.x, at.y}, std::to_string(i + 1), true});
     }
     return shapes;
 }

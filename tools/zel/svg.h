@@ -56,11 +56,6 @@ bool WriteSvg(const std::string& path, const std::vector<SvgShape>& shapes,
 bool WriteTriangulationSvg(const std::string& path, const std::vector<lib::MRgn::tagPOINT>& polygon,
                            const lib::MRgn& rgn);
 
-// A point well inside the ring outer and outside every hole (the best of a
-// grid of candidates: the one farthest from every edge), for a label.
-SvgPoint InteriorPoint(const std::vector<SvgPoint>& outer,
-                       const std::vector<std::vector<SvgPoint>>& holes);
-
 // A round length (1, 2 or 5 times a power of ten) near a fifth of span.
 double ScaleBarLength(double span);
 

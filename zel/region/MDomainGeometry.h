@@ -93,6 +93,15 @@ public:
     // has none), in the order of the curves, first point before last.
     static void FindOpenEnds(const zel::MArray<DM_CURVE>& curves, zel::MArray<DM_OPEN_END>& out);
 
+    // A point well inside the domain for its label (a number, a name): of a
+    // 17 x 17 grid of points over the outer ring's box (cell centres), the
+    // one inside the outer ring and in no hole (MGeomFunc::IsPointInPolygon:
+    // on an edge is not inside) that lies farthest from every ring edge
+    // (distance_segment_point_2d), the first in column order (x, then y)
+    // among equals; the box's centre when no grid point qualifies, (0, 0)
+    // for a domain without points.
+    static DM_VTEX LabelPoint(const DM_DOMAIN_SHAPE& shape);
+
 private:
     zel::MArray<DM_DOMAIN_SHAPE> m_domains;
 };

@@ -1,4 +1,4 @@
-// InteriorPoint (tools/zel/svg.cpp), where a domain's number goes: it passes
+// MDomainGeometry::LabelPoint, where a domain's label goes: it passes
 // over most grid points and edges by bounds, and must still pick exactly the
 // point a plain scan picks: every grid point inside the outer ring and out of
 // every hole (by MGeomFunc::IsPointInPolygon), the one farthest from every
@@ -12,29 +12,29 @@
 #include <string>
 #include <vector>
 
-#include "svg.h"
 #include "zel/math/MGeomFunc.h"
 #include "zel/math/geometry.h"
+#include "zel/region/MDomainGeometry.h"
 
 namespace {
 
-using zel::tool::SvgPoint;
-using Ring = std::vector<SvgPoint>;
+using Point = zel::lib::DM_VTEX;
+using Ring = std::vector<Point>;
 
-SvgPoint PlainScan(const Ring& outer, const std::vector<Ring>& holes) {
+Point PlainScan(const Ring& outer, const std::vector<Ring>& holes) {
     auto polygon = [](const Ring& ring) {
         zel::MArray<T_POINT2D> p;
-        for (const SvgPoint& q : ring) p.Add(T_POINT2D{q.x, q.y});
+        for (const Point& q : ring) p.Add(T_POINT2D{q.x, q.y});
         return p;
     };
     std::vector<zel::MArray<T_POINT2D>> rings{polygon(outer)};
     for (const Ring& h : holes) rings.push_back(polygon(h));
     double minx = outer[0].x, maxx = minx, miny = outer[0].y, maxy = miny;
-    for (const SvgPoint& p : outer) {
+    for (const Point& p : outer) {
         minx = std::min(minx, p.x), maxx = std::max(maxx, p.x);
         miny = std::min(miny, p.y), maxy = std::max(maxy, p.y);
     }
-    SvgPoint best{(minx + maxx) / 2, (miny + maxy) / 2};
+    Point best{(minx + maxx) / 2, (miny + maxy) / 2};
     double bestClearance = -1;
     for (int i = 0; i < 17; ++i) {
         for (int j = 0; j < 17; ++j) {
@@ -61,7 +61,7 @@ SvgPoint PlainScan(const Ring& outer, const std::vector<Ring>& holes) {
     return best;
 }
 
-// A ring as the domain pictures pass it: closed, its first point repeated.
+// A ring closed, its first point repeated, as LabelPoint weighs its edges.
 Ring Closed(Ring r) {
     r.push_back(r.front());
     return r;
@@ -69,7 +69,7 @@ Ring Closed(Ring r) {
 
 Ring Shifted(const Ring& r, double dx, double dy) {
     Ring s;
-    for (const SvgPoint& p : r) s.push_back({p.x + dx, p.y + dy});
+    for (const Point& p : r) s.push_back({p.x + dx, p.y + dy});
     return s;
 }
 
@@ -81,13 +81,21 @@ struct Case {
 
 void ExpectSameAsPlainScan(const Case& c) {
     SCOPED_TRACE(c.name);
-    const SvgPoint want = PlainScan(c.outer, c.holes);
-    const SvgPoint got = zel::tool::InteriorPoint(c.outer, c.holes);
+    const Point want = PlainScan(c.outer, c.holes);
+    // The domain's rings as MDomainGeometry holds them: not closed.
+    auto ring = [](const Ring& closed) {
+        zel::lib::DM_RING r;
+        for (size_t i = 0; i + 1 < closed.size(); ++i) r.points.Add(closed[i]);
+        return r;
+    };
+    zel::lib::DM_DOMAIN_SHAPE shape{ring(c.outer), {}, 0, 0};
+    for (const Ring& h : c.holes) shape.holes.Add(ring(h));
+    const Point got = zel::lib::MDomainGeometry::LabelPoint(shape);
     EXPECT_EQ(got.x, want.x);
     EXPECT_EQ(got.y, want.y);
 }
 
-TEST(SvgInteriorPoint, PicksThePointAPlainScanPicks) {
+TEST(DomainLabelPoint, PicksThePointAPlainScanPicks) {
     const Ring room = Closed({{0, 0}, {34, 0}, {34, 20}, {32, 23}, {29, 24}, {0, 24}});
     const Ring square = Closed({{0, 0}, {17, 0}, {17, 17}, {0, 17}});
     const std::vector<Case> cases = {
