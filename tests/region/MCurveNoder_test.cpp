@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zel/math/predicates.h"
+#include "zel/region/MCurveNoder_sweep.h"
 #include "zel/region/MDomainMaker.h"
 
 namespace {
@@ -505,6 +506,123 @@ TEST(CurveNoder, SweepMatchesPlainSearchOnNestedDrawings) {
         ExpectSameRun(Noded(lines, snap, Search::kFast), plain);
     }
     EXPECT_GT(splitsSeen, 1000);
+}
+
+// The ordered sweep on its own, against all pairs: every two segments that
+// meet (by exact signs) have one of them marked, but neighbours along one
+// polyline in one chain (never compared) or meeting only at their shared
+// point without being collinear (exempt). Polylines on a small
+// grid (shared points, upright and level pieces, collinear overlaps) and
+// nested rings of chords with lines across.
+TEST(CurveNoder, SweepMarksOneOfEveryPairThatMeets) {
+    using zel::lib::SWEEP_SEGMENT;
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double pi = std::acos(-1.0);
+    auto orient = [](DM_VTEX a, DM_VTEX b, DM_VTEX c) {
+        const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y}, pc[2] = {c.x, c.y};
+        return zel::lib::orient_2d(pa, pb, pc);
+    };
+    auto less = [](DM_VTEX a, DM_VTEX b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+    auto on = [](DM_VTEX q, DM_VTEX a, DM_VTEX b) {
+        return std::min(a.x, b.x) <= q.x && q.x <= std::max(a.x, b.x) &&
+               std::min(a.y, b.y) <= q.y && q.y <= std::max(a.y, b.y);
+    };
+    auto meet = [&](const SWEEP_SEGMENT& s, const SWEEP_SEGMENT& u) {
+        const double o1 = orient(s.lo, s.hi, u.lo), o2 = orient(s.lo, s.hi, u.hi);
+        const double o3 = orient(u.lo, u.hi, s.lo), o4 = orient(u.lo, u.hi, s.hi);
+        if (((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0)))
+            return true;
+        return (o1 == 0 && on(u.lo, s.lo, s.hi)) || (o2 == 0 && on(u.hi, s.lo, s.hi)) ||
+               (o3 == 0 && on(s.lo, u.lo, u.hi)) || (o4 == 0 && on(s.hi, u.lo, u.hi));
+    };
+    int marked = 0, meeting = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::vector<DM_VTEX>> lines;
+        if (round % 2 == 0) {
+            std::uniform_int_distribution<int> grid(0, 6);
+            for (int i = 0, n = 3 + static_cast<int>(rng() % 30); i < n; ++i) {
+                std::vector<DM_VTEX> c;
+                for (int k = 0, m = 2 + static_cast<int>(rng() % 4); k < m; ++k)
+                    c.push_back({static_cast<double>(grid(rng)), static_cast<double>(grid(rng))});
+                lines.push_back(c);
+            }
+        } else {
+            const int rings = 2 + static_cast<int>(rng() % 20), chords = 4 + static_cast<int>(rng() % 30);
+            for (int i = 0; i < rings; ++i) {
+                const double r = 1 + static_cast<double>(i) / rings, cx = 0.03 * unit(rng);
+                std::vector<DM_VTEX> c;
+                for (int k = 0; k <= chords; ++k)
+                    c.push_back({cx + r * std::cos(2 * pi * (k % chords) / chords),
+                                 r * std::sin(2 * pi * (k % chords) / chords)});
+                lines.push_back(c);
+            }
+            for (int k = static_cast<int>(rng() % 4); k > 0; --k)
+                lines.push_back({lines[rng() % lines.size()][rng() % chords],
+                                 {4 * unit(rng) - 2, 4 * unit(rng) - 2}});
+        }
+        // Segments of length, numbered along each polyline; chains are the
+        // runs going the same way in (x, y) order.
+        std::vector<SWEEP_SEGMENT> segs;
+        std::vector<std::pair<int, int>> where;  // (polyline, segment along it)
+        std::vector<int> chainStart{0}, chainItems;
+        for (int l = 0; l < static_cast<int>(lines.size()); ++l) {
+            std::vector<int> run;
+            bool runUp = true;
+            auto close = [&] {
+                if (run.empty()) return;
+                if (!runUp) std::reverse(run.begin(), run.end());
+                chainItems.insert(chainItems.end(), run.begin(), run.end());
+                chainStart.push_back(static_cast<int>(chainItems.size()));
+                run.clear();
+            };
+            for (int k = 0; k + 1 < static_cast<int>(lines[l].size()); ++k) {
+                const DM_VTEX a = lines[l][k], b = lines[l][k + 1];
+                if (a.x == b.x && a.y == b.y) {
+                    close();
+                    continue;
+                }
+                const bool up = less(a, b);
+                if (!run.empty() && (up != runUp || where.back() != std::pair{l, k - 1})) close();
+                runUp = up;
+                run.push_back(static_cast<int>(segs.size()));
+                segs.push_back(up ? SWEEP_SEGMENT{a, b} : SWEEP_SEGMENT{b, a});
+                where.push_back({l, k});
+            }
+            close();
+        }
+        auto neighbours = [&](int i, int j) {
+            return where[i].first == where[j].first && std::abs(where[i].second - where[j].second) == 1;
+        };
+        auto exempt = [&](int i, int j) {
+            if (!neighbours(i, j)) return false;
+            const SWEEP_SEGMENT &s = segs[i], &u = segs[j];
+            return orient(s.lo, s.hi, u.lo) != 0 || orient(s.lo, s.hi, u.hi) != 0;
+        };
+        auto conflict = [&](int i, int j) { return !exempt(i, j) && meet(segs[i], segs[j]); };
+        std::vector<int> chainOf(segs.size());
+        for (size_t c = 0; c + 1 < chainStart.size(); ++c)
+            for (int t = chainStart[c]; t < chainStart[c + 1]; ++t) chainOf[chainItems[t]] = static_cast<int>(c);
+        std::vector<char> flagged;
+        ASSERT_TRUE(zel::lib::SweepForConflicts(segs, chainStart, chainItems, conflict, exempt,
+                                                segs.size(), flagged));
+        for (size_t i = 0; i < segs.size(); ++i) {
+            marked += flagged[i];
+            for (size_t j = i + 1; j < segs.size(); ++j) {
+                if (!meet(segs[i], segs[j]) ||
+                    (neighbours(i, j) && (exempt(i, j) || chainOf[i] == chainOf[j])))
+                    continue;
+                ++meeting;
+                EXPECT_TRUE(flagged[i] || flagged[j])
+                    << "(" << segs[i].lo.x << ", " << segs[i].lo.y << ")-(" << segs[i].hi.x << ", "
+                    << segs[i].hi.y << ") and (" << segs[j].lo.x << ", " << segs[j].lo.y << ")-("
+                    << segs[j].hi.x << ", " << segs[j].hi.y << ")";
+            }
+        }
+    }
+    EXPECT_GT(meeting, 1000);
+    EXPECT_LT(marked, meeting);
 }
 
 // The domains the maker finds in the prepared curves.

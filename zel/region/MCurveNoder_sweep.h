@@ -166,37 +166,54 @@ bool SweepForConflicts(const std::vector<SWEEP_SEGMENT>& segs, const std::vector
         return lo;
     };
 
-    for (unsigned ei : events) {
-        const Event& e = all[ei];
-        const int c = e.chain;
-        if (e.last) {
-            if (pos[c] >= 0) leave(pos[c]);
-        } else {
-            const int s = chainItems[chainStart[c] + e.t];
+    // Segment t of chain c comes in at the sweep point.
+    auto insert = [&](int c, int t) {
+        const int s = chainItems[chainStart[c] + t];
+        const int p = place(s);
+        if (p < 0) {
+            mark(s);
+            return;
+        }
+        order.insert(order.begin() + p, c);
+        for (size_t q = static_cast<size_t>(p); q < order.size(); ++q) pos[order[q]] = static_cast<int>(q);
+        cur[c] = t;
+        if (clashes(p)) {
+            mark(s);
+            leave(p);
+        }
+    };
+    // At each point: first the segments of chains not in the sweep come in
+    // (while the segments that end there are still in it), then chains go
+    // on (against the segments that came in), then chains end.
+    for (size_t g = 0; g < events.size();) {
+        const Event& first = all[events[g]];
+        size_t h = g + 1;
+        while (h < events.size() && all[events[h]].x == first.x && all[events[h]].y == first.y) ++h;
+        for (size_t k = g; k < h; ++k) {
+            const Event& e = all[events[k]];
+            if (!e.last && pos[e.chain] < 0) insert(e.chain, e.t);
+        }
+        for (size_t k = g; k < h; ++k) {
+            const Event& e = all[events[k]];
+            const int c = e.chain;
+            if (e.last || cur[c] == e.t || flagged[static_cast<size_t>(chainItems[chainStart[c] + e.t])])
+                continue;  // came in above, or could not
             if (pos[c] >= 0 && cur[c] == e.t - 1) {  // the chain goes on
                 cur[c] = e.t;
                 if (clashes(pos[c])) {
-                    mark(s);
+                    mark(chainItems[chainStart[c] + e.t]);
                     leave(pos[c]);
                 }
-            } else {
-                if (pos[c] >= 0) leave(pos[c]);  // not reached: a chain goes on or ends
-                const int p = place(s);
-                if (p < 0) {
-                    mark(s);
-                } else {
-                    order.insert(order.begin() + p, c);
-                    for (size_t q = static_cast<size_t>(p); q < order.size(); ++q)
-                        pos[order[q]] = static_cast<int>(q);
-                    cur[c] = e.t;
-                    if (clashes(p)) {
-                        mark(s);
-                        leave(p);
-                    }
-                }
+            } else if (pos[c] < 0) {  // taken out at this point
+                insert(c, e.t);
             }
         }
+        for (size_t k = g; k < h; ++k) {
+            const Event& e = all[events[k]];
+            if (e.last && pos[e.chain] >= 0) leave(pos[e.chain]);
+        }
         if (marked > limit) return false;
+        g = h;
     }
     return true;
 }
