@@ -269,6 +269,20 @@ TEST(CurveNoder, CurvesDrawnSeveralTimesNodeLikeOnce) {
     }
 }
 
+// n polylines of 2 to 1 + kinds points on the grid 0 .. side (shared points,
+// upright and level pieces, collinear overlaps).
+std::vector<std::vector<DM_VTEX>> GridPolylines(std::mt19937& rng, int side, int n, int kinds) {
+    std::uniform_int_distribution<int> grid(0, side);
+    std::vector<std::vector<DM_VTEX>> lines;
+    for (int i = 0; i < n; ++i) {
+        std::vector<DM_VTEX> c;
+        for (int k = 0, m = 2 + static_cast<int>(rng() % static_cast<unsigned>(kinds)); k < m; ++k)
+            c.push_back({static_cast<double>(grid(rng)), static_cast<double>(grid(rng))});
+        lines.push_back(c);
+    }
+    return lines;
+}
+
 // Which pair search a run of the noder uses.
 enum class Search { kFast, kSweep, kPlain };
 
@@ -399,13 +413,7 @@ TEST(CurveNoder, FastSearchMatchesPlainSearch) {
                     lines.pop_back();
             }
         } else {  // many short pieces on a small grid
-            std::uniform_int_distribution<int> grid(0, 5);
-            for (int i = 0, n = 5 + static_cast<int>(rng() % 40); i < n; ++i) {
-                std::vector<DM_VTEX> c;
-                for (int k = 0, m = 2 + static_cast<int>(rng() % 3); k < m; ++k)
-                    c.push_back({static_cast<double>(grid(rng)), static_cast<double>(grid(rng))});
-                lines.push_back(c);
-            }
+            lines = GridPolylines(rng, 5, 5 + static_cast<int>(rng() % 40), 3);
         }
         const double snap = round % 5 == 4 ? 1e-3 : 0;
         const NodedRun plain = Noded(lines, snap, Search::kPlain);
@@ -541,13 +549,7 @@ TEST(CurveNoder, SweepMarksOneOfEveryPairThatMeets) {
         SCOPED_TRACE(round);
         std::vector<std::vector<DM_VTEX>> lines;
         if (round % 2 == 0) {
-            std::uniform_int_distribution<int> grid(0, 6);
-            for (int i = 0, n = 3 + static_cast<int>(rng() % 30); i < n; ++i) {
-                std::vector<DM_VTEX> c;
-                for (int k = 0, m = 2 + static_cast<int>(rng() % 4); k < m; ++k)
-                    c.push_back({static_cast<double>(grid(rng)), static_cast<double>(grid(rng))});
-                lines.push_back(c);
-            }
+            lines = GridPolylines(rng, 6, 3 + static_cast<int>(rng() % 30), 4);
         } else {
             const int rings = 2 + static_cast<int>(rng() % 20), chords = 4 + static_cast<int>(rng() % 30);
             for (int i = 0; i < rings; ++i) {
