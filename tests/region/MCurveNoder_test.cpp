@@ -561,7 +561,7 @@ TEST(CurveNoder, SweepMarksOneOfEveryPairThatMeets) {
                 lines.push_back(c);
             }
             for (int k = static_cast<int>(rng() % 4); k > 0; --k)
-                lines.push_back({lines[rng() % lines.size()][rng() % chords],
+                lines.push_back({lines[rng() % static_cast<unsigned>(rings)][rng() % chords],
                                  {4 * unit(rng) - 2, 4 * unit(rng) - 2}});
         }
         // Segments of length, numbered along each polyline; chains are the

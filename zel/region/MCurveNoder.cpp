@@ -147,9 +147,9 @@ struct EndsHash {
 // around it) are not looked at; an item spanning many strips is looked at
 // by every item whose range it starts in, and looks at all of its own.
 //
-// Once the items are sorted, `select(from, later)` may name the items that
-// need pairs at all: from[i] is the position before sorting of the item now
-// at i, later(i) counts the later items whose boxes overlap item i's, and
+// Once the items are sorted, `select(items, from, later)` may name the items
+// that need pairs at all: from[i] is the position before sorting of the item
+// now at i, later(i) counts the later items whose boxes overlap item i's, and
 // it returns a flag per sorted item (empty: all items). Then only pairs
 // with a flagged item are visited, in the same order as among all pairs.
 template <class F, class K, class S>
@@ -250,7 +250,7 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep, S&& select)
     auto overlapsY = [&](size_t i, size_t j) {
         return items[j].miny <= items[i].maxy && items[i].miny <= items[j].maxy;
     };
-    const std::vector<char> flag = select(from, [&](size_t i) {
+    const std::vector<char> flag = select(items, from, [&](size_t i) {
         size_t count = 0;
         scan(all, i, endOf(i), [&](size_t j) { count += overlapsY(i, j) ? 1 : 0; });
         return count;
@@ -275,9 +275,10 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep, S&& select)
 
 template <class F, class K>
 void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
-    OverlappingPairs(items, visit, keep, [](const std::vector<size_t>&, auto&&) {
-        return std::vector<char>();
-    });
+    OverlappingPairs(items, visit, keep,
+                     [](const std::vector<Item>&, const std::vector<size_t>&, auto&&) {
+                         return std::vector<char>();
+                     });
 }
 
 // A curve out of the splitting phase, with the input curve it is a piece of
@@ -601,9 +602,9 @@ private:
 
         // Nested curves: let the sweep in order along x name the segments
         // that need pairs (see Swept).
-        const std::vector<Item> inCurveOrder = m_plain ? std::vector<Item>() : items;
-        auto select = [&](const std::vector<size_t>& from, auto&& later) {
-            return m_plain ? std::vector<char>() : Swept(inCurveOrder, from, later, overlapsOnly);
+        auto select = [&](const std::vector<Item>& sorted, const std::vector<size_t>& from,
+                          auto&& later) {
+            return m_plain ? std::vector<char>() : Swept(sorted, from, later, overlapsOnly);
         };
         std::vector<DM_VTEX> met;
         OverlappingPairs(items, [&](const Item& s, const Item& u) {
@@ -635,8 +636,9 @@ private:
     // only pairs with a marked segment are looked at: the others' pairs
     // would find nothing. Neighbours along a curve that surely turn at their
     // shared point (Quiet, and the two ends of a closed curve alike) stay in
-    // the sweep. items are in curve order; the flags come back in sorted
-    // order (from), empty when the search by boxes is the better way: few
+    // the sweep. sorted holds the items by their left sides, from[i] the
+    // position in curve order of sorted[i]; the flags come back in sorted
+    // order, empty when the search by boxes is the better way: few
     // overlapping boxes (counted on a sample of items), or a sweep that marks
     // many segments (touching drawings).
     //
@@ -645,18 +647,20 @@ private:
     // when the merge of cut points moves a point, and is then done by
     // NoteNearSwept over the unmarked segments.
     template <class Later>
-    std::vector<char> Swept(const std::vector<Item>& items, const std::vector<size_t>& from,
+    std::vector<char> Swept(const std::vector<Item>& sorted, const std::vector<size_t>& from,
                             Later&& later, bool overlapsOnly) {
-        const size_t n = items.size();
+        const size_t n = sorted.size();
         if (!m_sweep) {
-            if (n < 64) return {};
-            constexpr size_t kSamples = 256, kPairsPerSegment = 3;
+            if (n < 256) return {};
+            constexpr size_t kSamples = 64, kPairsPerSegment = 3;
             const size_t stride = std::max<size_t>(1, n / kSamples);
             size_t pairs = 0;
             for (size_t i = 0; i < n; i += stride) pairs += later(i);
             if (pairs * stride < kPairsPerSegment * n) return {};
         }
 
+        std::vector<Item> items(n);
+        for (size_t i = 0; i < n; ++i) items[from[i]] = sorted[i];
         // Chains: runs of quiet neighbours along a curve going the same way
         // in (x, y) order, each from its lowest point.
         std::vector<SWEEP_SEGMENT> segs(n);
