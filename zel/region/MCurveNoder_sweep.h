@@ -1,6 +1,6 @@
 // The curve noder's sweep over segments in their order along a vertical
-// line: which segments may meet others (or come near them) and must go
-// through the search by boxes. Used by MCurveNoder.cpp only; not part of zel.h.
+// line: which segments may meet others and must go through the search by
+// boxes. Used by MCurveNoder.cpp only; not part of zel.h.
 //
 // Segments are taken in (x, y) order of their points, as the curves join
 // them into chains: runs of neighbours along a curve that go the same way in
@@ -59,9 +59,10 @@ bool SweepForConflicts(const std::vector<SWEEP_SEGMENT>& segs, const std::vector
 
     // Events: chain c reaches its point t (the lo of its segment t, or the
     // hi of its last segment when t is its count), in (x, y) order. At one
-    // point, segments come in and chains go on before chains end, so that a
-    // segment that starts where another ends is tested against it. Sorted
-    // as small keys along x; the few runs of one x are put in order after.
+    // point, the events of chains going on or coming in come before those of
+    // chains ending (the loop below takes each point's events in three
+    // rounds). Sorted as small keys along x; the few runs of one x are put
+    // in order after.
     struct Event {
         double x, y;
         int last;  // 1 when the chain ends here
@@ -183,8 +184,10 @@ bool SweepForConflicts(const std::vector<SWEEP_SEGMENT>& segs, const std::vector
         }
     };
     // At each point: first the segments of chains not in the sweep come in
-    // (while the segments that end there are still in it), then chains go
-    // on (against the segments that came in), then chains end.
+    // (while every segment that ends there is still in it, also those of
+    // chains going on there: a chain going on first and then taken out
+    // would hide its ended segment), then chains go on (tested against the
+    // segments that came in), then chains end.
     for (size_t g = 0; g < events.size();) {
         const Event& first = all[events[g]];
         size_t h = g + 1;
