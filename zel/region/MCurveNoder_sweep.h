@@ -9,8 +9,8 @@
 // line are kept in their order along it; each segment is tested against the
 // ones next to it when it comes in, when its chain goes on to it, and when
 // the ones between them leave. A pair the caller cannot tell apart with
-// certainty (`conflict`) takes the newer segment (or the upper one) out of
-// the sweep and marks it; its chain comes back with its next segment. While
+// certainty (`conflict`) takes the larger segment out of the sweep and
+// marks it; its chain comes back with its next segment. While
 // no two segments left in the sweep meet, their order along the line is
 // right, so two that meet are next to each other before they meet (or one
 // between them meets one of them first): every pair of segments that meet
@@ -116,30 +116,56 @@ bool SweepForConflicts(const std::vector<SWEEP_SEGMENT>& segs, const std::vector
         order.erase(order.begin() + p);
         for (size_t q = static_cast<size_t>(p); q < order.size(); ++q) pos[order[q]] = static_cast<int>(q);
     };
+    // Of two segments that may meet, the one that leaves: the larger (by
+    // the sides of its box), so that one long segment across many others
+    // is taken out once instead of each of those; b on a tie.
+    auto size = [&](int i) {
+        const SWEEP_SEGMENT& g = segs[static_cast<size_t>(i)];
+        return (g.hi.x - g.lo.x) + (g.hi.y > g.lo.y ? g.hi.y - g.lo.y : g.lo.y - g.hi.y);
+    };
     // Takes the chain at p out and tests the two it leaves next to each
-    // other, taking the upper one out too while they may meet.
+    // other, taking one of them out too while they may meet.
     auto leave = [&](int p) {
         removeAt(p);
         while (p > 0 && p < static_cast<int>(order.size())) {
             const int a = segOf(order[static_cast<size_t>(p - 1)]);
             const int b = segOf(order[static_cast<size_t>(p)]);
             if (!conflict(a, b)) break;
-            mark(b);
-            removeAt(p);
-        }
-    };
-    // Whether the segment of the chain at p may meet the ones next to it:
-    // on each side the first one, and past every one it is exempt with.
-    auto clashes = [&](int p) {
-        const int s = segOf(order[static_cast<size_t>(p)]);
-        for (int step : {1, -1}) {
-            for (int q = p + step; q >= 0 && q < static_cast<int>(order.size()); q += step) {
-                const int m = segOf(order[static_cast<size_t>(q)]);
-                if (conflict(s, m)) return true;
-                if (!exempt(s, m)) break;
+            if (size(a) > size(b)) {
+                mark(a);
+                removeAt(--p);
+            } else {
+                mark(b);
+                removeAt(p);
             }
         }
-        return false;
+    };
+    // Tests the segment of chain c, just placed or gone on to, against the
+    // ones next to it: on each side the first one, and past every one it is
+    // exempt with; of a pair that may meet one leaves (see size), until c's
+    // segment has left or meets none of them.
+    auto settle = [&](int c) {
+        while (pos[c] >= 0) {
+            const int p = pos[c], s = segOf(c);
+            int hit = -1;
+            for (int step : {1, -1}) {
+                for (int q = p + step; hit < 0 && q >= 0 && q < static_cast<int>(order.size());
+                     q += step) {
+                    const int m = segOf(order[static_cast<size_t>(q)]);
+                    if (conflict(s, m)) hit = q;
+                    if (!exempt(s, m)) break;
+                }
+            }
+            if (hit < 0) return;
+            const int m = segOf(order[static_cast<size_t>(hit)]);
+            if (size(m) > size(s)) {
+                mark(m);
+                leave(hit);
+            } else {
+                mark(s);
+                leave(p);
+            }
+        }
     };
     // Where segment s, starting at the sweep point, goes among the chains:
     // the first position it lies below, or -1 when a comparison cannot
@@ -178,10 +204,7 @@ bool SweepForConflicts(const std::vector<SWEEP_SEGMENT>& segs, const std::vector
         order.insert(order.begin() + p, c);
         for (size_t q = static_cast<size_t>(p); q < order.size(); ++q) pos[order[q]] = static_cast<int>(q);
         cur[c] = t;
-        if (clashes(p)) {
-            mark(s);
-            leave(p);
-        }
+        settle(c);
     };
     // At each point: first the segments of chains not in the sweep come in
     // (while every segment that ends there is still in it, also those of
@@ -203,10 +226,7 @@ bool SweepForConflicts(const std::vector<SWEEP_SEGMENT>& segs, const std::vector
                 continue;  // came in above, or could not
             if (pos[c] >= 0 && cur[c] == e.t - 1) {  // the chain goes on
                 cur[c] = e.t;
-                if (clashes(pos[c])) {
-                    mark(chainItems[chainStart[c] + e.t]);
-                    leave(pos[c]);
-                }
+                settle(c);
             } else if (pos[c] < 0) {  // taken out at this point
                 insert(c, e.t);
             }
