@@ -149,7 +149,8 @@ struct EndsHash {
 //
 // Once the items are sorted, `select(items, from, later)` may name the items
 // that need pairs at all: from[i] is the position before sorting of the item
-// now at i, later(i) counts the later items whose boxes overlap item i's, and
+// now at i, later(i) counts the later items whose boxes overlap item i's
+// (first) and of those the ones `keep` takes (second), and
 // it returns a flag per sorted item (empty: all items). Then only pairs
 // with a flagged item are visited, in the same order as among all pairs.
 template <class F, class K, class S>
@@ -251,8 +252,12 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep, S&& select)
         return items[j].miny <= items[i].maxy && items[i].miny <= items[j].maxy;
     };
     const std::vector<char> flag = select(items, from, [&](size_t i) {
-        size_t count = 0;
-        scan(all, i, endOf(i), [&](size_t j) { count += overlapsY(i, j) ? 1 : 0; });
+        std::pair<size_t, size_t> count{0, 0};
+        scan(all, i, endOf(i), [&](size_t j) {
+            if (!overlapsY(i, j)) return;
+            ++count.first;
+            if (keep(items[i], items[j])) ++count.second;
+        });
         return count;
     });
     Lists flagged;
@@ -639,8 +644,8 @@ private:
     // the sweep. sorted holds the items by their left sides, from[i] the
     // position in curve order of sorted[i]; the flags come back in sorted
     // order, empty when the search by boxes is the better way: few
-    // overlapping boxes (counted on a sample of items), or a sweep that marks
-    // many segments (touching drawings).
+    // overlapping boxes or many pairs that may meet (counted on a sample of
+    // items), or a sweep that marks many segments (touching drawings).
     //
     // A pair that the sweep leaves unmarked is tested for meeting, not for
     // lying within the hair of collinear without meeting; that only matters
@@ -652,11 +657,17 @@ private:
         const size_t n = sorted.size();
         if (!m_sweep) {
             if (n < 256) return {};
+            // Many overlapping boxes, and few segments that may meet
+            // another (each would leave the sweep).
             constexpr size_t kSamples = 64, kPairsPerSegment = 3;
             const size_t stride = std::max<size_t>(1, n / kSamples);
-            size_t pairs = 0;
-            for (size_t i = 0; i < n; i += stride) pairs += later(i);
-            if (pairs * stride < kPairsPerSegment * n) return {};
+            size_t pairs = 0, samples = 0, meeting = 0;
+            for (size_t i = 0; i < n; i += stride, ++samples) {
+                const auto [overlaps, kept] = later(i);
+                pairs += overlaps;
+                meeting += kept > 0 ? 1 : 0;
+            }
+            if (pairs * stride < kPairsPerSegment * n || 16 * meeting > samples) return {};
         }
 
         std::vector<Item> items(n);
@@ -711,7 +722,7 @@ private:
             return !exempt(i, j) && !SurelyApart(s, u, m_hair);
         };
         std::vector<char> marked;
-        if (!SweepForConflicts(segs, chainStart, chainItems, conflict, exempt, m_sweep ? n : n / 4,
+        if (!SweepForConflicts(segs, chainStart, chainItems, conflict, exempt, m_sweep ? n : n / 16,
                                marked))
             return {};
         std::vector<char> flag(n);
