@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zel/math/predicates.h"
+#include "zel/region/MCurveNoder_sweep.h"
 #include "zel/region/MDomainMaker.h"
 
 namespace {
@@ -268,6 +269,63 @@ TEST(CurveNoder, CurvesDrawnSeveralTimesNodeLikeOnce) {
     }
 }
 
+// n polylines of 2 to 1 + kinds points on the grid 0 .. side (shared points,
+// upright and level pieces, collinear overlaps).
+std::vector<std::vector<DM_VTEX>> GridPolylines(std::mt19937& rng, int side, int n, int kinds) {
+    std::uniform_int_distribution<int> grid(0, side);
+    std::vector<std::vector<DM_VTEX>> lines;
+    for (int i = 0; i < n; ++i) {
+        std::vector<DM_VTEX> c;
+        for (int k = 0, m = 2 + static_cast<int>(rng() % static_cast<unsigned>(kinds)); k < m; ++k)
+            c.push_back({static_cast<double>(grid(rng)), static_cast<double>(grid(rng))});
+        lines.push_back(c);
+    }
+    return lines;
+}
+
+// Which pair search a run of the noder uses.
+enum class Search { kFast, kSweep, kPlain };
+
+// What one run of the noder gives: the pieces, their sources, and its
+// splits, duplicates, degenerate pieces and snapped points.
+struct NodedRun {
+    MArray<DM_CURVE> out;
+    MArray<NODED_PIECE> pieces;
+    std::array<int, 4> counts;
+};
+
+NodedRun Noded(const std::vector<std::vector<DM_VTEX>>& lines, double snap, Search search) {
+    NodedRun r;
+    MCurveNoder noder;
+    noder.SetPlainSearch(search == Search::kPlain);
+    noder.SetSweepSearch(search == Search::kSweep);
+    noder.SetSnapTolerance(snap);
+    noder.Run(Curves(lines), r.out, r.pieces);
+    r.counts = {noder.GetSplits(), noder.GetDuplicates(), noder.GetDegenerate(),
+                noder.GetSnapped()};
+    return r;
+}
+
+// The same pieces in the same order, bit for bit, with the same sources and
+// counts.
+void ExpectSameRun(const NodedRun& a, const NodedRun& b) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(a.counts[k], b.counts[k]) << "count " << k;
+    ASSERT_EQ(a.out.GetCount(), b.out.GetCount());
+    for (int i = 0; i < a.out.GetCount(); ++i) {
+        const DM_CURVE &p = a.out[i], &q = b.out[i];
+        EXPECT_EQ(p.id, q.id);
+        EXPECT_EQ(p.line, q.line);
+        EXPECT_EQ(a.pieces[i].parent, b.pieces[i].parent);
+        EXPECT_EQ(a.pieces[i].piece, b.pieces[i].piece);
+        EXPECT_EQ(a.pieces[i].pieces, b.pieces[i].pieces);
+        ASSERT_EQ(p.points.GetCount(), q.points.GetCount()) << "piece " << i;
+        for (int k = 0; k < p.points.GetCount(); ++k) {
+            EXPECT_EQ(p.points[k].x, q.points[k].x) << "piece " << i << " point " << k;
+            EXPECT_EQ(p.points[k].y, q.points[k].y) << "piece " << i << " point " << k;
+        }
+    }
+}
+
 // The search that leaves out neighbours along a curve and pairs within a
 // monotone stretch must give the plain sweep's results bit for bit: the same
 // pieces in the same order, with the same sources and counts. Drawings of a
@@ -275,7 +333,8 @@ TEST(CurveNoder, CurvesDrawnSeveralTimesNodeLikeOnce) {
 // itself, a curve doubling back, a closed curve, a curve drawn twice or a
 // little off) with lines across them, through their chord points and along
 // their chords; and drawings of many short pieces on a small grid (touching,
-// collinear overlapping, duplicate); with and without snapping.
+// collinear overlapping, duplicate); with and without snapping. The same
+// goes for the sweep in order along x, tried on every such drawing.
 TEST(CurveNoder, FastSearchMatchesPlainSearch) {
     std::mt19937 rng(20261214);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -354,47 +413,218 @@ TEST(CurveNoder, FastSearchMatchesPlainSearch) {
                     lines.pop_back();
             }
         } else {  // many short pieces on a small grid
-            std::uniform_int_distribution<int> grid(0, 5);
-            for (int i = 0, n = 5 + static_cast<int>(rng() % 40); i < n; ++i) {
-                std::vector<DM_VTEX> c;
-                for (int k = 0, m = 2 + static_cast<int>(rng() % 3); k < m; ++k)
-                    c.push_back({static_cast<double>(grid(rng)), static_cast<double>(grid(rng))});
-                lines.push_back(c);
-            }
+            lines = GridPolylines(rng, 5, 5 + static_cast<int>(rng() % 40), 3);
         }
         const double snap = round % 5 == 4 ? 1e-3 : 0;
-        MArray<DM_CURVE> out[2];
-        MArray<NODED_PIECE> pieces[2];
-        int counts[2][4];
-        for (int plain = 0; plain < 2; ++plain) {
-            MCurveNoder noder;
-            noder.SetPlainSearch(plain == 1);
-            noder.SetSnapTolerance(snap);
-            noder.Run(Curves(lines), out[plain], pieces[plain]);
-            counts[plain][0] = noder.GetSplits();
-            counts[plain][1] = noder.GetDuplicates();
-            counts[plain][2] = noder.GetDegenerate();
-            counts[plain][3] = noder.GetSnapped();
-        }
-        splitsSeen += counts[1][0];
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(counts[0][k], counts[1][k]) << "count " << k;
-        ASSERT_EQ(out[0].GetCount(), out[1].GetCount());
-        for (int i = 0; i < out[0].GetCount(); ++i) {
-            const DM_CURVE &a = out[0][i], &b = out[1][i];
-            EXPECT_EQ(a.id, b.id);
-            EXPECT_EQ(a.line, b.line);
-            EXPECT_EQ(pieces[0][i].parent, pieces[1][i].parent);
-            EXPECT_EQ(pieces[0][i].piece, pieces[1][i].piece);
-            EXPECT_EQ(pieces[0][i].pieces, pieces[1][i].pieces);
-            ASSERT_EQ(a.points.GetCount(), b.points.GetCount()) << "piece " << i;
-            for (int k = 0; k < a.points.GetCount(); ++k) {
-                EXPECT_EQ(a.points[k].x, b.points[k].x) << "piece " << i << " point " << k;
-                EXPECT_EQ(a.points[k].y, b.points[k].y) << "piece " << i << " point " << k;
-            }
-        }
+        const NodedRun plain = Noded(lines, snap, Search::kPlain);
+        splitsSeen += plain.counts[0];
+        ExpectSameRun(Noded(lines, snap, Search::kFast), plain);
+        ExpectSameRun(Noded(lines, snap, Search::kSweep), plain);
     }
     EXPECT_EQ(fewCurves, 300);
     EXPECT_GT(splitsSeen, 2000);
+}
+
+// The sweep in order along x must leave unmarked only segments whose pairs
+// find nothing: nested rings of chords (some crossing, some touching at a
+// chord point, some with upright or level chords) with lines across them,
+// ending on them, along their chords, and copies of chords and rings a hair
+// or a rounding error off; the plain search by boxes (all pairs of
+// overlapping boxes) is the reference. Both the sweep wherever it can go
+// and the default choice are checked, at two scales (the hair is relative).
+TEST(CurveNoder, SweepMatchesPlainSearchOnNestedDrawings) {
+    std::mt19937 rng(20261215);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double pi = std::acos(-1.0);
+    int splitsSeen = 0;
+    for (int round = 0; round < 160; ++round) {
+        SCOPED_TRACE(round);
+        const double scale = round % 2 == 0 ? 1.0 : 1e5;
+        const double hair = 1e-12 * 3 * scale;  // about the noder's at this scale
+        std::vector<std::vector<DM_VTEX>> lines;
+        const int rings = 3 + static_cast<int>(rng() % 30);
+        const int chords = 4 + static_cast<int>(rng() % 40);
+        const double jitter = rng() % 3 == 0 ? 0.02 : 0;  // some rings cross their neighbours
+        const double turn = rng() % 4 == 0 ? pi / 4 : 2 * pi * unit(rng);  // level and upright chords
+        for (int i = 0; i < rings; ++i) {
+            const double r = scale * (1 + static_cast<double>(i) / rings);
+            const double cx = scale * jitter * unit(rng), cy = scale * jitter * unit(rng);
+            std::vector<DM_VTEX> c;
+            for (int k = 0; k < chords; ++k)
+                c.push_back({cx + r * std::cos(turn + 2 * pi * k / chords),
+                             cy + r * std::sin(turn + 2 * pi * k / chords)});
+            if (rng() % 5 == 0) std::rotate(c.begin(), c.begin() + rng() % c.size(), c.end());
+            c.push_back(c.front());
+            if (rng() % 10 == 0) c.erase(c.end() - 1 - static_cast<int>(rng() % 3), c.end());  // open
+            lines.push_back(c);
+        }
+        const std::vector<std::vector<DM_VTEX>> ringsOnly = lines;
+        auto pick = [&](const std::vector<DM_VTEX>& c) { return c[rng() % c.size()]; };
+        auto anywhere = [&] { return DM_VTEX{scale * (4 * unit(rng) - 2), scale * (4 * unit(rng) - 2)}; };
+        for (int k = static_cast<int>(rng() % 8); k > 0; --k) {
+            const auto& c = ringsOnly[rng() % ringsOnly.size()];
+            const size_t at = rng() % (c.size() - 1);
+            const DM_VTEX a = c[at], b = c[at + 1];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const DM_VTEX normal{-(b.y - a.y) / len, (b.x - a.x) / len};
+            switch (rng() % 8) {
+                case 0:  // across anywhere
+                    lines.push_back({anywhere(), anywhere()});
+                    break;
+                case 1:  // from a chord point
+                    lines.push_back({pick(c), anywhere()});
+                    break;
+                case 2:  // ending inside a chord
+                    lines.push_back({anywhere(), {a.x + 0.3 * (b.x - a.x), a.y + 0.3 * (b.y - a.y)}});
+                    break;
+                case 3:  // along a chord, overlapping it
+                    lines.push_back({{a.x + 0.5 * (b.x - a.x), a.y + 0.5 * (b.y - a.y)},
+                                     {b.x + (b.x - a.x), b.y + (b.y - a.y)}});
+                    break;
+                case 4: {  // a chord's copy a fraction of the hair off, or a few hairs off
+                    const double off = hair * (rng() % 2 == 0 ? 0.3 : 3.0);
+                    lines.push_back({{a.x + off * normal.x, a.y + off * normal.y},
+                                     {b.x + off * normal.x, b.y + off * normal.y}});
+                    break;
+                }
+                case 5: {  // a ring again, a rounding error larger
+                    std::vector<DM_VTEX> again = c;
+                    for (DM_VTEX& p : again) p = {p.x * (1 + 2e-16), p.y * (1 + 2e-16)};
+                    lines.push_back(again);
+                    break;
+                }
+                case 6: {  // an upright or level line through a chord point
+                    const DM_VTEX p = pick(c);
+                    if (rng() % 2 == 0)
+                        lines.push_back({{p.x, p.y - scale * unit(rng)}, {p.x, p.y + scale * unit(rng)}});
+                    else
+                        lines.push_back({{p.x - scale * unit(rng), p.y}, {p.x + scale * unit(rng), p.y}});
+                    break;
+                }
+                default:  // a ring drawn twice
+                    lines.push_back(c);
+            }
+            const auto& l = lines.back();
+            if (l.size() == 2 && l[0].x == l[1].x && l[0].y == l[1].y) lines.pop_back();
+        }
+        const double snap = round % 7 == 6 ? 1e-4 * scale : 0;
+        const NodedRun plain = Noded(lines, snap, Search::kPlain);
+        splitsSeen += plain.counts[0];
+        ExpectSameRun(Noded(lines, snap, Search::kSweep), plain);
+        ExpectSameRun(Noded(lines, snap, Search::kFast), plain);
+    }
+    EXPECT_GT(splitsSeen, 1000);
+}
+
+// The ordered sweep on its own, against all pairs: every two segments that
+// meet (by exact signs) have one of them marked, but neighbours along one
+// polyline in one chain (never compared) or meeting only at their shared
+// point without being collinear (exempt). Polylines on a small
+// grid (shared points, upright and level pieces, collinear overlaps) and
+// nested rings of chords with lines across.
+TEST(CurveNoder, SweepMarksOneOfEveryPairThatMeets) {
+    using zel::lib::SWEEP_SEGMENT;
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double pi = std::acos(-1.0);
+    auto orient = [](DM_VTEX a, DM_VTEX b, DM_VTEX c) {
+        const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y}, pc[2] = {c.x, c.y};
+        return zel::lib::orient_2d(pa, pb, pc);
+    };
+    auto less = [](DM_VTEX a, DM_VTEX b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+    auto on = [](DM_VTEX q, DM_VTEX a, DM_VTEX b) {
+        return std::min(a.x, b.x) <= q.x && q.x <= std::max(a.x, b.x) &&
+               std::min(a.y, b.y) <= q.y && q.y <= std::max(a.y, b.y);
+    };
+    auto meet = [&](const SWEEP_SEGMENT& s, const SWEEP_SEGMENT& u) {
+        const double o1 = orient(s.lo, s.hi, u.lo), o2 = orient(s.lo, s.hi, u.hi);
+        const double o3 = orient(u.lo, u.hi, s.lo), o4 = orient(u.lo, u.hi, s.hi);
+        if (((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0)))
+            return true;
+        return (o1 == 0 && on(u.lo, s.lo, s.hi)) || (o2 == 0 && on(u.hi, s.lo, s.hi)) ||
+               (o3 == 0 && on(s.lo, u.lo, u.hi)) || (o4 == 0 && on(s.hi, u.lo, u.hi));
+    };
+    int marked = 0, meeting = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::vector<DM_VTEX>> lines;
+        if (round % 2 == 0) {
+            lines = GridPolylines(rng, 6, 3 + static_cast<int>(rng() % 30), 4);
+        } else {
+            const int rings = 2 + static_cast<int>(rng() % 20), chords = 4 + static_cast<int>(rng() % 30);
+            for (int i = 0; i < rings; ++i) {
+                const double r = 1 + static_cast<double>(i) / rings, cx = 0.03 * unit(rng);
+                std::vector<DM_VTEX> c;
+                for (int k = 0; k <= chords; ++k)
+                    c.push_back({cx + r * std::cos(2 * pi * (k % chords) / chords),
+                                 r * std::sin(2 * pi * (k % chords) / chords)});
+                lines.push_back(c);
+            }
+            for (int k = static_cast<int>(rng() % 4); k > 0; --k)
+                lines.push_back({lines[rng() % static_cast<unsigned>(rings)][rng() % chords],
+                                 {4 * unit(rng) - 2, 4 * unit(rng) - 2}});
+        }
+        // Segments of length, numbered along each polyline; chains are the
+        // runs going the same way in (x, y) order.
+        std::vector<SWEEP_SEGMENT> segs;
+        std::vector<std::pair<int, int>> where;  // (polyline, segment along it)
+        std::vector<int> chainStart{0}, chainItems;
+        for (int l = 0; l < static_cast<int>(lines.size()); ++l) {
+            std::vector<int> run;
+            bool runUp = true;
+            auto close = [&] {
+                if (run.empty()) return;
+                if (!runUp) std::reverse(run.begin(), run.end());
+                chainItems.insert(chainItems.end(), run.begin(), run.end());
+                chainStart.push_back(static_cast<int>(chainItems.size()));
+                run.clear();
+            };
+            for (int k = 0; k + 1 < static_cast<int>(lines[l].size()); ++k) {
+                const DM_VTEX a = lines[l][k], b = lines[l][k + 1];
+                if (a.x == b.x && a.y == b.y) {
+                    close();
+                    continue;
+                }
+                const bool up = less(a, b);
+                if (!run.empty() && (up != runUp || where.back() != std::pair{l, k - 1})) close();
+                runUp = up;
+                run.push_back(static_cast<int>(segs.size()));
+                segs.push_back(up ? SWEEP_SEGMENT{a, b} : SWEEP_SEGMENT{b, a});
+                where.push_back({l, k});
+            }
+            close();
+        }
+        auto neighbours = [&](int i, int j) {
+            return where[i].first == where[j].first && std::abs(where[i].second - where[j].second) == 1;
+        };
+        auto exempt = [&](int i, int j) {
+            if (!neighbours(i, j)) return false;
+            const SWEEP_SEGMENT &s = segs[i], &u = segs[j];
+            return orient(s.lo, s.hi, u.lo) != 0 || orient(s.lo, s.hi, u.hi) != 0;
+        };
+        auto conflict = [&](int i, int j) { return !exempt(i, j) && meet(segs[i], segs[j]); };
+        std::vector<int> chainOf(segs.size());
+        for (size_t c = 0; c + 1 < chainStart.size(); ++c)
+            for (int t = chainStart[c]; t < chainStart[c + 1]; ++t) chainOf[chainItems[t]] = static_cast<int>(c);
+        std::vector<char> flagged;
+        ASSERT_TRUE(zel::lib::SweepForConflicts(segs, chainStart, chainItems, conflict, exempt,
+                                                segs.size(), flagged));
+        for (size_t i = 0; i < segs.size(); ++i) {
+            marked += flagged[i];
+            for (size_t j = i + 1; j < segs.size(); ++j) {
+                if (!meet(segs[i], segs[j]) ||
+                    (neighbours(i, j) && (exempt(i, j) || chainOf[i] == chainOf[j])))
+                    continue;
+                ++meeting;
+                EXPECT_TRUE(flagged[i] || flagged[j])
+                    << "(" << segs[i].lo.x << ", " << segs[i].lo.y << ")-(" << segs[i].hi.x << ", "
+                    << segs[i].hi.y << ") and (" << segs[j].lo.x << ", " << segs[j].lo.y << ")-("
+                    << segs[j].hi.x << ", " << segs[j].hi.y << ")";
+            }
+        }
+    }
+    EXPECT_GT(meeting, 1000);
+    EXPECT_LT(marked, meeting);
 }
 
 // The domains the maker finds in the prepared curves.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "zel/math/predicates.h"
+#include "zel/region/MCurveNoder_sweep.h"
 #include "zel/region/grid_cells.h"
 
 namespace zel::lib {
@@ -149,9 +150,17 @@ struct EndsHash {
 // so that items far apart in y (the other side of a ring, other rings
 // around it) are not looked at; an item spanning many strips is looked at
 // by every item whose range it starts in, and looks at all of its own.
-template <class F, class K>
-void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
+//
+// Once the items are sorted, `select(items, from, later)` may name the items
+// that need pairs at all: from[i] is the position before sorting of the item
+// now at i, later(i) counts the later items whose boxes overlap item i's
+// (first) and of those the ones `keep` takes (second), and
+// it returns a flag per sorted item (empty: all items). Then only pairs
+// with a flagged item are visited, in the same order as among all pairs.
+template <class F, class K, class S>
+void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep, S&& select) {
     const size_t n = items.size();
+    std::vector<size_t> from(n);
     {
         // Sorted as small keys, then put in that order: std::sort's order
         // depends only on the outcomes of the comparisons, so it is the order
@@ -161,7 +170,10 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
         std::sort(keys.begin(), keys.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<Item> sorted(n);
-        for (size_t i = 0; i < n; ++i) sorted[i] = items[keys[i].second];
+        for (size_t i = 0; i < n; ++i) {
+            sorted[i] = items[keys[i].second];
+            from[i] = keys[i].second;
+        }
         items.swap(sorted);
     }
     double lo = INFINITY, hi = -INFINITY, height = 0;
@@ -181,56 +193,101 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
         if (!(t >= 0)) return 0;
         return t >= strips ? strips - 1 : static_cast<int>(t);
     };
+    std::vector<int> firstStrip(n), lastStrip(n);
+    for (size_t i = 0; i < n; ++i) {
+        firstStrip[i] = strip(items[i].miny);
+        lastStrip[i] = strip(items[i].maxy);
+    }
     constexpr int kTall = 64;  // strips an item may span and still be listed
-    auto tall = [&](const Item& it) { return strip(it.maxy) - strip(it.miny) >= kTall; };
-    // The items of each strip, ascending, in one array (start[s] .. start[s + 1]).
-    std::vector<size_t> start(static_cast<size_t>(strips) + 1, 0);
-    std::vector<size_t> tallItems;
-    for (size_t i = 0; i < n; ++i) {
-        if (tall(items[i])) continue;
-        for (int s = strip(items[i].miny); s <= strip(items[i].maxy); ++s) ++start[s + 1];
-    }
-    for (int s = 0; s < strips; ++s) start[s + 1] += start[s];
-    std::vector<size_t> listed(start.back()), fill(start.begin(), start.end() - 1);
-    std::vector<int> firstStrip(n);
-    for (size_t i = 0; i < n; ++i) firstStrip[i] = strip(items[i].miny);
-    for (size_t i = 0; i < n; ++i) {
-        if (tall(items[i])) {
-            tallItems.push_back(i);
-            continue;
+    auto tall = [&](size_t i) { return lastStrip[i] - firstStrip[i] >= kTall; };
+    // The items `in` takes, by strip, ascending, in one array (start[s] ..
+    // start[s + 1]), and those spanning too many strips to be listed.
+    struct Lists {
+        std::vector<size_t> start, listed, tallItems;
+    };
+    auto build = [&](auto&& in) {
+        Lists l;
+        l.start.assign(static_cast<size_t>(strips) + 1, 0);
+        for (size_t i = 0; i < n; ++i) {
+            if (!in(i) || tall(i)) continue;
+            for (int s = firstStrip[i]; s <= lastStrip[i]; ++s) ++l.start[s + 1];
         }
-        for (int s = strip(items[i].miny); s <= strip(items[i].maxy); ++s) listed[fill[s]++] = i;
-    }
+        for (int s = 0; s < strips; ++s) l.start[s + 1] += l.start[s];
+        l.listed.resize(l.start.back());
+        std::vector<size_t> fill(l.start.begin(), l.start.end() - 1);
+        for (size_t i = 0; i < n; ++i) {
+            if (!in(i)) continue;
+            if (tall(i)) {
+                l.tallItems.push_back(i);
+                continue;
+            }
+            for (int s = firstStrip[i]; s <= lastStrip[i]; ++s) l.listed[fill[s]++] = i;
+        }
+        return l;
+    };
+    const Lists all = build([](size_t) { return true; });
+    // Items i + 1 .. end start before item i ends.
+    auto endOf = [&](size_t i) {
+        return static_cast<size_t>(
+            std::upper_bound(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(),
+                             items[i].maxx, [](double x, const Item& it) { return x < it.minx; }) -
+            items.begin());
+    };
+    // Calls add(j) for the later items j listed in l that may overlap item
+    // i (all of them for a tall item i), in increasing order but for the
+    // tall ones of l, each once.
+    auto scan = [&](const Lists& l, size_t i, size_t end, auto&& add) {
+        if (tall(i)) {
+            for (size_t j = i + 1; j < end; ++j) add(j);
+            return;
+        }
+        // A later item listed in several of item i's strips is taken in the
+        // first of them only.
+        const int first = firstStrip[i];
+        auto take = [&](int s, const size_t* from, const size_t* to) {
+            for (const size_t* k = std::upper_bound(from, to, i); k != to && *k < end; ++k)
+                if (s < 0 || std::max(first, firstStrip[*k]) == s) add(*k);
+        };
+        for (int s = first; s <= lastStrip[i]; ++s)
+            take(s, l.listed.data() + l.start[s], l.listed.data() + l.start[s + 1]);
+        take(-1, l.tallItems.data(), l.tallItems.data() + l.tallItems.size());
+    };
+    auto overlapsY = [&](size_t i, size_t j) {
+        return items[j].miny <= items[i].maxy && items[i].miny <= items[j].maxy;
+    };
+    const std::vector<char> flag = select(items, from, [&](size_t i) {
+        std::pair<size_t, size_t> count{0, 0};
+        scan(all, i, endOf(i), [&](size_t j) {
+            if (!overlapsY(i, j)) return;
+            ++count.first;
+            if (keep(items[i], items[j])) ++count.second;
+        });
+        return count;
+    });
+    Lists flagged;
+    if (!flag.empty()) flagged = build([&](size_t i) { return flag[i] != 0; });
     std::vector<size_t> later;
     for (size_t i = 0; i < n; ++i) {
         const Item& a = items[i];
-        // Items i + 1 .. end start before a ends.
-        const size_t end = static_cast<size_t>(
-            std::upper_bound(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(),
-                             a.maxx, [](double x, const Item& it) { return x < it.minx; }) -
-            items.begin());
+        const size_t end = endOf(i);
         later.clear();
+        // An unflagged item is paired with the flagged ones alone.
+        const bool any = flag.empty() || flag[i];
         auto add = [&](size_t j) {
-            const Item& b = items[j];
-            if (b.miny <= a.maxy && a.miny <= b.maxy && keep(a, b)) later.push_back(j);
+            if ((any || flag[j]) && overlapsY(i, j) && keep(a, items[j])) later.push_back(j);
         };
-        if (tall(a)) {
-            for (size_t j = i + 1; j < end; ++j) add(j);
-        } else {
-            // A later item listed in several of a's strips is taken in the
-            // first of them only.
-            const int first = strip(a.miny);
-            auto take = [&](int s, const size_t* from, const size_t* to) {
-                for (const size_t* k = std::upper_bound(from, to, i); k != to && *k < end; ++k)
-                    if (s < 0 || std::max(first, firstStrip[*k]) == s) add(*k);
-            };
-            for (int s = first; s <= strip(a.maxy); ++s)
-                take(s, listed.data() + start[s], listed.data() + start[s + 1]);
-            take(-1, tallItems.data(), tallItems.data() + tallItems.size());
-            if (!std::is_sorted(later.begin(), later.end())) std::sort(later.begin(), later.end());
-        }
+        scan(any ? all : flagged, i, end, add);
+        if (!std::is_sorted(later.begin(), later.end())) std::sort(later.begin(), later.end());
         for (size_t j : later) visit(a, items[j]);
     }
+}
+
+template <class F, class K>
+void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
+    OverlappingPairs(items, visit, keep,
+                     [](const std::vector<Item>&, const std::vector<size_t>&, auto&&) {
+                         return std::vector<char>();
+                     });
 }
 
 // A curve out of the splitting phase, with the input curve it is a piece of
@@ -244,7 +301,8 @@ struct Piece {
 // points found for each of their segments and the counts reported.
 class Pass {
 public:
-    Pass(double snap, bool node, bool plain) : m_snap(snap), m_node(node), m_plain(plain) {}
+    Pass(double snap, bool node, bool plain, bool sweep)
+        : m_snap(snap), m_node(node), m_plain(plain), m_sweep(sweep) {}
 
     void Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& out,
              zel::MArray<NODED_PIECE>& pieces) {
@@ -259,6 +317,7 @@ public:
         }
         if (m_node) NodeSegments();
         MergeNearCuts();
+        if (m_node && m_moved > 0 && !m_swept.empty()) NoteNearSwept();
         std::vector<Piece> all = SplitAtCuts();
         // Crossing points are rounded and merging moves points by up to a
         // hair, so two lines a rounding error from collinear, cut at one
@@ -549,6 +608,12 @@ private:
         // point need no test.
         if (!m_plain && NodeChains(items, overlapsOnly)) return;
 
+        // Nested curves: let the sweep in order along x name the segments
+        // that need pairs (see Swept).
+        auto select = [&](const std::vector<Item>& sorted, const std::vector<size_t>& from,
+                          auto&& later) {
+            return m_plain ? std::vector<char>() : Swept(sorted, from, later, overlapsOnly);
+        };
         std::vector<DM_VTEX> met;
         OverlappingPairs(items, [&](const Item& s, const Item& u) {
             met.clear();
@@ -567,7 +632,130 @@ private:
             }
             HandOut(gs, gu, met);
             HandOut(gu, gs, met);
+        }, [&](const Item& s, const Item& u) { return !Quiet(s, u) && !SurelyApart(s, u, m_hair); },
+        select);
+    }
+
+    // Where the boxes of the segments overlap many others' (nested rings:
+    // the chords of one ring are longer than the rings are apart), the
+    // search by boxes looks at pairs that grow with the nesting. Then the
+    // sweep of MCurveNoder_sweep.h, with the curves' monotone stretches as
+    // its chains, marks the segments that may meet or come near others, and
+    // only pairs with a marked segment are looked at: the others' pairs
+    // would find nothing. Neighbours along a curve that surely turn at their
+    // shared point (Quiet, and the two ends of a closed curve alike) stay in
+    // the sweep. sorted holds the items by their left sides, from[i] the
+    // position in curve order of sorted[i]; the flags come back in sorted
+    // order, empty when the search by boxes is the better way: few
+    // overlapping boxes or many pairs that may meet (counted on a sample of
+    // items), or a sweep that marks many segments (touching drawings).
+    //
+    // A pair that the sweep leaves unmarked is tested for meeting, not for
+    // lying within the hair of collinear without meeting; that only matters
+    // when the merge of cut points moves a point, and is then done by
+    // NoteNearSwept over the unmarked segments.
+    template <class Later>
+    std::vector<char> Swept(const std::vector<Item>& sorted, const std::vector<size_t>& from,
+                            Later&& later, bool overlapsOnly) {
+        const size_t n = sorted.size();
+        if (!m_sweep) {
+            if (n < 256) return {};
+            // Many overlapping boxes, and few segments that may meet
+            // another (each would leave the sweep).
+            constexpr size_t kSamples = 64, kPairsPerSegment = 3;
+            const size_t stride = std::max<size_t>(1, n / kSamples);
+            size_t pairs = 0, samples = 0, meeting = 0;
+            for (size_t i = 0; i < n; i += stride, ++samples) {
+                const auto [overlaps, kept] = later(i);
+                pairs += overlaps;
+                meeting += kept > 0 ? 1 : 0;
+            }
+            if (pairs * stride < kPairsPerSegment * n || 16 * meeting > samples) return {};
+        }
+
+        std::vector<Item> items(n);
+        for (size_t i = 0; i < n; ++i) items[from[i]] = sorted[i];
+        // Chains: runs of quiet neighbours along a curve going the same way
+        // in (x, y) order, each from its lowest point.
+        std::vector<SWEEP_SEGMENT> segs(n);
+        std::vector<int> chainStart{0}, chainItems;
+        chainItems.reserve(n);
+        size_t run = 0;
+        bool runUp = true;
+        auto close = [&](size_t end) {
+            for (size_t t = 0; t < end - run; ++t)
+                chainItems.push_back(static_cast<int>(runUp ? run + t : end - 1 - t));
+            chainStart.push_back(static_cast<int>(chainItems.size()));
+        };
+        for (size_t i = 0; i < n; ++i) {
+            const Item& it = items[i];
+            const DM_VTEX a = m_pts[it.curve][it.k], b = m_pts[it.curve][it.k + 1];
+            const bool up = Less(a, b);
+            segs[i] = up ? SWEEP_SEGMENT{a, b} : SWEEP_SEGMENT{b, a};
+            const bool goesOn = i > 0 && items[i - 1].curve == it.curve &&
+                                m_prev[Flat(it)] == items[i - 1].k && up == runUp &&
+                                Quiet(items[i - 1], it);
+            if (i > 0 && !goesOn) close(i);
+            if (!goesOn) {
+                run = i;
+                runUp = up;
+            }
+        }
+        close(n);
+
+        auto single = [&](const Item& s) {
+            const int g = m_group[Flat(s)];
+            return m_groupStart[g + 1] - m_groupStart[g] == 1;
+        };
+        auto exempt = [&](int i, int j) {
+            const Item &s = items[static_cast<size_t>(i)], &u = items[static_cast<size_t>(j)];
+            if (s.curve != u.curve) return false;
+            if (Quiet(s, u)) return true;
+            // The last and first segments of a closed curve (of more than
+            // two) that surely turn at its start.
+            const int c = s.curve, lo = std::min(s.k, u.k), hi = std::max(s.k, u.k);
+            return lo == m_first[c] && hi == m_last[c] && m_prev[m_base[c] + hi] != lo &&
+                   Same(m_pts[c].front(), m_pts[c].back()) && single(s) && single(u) &&
+                   QuietTurn(c, hi, lo);
+        };
+        auto conflict = [&](int i, int j) {
+            const Item &s = items[static_cast<size_t>(i)], &u = items[static_cast<size_t>(j)];
+            if (s.minx > u.maxx || u.minx > s.maxx || s.miny > u.maxy || u.miny > s.maxy)
+                return false;
+            return !exempt(i, j) && !SurelyApart(s, u, m_hair);
+        };
+        std::vector<char> marked;
+        if (!SweepForConflicts(segs, chainStart, chainItems, conflict, exempt, m_sweep ? n : n / 16,
+                               marked))
+            return {};
+        std::vector<char> flag(n);
+        for (size_t i = 0; i < n; ++i) flag[i] = marked[from[i]];
+        if (!overlapsOnly) {
+            m_sweptPts = m_pts;
+            m_swept.clear();
+            for (size_t i = 0; i < n; ++i)
+                if (!marked[i]) m_swept.push_back(items[i]);
+        }
+        return flag;
+    }
+
+    // The pairs of unmarked segments of the sweep (see Swept), as they were
+    // then, tested for lying within the hair of collinear.
+    void NoteNearSwept() {
+        std::swap(m_pts, m_sweptPts);
+        OverlappingPairs(m_swept, [&](const Item& s, const Item& u) {
+            const DM_VTEX a = m_pts[s.curve][s.k], b = m_pts[s.curve][s.k + 1];
+            const DM_VTEX c = m_pts[u.curve][u.k], d = m_pts[u.curve][u.k + 1];
+            const double o1 = Orient(a, b, c), o2 = Orient(a, b, d);
+            if (o1 == 0 && o2 == 0) return;
+            if (Near(a, b, c, d, o1, o2, Orient(c, d, a), Orient(c, d, b))) {
+                NoteNear(m_group[Flat(s)]);
+                NoteNear(m_group[Flat(u)]);
+            }
         }, [&](const Item& s, const Item& u) { return !Quiet(s, u) && !SurelyApart(s, u, m_hair); });
+        std::swap(m_pts, m_sweptPts);
+        m_swept.clear();
+        m_sweptPts.clear();
     }
 
     // Whether s and u are neighbours along one curve that surely meet only
@@ -839,16 +1027,9 @@ private:
             return;
         }
         const double o3 = Orient(c, d, a), o4 = Orient(c, d, b);
-        if (!overlapsOnly) {
-            // |o| is the distance from the line times the segment's length.
-            auto within = [&](double o, DM_VTEX p, DM_VTEX q) {
-                const double dx = q.x - p.x, dy = q.y - p.y;
-                return o * o <= m_hair * m_hair * (dx * dx + dy * dy);
-            };
-            if ((within(o1, a, b) && within(o2, a, b)) || (within(o3, c, d) && within(o4, c, d))) {
-                NoteNear(m_group[Flat(s)]);
-                NoteNear(m_group[Flat(u)]);
-            }
+        if (!overlapsOnly && Near(a, b, c, d, o1, o2, o3, o4)) {
+            NoteNear(m_group[Flat(s)]);
+            NoteNear(m_group[Flat(u)]);
         }
         if (Opposite(o1, o2) && Opposite(o3, o4)) {
             met.push_back(Crossing(a, b, c, d));
@@ -858,6 +1039,20 @@ private:
         if (o2 == 0 && OnCollinear(d, a, b)) met.push_back(d);
         if (o3 == 0 && OnCollinear(a, c, d)) met.push_back(a);
         if (o4 == 0 && OnCollinear(b, c, d)) met.push_back(b);
+    }
+
+    // Whether both ends of segment c-d lie within the hair of the line of
+    // a-b, or both ends of a-b within the hair of the line of c-d, given the
+    // orientations of c and d against a -> b (o1, o2) and of a and b
+    // against c -> d (o3, o4).
+    bool Near(DM_VTEX a, DM_VTEX b, DM_VTEX c, DM_VTEX d, double o1, double o2, double o3,
+              double o4) const {
+        // |o| is the distance from the line times the segment's length.
+        auto within = [&](double o, DM_VTEX p, DM_VTEX q) {
+            const double dx = q.x - p.x, dy = q.y - p.y;
+            return o * o <= m_hair * m_hair * (dx * dx + dy * dy);
+        };
+        return (within(o1, a, b) && within(o2, a, b)) || (within(o3, c, d) && within(o4, c, d));
     }
 
     // Gives each member of group g the points where the group meets group h,
@@ -1139,6 +1334,7 @@ private:
     const double m_snap;
     const bool m_node;
     const bool m_plain;  // every pair of overlapping boxes in one sweep
+    const bool m_sweep;  // the sweep in order along x wherever it can go
     std::vector<Polyline> m_pts;  // the finite input curves
     std::vector<int> m_src;       // their positions in the input
     // Points where segment k of curve c must be cut, besides its ends.
@@ -1160,6 +1356,10 @@ private:
     // Per segment (flat): it and the next segment of length along its curve
     // surely meet only at their shared point (see QuietTurn).
     std::vector<char> m_quiet;
+    // The segments the sweep left unmarked and the curves as they were
+    // then (see Swept), until NoteNearSwept.
+    std::vector<Item> m_swept;
+    std::vector<Polyline> m_sweptPts;
 };
 
 }  // namespace
@@ -1170,7 +1370,7 @@ void MCurveNoder::SetSnapTolerance(double tolerance) {
 
 void MCurveNoder::Run(const zel::MArray<DM_CURVE>& in, zel::MArray<DM_CURVE>& out,
                       zel::MArray<NODED_PIECE>& pieces) {
-    Pass pass(m_snap, m_node, m_plain);
+    Pass pass(m_snap, m_node, m_plain, m_sweep);
     pass.Run(in, out, pieces);
     m_snapped = pass.snapped;
     m_splits = pass.splits;

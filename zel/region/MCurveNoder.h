@@ -64,6 +64,12 @@ public:
     // at their shared point). The results are the same either way; this is
     // the reference the faster search is checked against.
     void SetPlainSearch(bool on) { m_plain = on; }
+    // Where that faster search gives up, find the pairs to test by a sweep
+    // that keeps the segments in their order along x, whatever the drawing
+    // (default off: only where the segments' boxes overlap many others', as
+    // in nested rings, and while few segments meet others). The results are
+    // the same either way.
+    void SetSweepSearch(bool on) { m_sweep = on; }
 
     // Replaces out with the prepared curves and pieces with their sources (at
     // the same positions).
@@ -82,6 +88,7 @@ private:
     double m_snap = 0;
     bool m_node = true;
     bool m_plain = false;
+    bool m_sweep = false;
     int m_snapped = 0, m_splits = 0, m_duplicates = 0, m_degenerate = 0;
 };
 
