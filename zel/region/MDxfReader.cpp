@@ -1703,12 +1703,19 @@ struct MDxfReader::Impl {
     // The parameter from ta to tb of the point of the curve nearest p: the
     // nearest of a few samples, then golden-section search on each side of
     // it (the pieces are short, within the chord tolerance of their chord).
-    static double NearestParam(const Flat& f, double ta, double tb, DM_VTEX p) {
+    // settled(x, lo, hi) is asked now and then whether the answer, which
+    // lies from lo to hi, no longer matters to the caller; false when it
+    // said so and the search stopped.
+    template <class Settled>
+    static bool NearestParam(const Flat& f, double ta, double tb, DM_VTEX p, Settled&& settled,
+                             double& t) {
         constexpr int kSamples = 8;
-        auto dist2 = [&](double t) {
-            const DM_VTEX q = FlatAt(f, t);
+        constexpr int kSettledEvery = 4;
+        auto dist2 = [&](double x) {
+            const DM_VTEX q = FlatAt(f, x);
             return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
         };
+        if (settled((ta + tb) / 2, ta, tb)) return false;
         int best = 0;
         double bestD = INFINITY;
         for (int i = 0; i <= kSamples; ++i) {
@@ -1717,6 +1724,7 @@ struct MDxfReader::Impl {
         }
         double lo = ta + (tb - ta) * std::max(best - 1, 0) / kSamples;
         double hi = ta + (tb - ta) * std::min(best + 1, kSamples) / kSamples;
+        if (settled(ta + (tb - ta) * best / kSamples, lo, hi)) return false;
         const double g = (3 - std::sqrt(5.0)) / 2;
         double x1 = lo + g * (hi - lo), x2 = hi - g * (hi - lo);
         double f1 = dist2(x1), f2 = dist2(x2);
@@ -1728,8 +1736,43 @@ struct MDxfReader::Impl {
                 lo = x1, x1 = x2, f1 = f2;
                 x2 = hi - g * (hi - lo), f2 = dist2(x2);
             }
+            if (it % kSettledEvery == kSettledEvery - 1 && settled(x1, lo, hi)) return false;
         }
-        return f1 < f2 ? x1 : x2;
+        t = f1 < f2 ? x1 : x2;
+        return true;
+    }
+
+    // Whether no point of conic k with a parameter from lo to hi (either
+    // order; x among them) can give chord a-b a chord point for p, whose
+    // height above the chord is hp: every such point lies at least the merge
+    // distance from p, and none rises beyond p on p's side of the chord.
+    // The points are bounded by the conic's point and tangent at x and its
+    // largest second derivative (the spectral norm of u and v), with a
+    // margin far above rounding: true only when the outcome is certain.
+    static bool CapMissed(const Conic& k, double x, double lo, double hi, DM_VTEX p, DM_VTEX a,
+                          DM_VTEX b, double hp) {
+        const double merge = MDomainMaker::kEndPointMerge;
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        const double nx = -dy / len, ny = dx / len;  // unit normal, heights along it
+        const double c = std::cos(x), s = std::sin(x);
+        const DM_VTEX q{k.c.x + k.u.x * c + k.v.x * s, k.c.y + k.u.y * c + k.v.y * s};
+        const DM_VTEX d{k.v.x * c - k.u.x * s, k.v.y * c - k.u.y * s};
+        const double ulen = std::hypot(k.u.x, k.u.y), vlen = std::hypot(k.v.x, k.v.y);
+        const double margin =
+            1e-12 * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(a.x) + std::fabs(a.y) +
+                     std::fabs(k.c.x) + std::fabs(k.c.y) + ulen + vlen);
+        const double slack = 1e-12 * (std::fabs(lo) + std::fabs(hi) + 1);
+        const double w0 = std::min(lo, hi) - x - slack, w1 = std::max(lo, hi) - x + slack;
+        const double w = std::max(-w0, w1);
+        const double bend = SpectralNorm(k.u, k.v) * (1 + 1e-6) * w * w / 2 + margin;
+        const double hq = nx * (q.x - a.x) + ny * (q.y - a.y), hd = nx * d.x + ny * d.y;
+        const double hmax = hq + std::max(hd * w0, hd * w1) + bend;
+        const double hmin = hq + std::min(hd * w0, hd * w1) - bend;
+        const bool notBeyond = hp > 0 ? hmax <= hp : hp < 0 ? hmin >= hp : true;
+        const bool far = hmax <= hp - merge || hmin >= hp + merge ||
+                         DistToChord(p, {q.x + d.x * w0, q.y + d.y * w0},
+                                     {q.x + d.x * w1, q.y + d.y * w1}) - bend >= merge;
+        return notBeyond && far;
     }
 
     // A chord point chord j of f needs for p: its parameter and the point
@@ -1762,7 +1805,11 @@ struct MDxfReader::Impl {
         const double hp = (dx * (p.y - a.y) - dy * (p.x - a.x)) / len;
         if (!(std::fabs(hp) <= reach)) return false;
         const double ta = ParamOf(f, j), tb = ParamOf(f, j + 1);
-        const double t = NearestParam(f, ta, tb, p);
+        auto settled = [&](double x, double lo, double hi) {
+            return f.conic && CapMissed(*f.conic, x, lo, hi, p, a, b, hp);
+        };
+        double t = 0;
+        if (!NearestParam(f, ta, tb, p, settled, t)) return false;
         const DM_VTEX at = FlatAt(f, t);
         const double hf = (dx * (at.y - a.y) - dy * (at.x - a.x)) / len;
         if (std::hypot(p.x - at.x, p.y - at.y) < merge) {
