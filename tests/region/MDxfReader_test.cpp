@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -589,6 +590,47 @@ TEST(DxfReader, SaysWhenCrowdedChordPointsAreLeftOut) {
     for (const DM_CURVE& c : reader.GetCurves()) EXPECT_TRUE(Closes(c));
     ASSERT_EQ(reader.ReadText(Entities("0\nCIRCLE\n10\n0\n20\n0\n40\n1\n")), 1);
     EXPECT_EQ(reader.GetCapRoundsLeftOut(), 0);
+}
+
+// Circles nested closer together than the chord tolerance, their chords
+// each passing near many of them, get their chord points where curves come
+// near from what lies within reach of each chord only: read alone and with
+// a line drawn far off (a larger drawing, so other cells), every point is
+// the same, bit for bit, and no round is left out.
+TEST(DxfReader, PinsNestedCirclesTheSameWhateverIsDrawnFarOff) {
+    for (const auto& [n, tol, far] : {std::tuple{400, 5e-3, 20}, std::tuple{150, 1e-2, 50}}) {
+        SCOPED_TRACE(n);
+        std::string curves;
+        for (int i = 0; i < n; ++i) {
+            char radius[32];
+            std::snprintf(radius, sizeof radius, "%.17g", 1 + static_cast<double>(i) / n);
+            curves += std::string("0\nCIRCLE\n10\n0\n20\n0\n40\n") + radius + "\n";
+        }
+        char line[96];
+        std::snprintf(line, sizeof line, "0\nLINE\n10\n%d\n20\n%d\n11\n%d\n21\n%d\n", far, far,
+                      far + 1, far);
+        MDxfReader alone, withLine;
+        alone.SetChordTolerance(tol);
+        withLine.SetChordTolerance(tol);
+        ASSERT_EQ(alone.ReadText(Entities(curves)), 1);
+        ASSERT_EQ(withLine.ReadText(Entities(curves + line)), 1);
+        EXPECT_EQ(alone.GetCapRoundsLeftOut(), 0);
+        EXPECT_EQ(withLine.GetCapRoundsLeftOut(), 0);
+        const MArray<DM_CURVE>&a = alone.GetCurves(), &b = withLine.GetCurves();
+        ASSERT_EQ(a.GetCount(), n);
+        ASSERT_EQ(b.GetCount(), n + 1);
+        int differ = 0;
+        for (int k = 0; k < n; ++k) {
+            if (a[k].points.GetCount() != b[k].points.GetCount()) {
+                ++differ;
+                continue;
+            }
+            for (int j = 0; j < a[k].points.GetCount(); ++j)
+                differ +=
+                    a[k].points[j].x != b[k].points[j].x || a[k].points[j].y != b[k].points[j].y;
+        }
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 // Drawings that ask for more than they are worth are refused before the

@@ -55,6 +55,10 @@ constexpr int kCapRounds = 4;
 // sheet); points crowding into a few cells weigh thousands.
 constexpr double kCapPairsPerPoint = 1024;
 constexpr double kCapPairsFree = 1 << 20;
+// Cells per point at most in the grid of cells about as wide as the reach,
+// and what holding a chord in one cell of it costs, in pairs weighed.
+constexpr double kCapFineCells = 16;
+constexpr double kCapEntryCost = 8;
 // Entities of types that give no curves are counted by type, up to this many
 // different types; beyond, together (a file of millions of made-up types
 // would otherwise cost a counter each).
@@ -1829,6 +1833,102 @@ struct MDxfReader::Impl {
 
     bool Afford(double bytes) const { return used + bytes <= budget; }
 
+    // A chord as a look weighs it: its start, unit direction and length,
+    // and its flattened curve and number.
+    struct CapLine {
+        double ax, ay, ux, uy, len;
+        uint32_t flat, chord;
+    };
+
+    // A grid of square cells h wide over the drawing's extent, for finding
+    // the chords within reach of a point; coordinates beyond the extent go
+    // to its edge cells. Each chord is held in the cells of its box grown by
+    // the reach when they are few; else in those around points along it, or
+    // (swept) column by column, row by row for a steep chord, in just the
+    // cells it comes within reach of.
+    struct CapGrid {
+        double minx, miny, h, reach, slack;
+        size_t cols, rows;
+        bool swept;
+
+        CapGrid(const Impl& m, double width, double reachOf, bool sweep)
+            : minx(m.minx), miny(m.miny), h(width), reach(reachOf), swept(sweep) {
+            cols = static_cast<size_t>(std::floor((m.maxx - m.minx) / h)) + 1;
+            rows = static_cast<size_t>(std::floor((m.maxy - m.miny) / h)) + 1;
+            // Far above the rounding of a cell's edges and of a chord's
+            // points between its ends.
+            slack = 1e-9 * (h + std::fabs(m.minx) + std::fabs(m.miny) + std::fabs(m.maxx) +
+                            std::fabs(m.maxy));
+        }
+        double Cells() const { return static_cast<double>(cols) * static_cast<double>(rows); }
+        size_t Col(double x) const {
+            return static_cast<size_t>(
+                std::clamp(std::floor((x - minx) / h), 0.0, static_cast<double>(cols - 1)));
+        }
+        size_t Row(double y) const {
+            return static_cast<size_t>(
+                std::clamp(std::floor((y - miny) / h), 0.0, static_cast<double>(rows - 1)));
+        }
+        size_t Cell(double x, double y) const { return Col(x) * rows + Row(y); }
+
+        template <class Add>
+        void EachCell(DM_VTEX a, DM_VTEX b, std::vector<size_t>& along, Add&& add) const {
+            const size_t i0 = Col(std::min(a.x, b.x) - reach), i1 = Col(std::max(a.x, b.x) + reach);
+            const size_t k0 = Row(std::min(a.y, b.y) - reach), k1 = Row(std::max(a.y, b.y) + reach);
+            if ((i1 - i0 + 1) * (k1 - k0 + 1) <= 9) {
+                for (size_t i = i0; i <= i1; ++i)
+                    for (size_t k = k0; k <= k1; ++k) add(i * rows + k);
+                return;
+            }
+            if (swept) {
+                Sweep(a, b, add);
+                return;
+            }
+            const int n = static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / h));
+            along.clear();
+            for (int s = 0; s <= n; ++s) {
+                const double x = a.x + (b.x - a.x) * s / n, y = a.y + (b.y - a.y) * s / n;
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy) along.push_back(Cell(x + dx * h, y + dy * h));
+            }
+            std::sort(along.begin(), along.end());
+            along.erase(std::unique(along.begin(), along.end()), along.end());
+            for (const size_t c : along) add(c);
+        }
+
+        // Along the chord's longer direction u, band by band of cells: the
+        // part of the chord within reach of the band in u, and the cells
+        // across (v) within reach of that part. A point within reach of the
+        // chord is within reach in u of a chord point, so in a band's part.
+        template <class Add>
+        void Sweep(DM_VTEX a, DM_VTEX b, Add&& add) const {
+            const bool steep = std::fabs(b.y - a.y) > std::fabs(b.x - a.x);
+            const double au = steep ? a.y : a.x, av = steep ? a.x : a.y;
+            const double bu = steep ? b.y : b.x, bv = steep ? b.x : b.y;
+            const double start = steep ? miny : minx;
+            const size_t bands = steep ? rows : cols;
+            const double r = reach + slack;
+            auto band = [&](double u) { return steep ? Row(u) : Col(u); };
+            auto across = [&](double v) { return steep ? Col(v) : Row(v); };
+            auto vAt = [&](double u) {
+                return bu == au ? av : av + (bv - av) * ((u - au) / (bu - au));
+            };
+            const double ulo = std::min(au, bu), uhi = std::max(au, bu);
+            const size_t c1 = band(uhi + r);
+            for (size_t i = band(ulo - r); i <= c1; ++i) {
+                double lo = i == 0 ? ulo : std::max(ulo, start + static_cast<double>(i) * h - r);
+                double hi = i + 1 == bands
+                                ? uhi
+                                : std::min(uhi, start + static_cast<double>(i + 1) * h + r);
+                if (!(lo <= hi)) lo = ulo, hi = uhi;
+                const double v0 = vAt(lo), v1 = vAt(hi);
+                const size_t k1 = across(std::max(v0, v1) + r);
+                for (size_t k = across(std::min(v0, v1) - r); k <= k1; ++k)
+                    add(steep ? k * rows + i : i * rows + k);
+            }
+        }
+    };
+
     // One look at points of the drawing for the caps holding them (all of
     // them, or those of `fresh`: curve, point), the chord points they ask
     // for added, and the points added listed in `fresh` for the next look:
@@ -1859,112 +1959,52 @@ struct MDxfReader::Impl {
         const double reach = 2 * tol + merge;
         // Cells about one point each, at least as wide as a cap is high and
         // as a chord is long on average, so that a chord meets a few cells.
-        const double h = std::max({4 * reach, diagonal / std::sqrt(points), length / chords});
-        // A dense grid over the drawing's extent: with cells at least
-        // diagonal / sqrt(points) wide there are about as many cells as
-        // points at most. Coordinates beyond the extent go to its edge cells.
-        const size_t cols = static_cast<size_t>(std::floor((maxx - minx) / h)) + 1;
-        const size_t rows = static_cast<size_t>(std::floor((maxy - miny) / h)) + 1;
-        auto col = [&](double x) {
-            return static_cast<size_t>(
-                std::clamp(std::floor((x - minx) / h), 0.0, static_cast<double>(cols - 1)));
+        // This grid also judges whether the round is worth its time and
+        // memory.
+        const CapGrid coarse(*this,
+                             std::max({4 * reach, diagonal / std::sqrt(points), length / chords}),
+                             reach, false);
+        auto eachChord = [&](auto&& visit) {
+            for (size_t fi = 0; fi < flats.size(); ++fi) {
+                if (isCopy(fi)) continue;
+                const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
+                for (int j = 0; j + 1 < pts.GetCount(); ++j) visit(pts[j], pts[j + 1]);
+            }
         };
-        auto row = [&](double y) {
-            return static_cast<size_t>(
-                std::clamp(std::floor((y - miny) / h), 0.0, static_cast<double>(rows - 1)));
-        };
-        auto cell = [&](double x, double y) { return col(x) * rows + row(y); };
-        // The cells within reach of each chord: those of its box when they
-        // are few, else those around points along it.
         std::vector<size_t> along;
-        auto eachCell = [&](DM_VTEX a, DM_VTEX b, auto&& add) {
-            const size_t i0 = col(std::min(a.x, b.x) - reach), i1 = col(std::max(a.x, b.x) + reach);
-            const size_t k0 = row(std::min(a.y, b.y) - reach), k1 = row(std::max(a.y, b.y) + reach);
-            if ((i1 - i0 + 1) * (k1 - k0 + 1) <= 9) {
-                for (size_t i = i0; i <= i1; ++i)
-                    for (size_t k = k0; k <= k1; ++k) add(i * rows + k);
-                return;
-            }
-            const int n = static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / h));
-            along.clear();
-            for (int s = 0; s <= n; ++s) {
-                const double x = a.x + (b.x - a.x) * s / n, y = a.y + (b.y - a.y) * s / n;
-                for (int dx = -1; dx <= 1; ++dx)
-                    for (int dy = -1; dy <= 1; ++dy) along.push_back(cell(x + dx * h, y + dy * h));
-            }
-            std::sort(along.begin(), along.end());
-            along.erase(std::unique(along.begin(), along.end()), along.end());
-            for (const size_t c : along) add(c);
-        };
         double entries = 0;
-        for (size_t fi = 0; fi < flats.size(); ++fi) {
-            if (isCopy(fi)) continue;
-            const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
-            for (int j = 0; j + 1 < pts.GetCount(); ++j)
-                eachCell(pts[j], pts[j + 1], [&](size_t) { ++entries; });
-        }
+        eachChord([&](DM_VTEX a, DM_VTEX b) {
+            coarse.EachCell(a, b, along, [&](size_t) { ++entries; });
+        });
         // The chords of each cell (counted, then placed), and each chord's
         // box grown by the reach, to pass over far points without looking
         // the chord up. The chords of flattened curve i are numbered from
         // base[i] on.
-        const double ncells = static_cast<double>(cols) * static_cast<double>(rows);
-        const double bytes = (entries + ncells + chords * 4) * sizeof(uint32_t) +
-                             static_cast<double>(flats.size() + ncurves) * sizeof(uint32_t);
-        if (!Afford(bytes) || entries >= 4e9 || ncells > 4 * points + 16) {
+        auto gridBytes = [&](const CapGrid& g, double n) {
+            return (n + g.Cells() + chords * 4) * sizeof(uint32_t) +
+                   static_cast<double>(flats.size() + ncurves) * sizeof(uint32_t);
+        };
+        double bytes = gridBytes(coarse, entries);
+        if (!Afford(bytes) || entries >= 4e9 || coarse.Cells() > 4 * points + 16) {
             ++r.m_capRoundsLeftOut;
             return 0;
         }
         used += bytes;
-        std::vector<uint32_t> base(flats.size() + 1, 0);
-        std::vector<std::array<float, 4>> boxes;
-        boxes.reserve(static_cast<size_t>(chords));
-        std::vector<uint32_t> start(cols * rows + 1, 0);
-        for (size_t fi = 0; fi < flats.size(); ++fi) {
-            if (isCopy(fi)) continue;
-            const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
-            for (int j = 0; j + 1 < pts.GetCount(); ++j)
-                eachCell(pts[j], pts[j + 1], [&](size_t c) { ++start[c + 1]; });
-        }
-        for (size_t c = 0; c < cols * rows; ++c) start[c + 1] += start[c];
-        std::vector<uint32_t> grid(start.back());
-        for (size_t fi = 0; fi < flats.size(); ++fi) {
-            const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
-            // A copy's chords are left out: its range of chord numbers is
-            // empty, so a chord number finds the first of its copies.
-            base[fi] = static_cast<uint32_t>(boxes.size());
-            for (int j = 0; !isCopy(fi) && j + 1 < pts.GetCount(); ++j) {
-                const DM_VTEX a = pts[j], b = pts[j + 1];
-                const uint32_t id = static_cast<uint32_t>(boxes.size());
-                boxes.push_back(
-                    {std::nextafter(static_cast<float>(std::min(a.x, b.x) - reach), -INFINITY),
-                     std::nextafter(static_cast<float>(std::min(a.y, b.y) - reach), -INFINITY),
-                     std::nextafter(static_cast<float>(std::max(a.x, b.x) + reach), INFINITY),
-                     std::nextafter(static_cast<float>(std::max(a.y, b.y) + reach), INFINITY)});
-                eachCell(a, b, [&](size_t c) { grid[start[c]++] = id; });
-            }
-        }
-        base[flats.size()] = static_cast<uint32_t>(boxes.size());
-        // Placing moved each cell's start to the next cell's: back by one.
-        for (size_t c = cols * rows; c > 0; --c) start[c] = start[c - 1];
-        start[0] = 0;
-        std::vector<CapPin> found;
-        auto look = [&](int ci, int v) {
-            const DM_VTEX p = r.m_curves[ci].points[v];
-            const size_t c = cell(p.x, p.y);
-            for (uint32_t e = start[c]; e < start[c + 1]; ++e) {
-                const uint32_t id = grid[e];
-                const std::array<float, 4>& box = boxes[id];
-                if (p.x < box[0] || p.y < box[1] || p.x > box[2] || p.y > box[3]) continue;
-                const uint32_t fi = static_cast<uint32_t>(
-                    std::upper_bound(base.begin(), base.end(), id) - base.begin() - 1);
-                const uint32_t j = id - base[fi];
-                if (flatOf[ci] == static_cast<int>(fi) &&
-                    (static_cast<uint32_t>(v) == j || static_cast<uint32_t>(v) == j + 1))
-                    continue;
-                CapPin pin{};
-                if (InCap(fi, j, p, reach, pin)) found.push_back(pin);
-            }
+        // Chords counted in each cell, then the start of each cell's list;
+        // false, with the lists left unsummed, when they would hold 4e9
+        // chords or more.
+        auto countCells = [&](const CapGrid& g, std::vector<uint32_t>& start) {
+            start.assign(static_cast<size_t>(g.Cells()) + 1, 0);
+            double n = 0;
+            eachChord([&](DM_VTEX a, DM_VTEX b) {
+                g.EachCell(a, b, along, [&](size_t c) { ++start[c + 1], ++n; });
+            });
+            if (!(n < 4e9)) return false;
+            for (size_t c = 0; c + 1 < start.size(); ++c) start[c + 1] += start[c];
+            return true;
         };
+        std::vector<uint32_t> start;
+        countCells(coarse, start);
         auto eachLooked = [&](auto&& visit) {
             if (fresh.empty()) {
                 for (size_t ci = 0; ci < ncurves; ++ci) {
@@ -1982,18 +2022,137 @@ struct MDxfReader::Impl {
         // (four times the reach), as a drawing not much larger than the
         // end-point merge distance does. Such a round is left out rather
         // than spend time on the square of its points.
-        double pairs = 0, looked = 0;
-        eachLooked([&](int ci, int v) {
-            const DM_VTEX p = r.m_curves[ci].points[v];
-            const size_t c = cell(p.x, p.y);
-            pairs += start[c + 1] - start[c];
-            ++looked;
-        });
-        if (pairs <= kCapPairsPerPoint * looked + kCapPairsFree)
-            eachLooked(look);
-        else
+        double looked = 0;
+        auto pairsOf = [&](const CapGrid& g, const std::vector<uint32_t>& st) {
+            double pairs = 0;
+            looked = 0;
+            eachLooked([&](int ci, int v) {
+                const DM_VTEX p = r.m_curves[ci].points[v];
+                const size_t c = g.Cell(p.x, p.y);
+                pairs += st[c + 1] - st[c];
+                ++looked;
+            });
+            return pairs;
+        };
+        const double pairs = pairsOf(coarse, start);
+        if (!(pairs <= kCapPairsPerPoint * looked + kCapPairsFree)) {
             ++r.m_capRoundsLeftOut;
+            used -= bytes;
+            fresh.clear();
+            return 0;
+        }
+        // Where curves lie closer together than a chord is long, as nested
+        // circles do, a cell as long as a chord holds the chords of many
+        // curves and every point weighs them all; narrower cells, holding
+        // each chord only where it comes within reach (swept), weigh fewer
+        // pairs but hold more entries, each dearer than a pair weighed
+        // (placed and counted apart, and far from the last in memory). The
+        // width is the one a model of both costs finds cheapest: pairs
+        // growing with the width plus the reach on either side, entries
+        // with a chord's length over the width. That grid does the look
+        // when its counted entries and pairs cost less than this one's.
+        // Either finds every chord within reach of a point, and the chord
+        // itself decides.
+        const double least = std::max(4 * reach, diagonal / std::sqrt(kCapFineCells * points));
+        auto modelCost = [&](double w) {
+            return pairs * (w + 2 * reach) / (coarse.h + 2 * reach) +
+                   kCapEntryCost * chords * (1 + 1.5 * length / chords / w);
+        };
+        double width = coarse.h;
+        for (double w = coarse.h / 1.5; w >= least; w /= 1.5)
+            if (modelCost(w) < modelCost(width)) width = w;
+        const CapGrid fine(*this, width, reach, true);
+        const double coarseCost = pairs + kCapEntryCost * entries;
+        const CapGrid* use = &coarse;
+        if (fine.h < coarse.h && Afford(sizeof(uint32_t) * (fine.Cells() + 1))) {
+            std::vector<uint32_t> fineStart;
+            const double fineEntries = countCells(fine, fineStart) ? fineStart.back() : INFINITY;
+            const double fineBytes = gridBytes(fine, fineEntries);
+            if (kCapEntryCost * fineEntries < coarseCost &&
+                Afford(fineBytes - bytes + sizeof(uint32_t) * start.size())) {
+                const double finePairs = pairsOf(fine, fineStart);
+                if (finePairs + kCapEntryCost * fineEntries < coarseCost) {
+                    used += fineBytes - bytes;
+                    bytes = fineBytes;
+                    start.swap(fineStart);
+                    use = &fine;
+                }
+            }
+        }
+        const CapGrid& g = *use;
+        std::vector<uint32_t> base(flats.size() + 1, 0);
+        std::vector<std::array<float, 4>> boxes;
+        boxes.reserve(static_cast<size_t>(chords));
+        // Each chord's line, where the read can afford it, to pass over
+        // points clearly beside the chord or beyond its ends (by far more
+        // than rounding) before the exact test, and to find its curve.
+        const double lineBytes = chords * sizeof(CapLine);
+        const bool lined = Afford(lineBytes);
+        std::vector<CapLine> lines;
+        if (lined) {
+            used += lineBytes;
+            lines.reserve(static_cast<size_t>(chords));
+        }
+        std::vector<uint32_t> grid(start.back());
+        for (size_t fi = 0; fi < flats.size(); ++fi) {
+            const zel::MArray<DM_VTEX>& pts = r.m_curves[flats[fi].curve].points;
+            // A copy's chords are left out: its range of chord numbers is
+            // empty, so a chord number finds the first of its copies.
+            base[fi] = static_cast<uint32_t>(boxes.size());
+            for (int j = 0; !isCopy(fi) && j + 1 < pts.GetCount(); ++j) {
+                const DM_VTEX a = pts[j], b = pts[j + 1];
+                const uint32_t id = static_cast<uint32_t>(boxes.size());
+                boxes.push_back(
+                    {std::nextafter(static_cast<float>(std::min(a.x, b.x) - reach), -INFINITY),
+                     std::nextafter(static_cast<float>(std::min(a.y, b.y) - reach), -INFINITY),
+                     std::nextafter(static_cast<float>(std::max(a.x, b.x) + reach), INFINITY),
+                     std::nextafter(static_cast<float>(std::max(a.y, b.y) + reach), INFINITY)});
+                if (lined) {
+                    const double len = std::hypot(b.x - a.x, b.y - a.y);
+                    lines.push_back({a.x, a.y, (b.x - a.x) / len, (b.y - a.y) / len, len,
+                                     static_cast<uint32_t>(fi), static_cast<uint32_t>(j)});
+                }
+                g.EachCell(a, b, along, [&](size_t c) { grid[start[c]++] = id; });
+            }
+        }
+        base[flats.size()] = static_cast<uint32_t>(boxes.size());
+        // Placing moved each cell's start to the next cell's: back by one.
+        for (size_t c = start.size() - 1; c > 0; --c) start[c] = start[c - 1];
+        start[0] = 0;
+        std::vector<CapPin> found;
+        auto look = [&](int ci, int v) {
+            const DM_VTEX p = r.m_curves[ci].points[v];
+            const size_t c = g.Cell(p.x, p.y);
+            for (uint32_t e = start[c]; e < start[c + 1]; ++e) {
+                const uint32_t id = grid[e];
+                const std::array<float, 4>& box = boxes[id];
+                if (p.x < box[0] || p.y < box[1] || p.x > box[2] || p.y > box[3]) continue;
+                uint32_t fi, j;
+                if (lined) {
+                    const CapLine& l = lines[id];
+                    const double px = p.x - l.ax, py = p.y - l.ay;
+                    const double at = px * l.ux + py * l.uy, off = l.ux * py - l.uy * px;
+                    const double slack = 1e-9 * (std::fabs(p.x) + std::fabs(p.y) + std::fabs(l.ax) +
+                                                 std::fabs(l.ay) + l.len);
+                    if (at <= -slack || at >= l.len + slack || std::fabs(off) > reach + slack)
+                        continue;
+                    fi = l.flat, j = l.chord;
+                } else {
+                    fi = static_cast<uint32_t>(std::upper_bound(base.begin(), base.end(), id) -
+                                               base.begin() - 1);
+                    j = id - base[fi];
+                }
+                if (flatOf[ci] == static_cast<int>(fi) &&
+                    (static_cast<uint32_t>(v) == j || static_cast<uint32_t>(v) == j + 1))
+                    continue;
+                CapPin pin{};
+                if (InCap(fi, j, p, reach, pin)) found.push_back(pin);
+            }
+        };
+        eachLooked(look);
         used -= bytes;
+        if (lined) used -= lineBytes;
+        std::vector<CapLine>().swap(lines);
         std::vector<uint32_t>().swap(grid);
         std::vector<uint32_t>().swap(start);
         std::vector<std::array<float, 4>>().swap(boxes);
