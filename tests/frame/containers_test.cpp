@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zel/frame/MArray.h"
@@ -57,6 +59,50 @@ TEST(MArray, AddingAnElementOfItselfWhileGrowing) {
     a.Add("first element, long enough to live on the heap");
     for (int i = 0; i < 20; ++i) a.Add(a[0]);
     EXPECT_EQ(a[20], a[0]);
+}
+
+// Plain elements move as bytes, and from 1 MiB on their block is a mapping
+// of its own: growth from the small block into a mapping and on from there,
+// copies and moves between small and large arrays all keep every element.
+TEST(MArray, LargePlainArraysKeepTheirElementsAcrossEveryKindOfBlock) {
+    using P = std::pair<int, int>;  // moves as bytes, though not trivially copyable
+    zel::MArray<P> a;
+    int grown = 0;
+    for (int i = 0; i < 500000; ++i) {
+        const int cap = a.GetCapacity();
+        a.Add(i == 0 ? P{0, 0} : a[i - 1]);  // an element of itself, also while growing
+        a[i].second = i;
+        if (a.GetCapacity() != cap) {
+            ++grown;
+            EXPECT_EQ(a.GetCapacity(), std::max(i + 1, cap + cap / 2));
+        }
+    }
+    EXPECT_GT(grown, 20);
+    for (int i = 0; i < a.GetCount(); i += 997) ASSERT_EQ(a[i], (P{0, i}));
+
+    zel::MArray<P> small;
+    small.Add({7, 7});
+    zel::MArray<P> copy(a);  // a mapping made at once
+    ASSERT_EQ(copy.GetCount(), a.GetCount());
+    EXPECT_EQ(copy[499999], (P{0, 499999}));
+    copy[0].first = 5;
+    EXPECT_EQ(a[0].first, 0);
+    copy = small;  // the mapping stays, holding one element
+    ASSERT_EQ(copy.GetCount(), 1);
+    EXPECT_EQ(copy[0], (P{7, 7}));
+    zel::MArray<P> moved(std::move(a));
+    EXPECT_EQ(moved[123456], (P{0, 123456}));
+    EXPECT_TRUE(a.IsEmpty());
+
+    // Room reserved up front: adding up to it leaves the elements in place.
+    zel::MArray<double> d;
+    d.SetCapacity(300000);
+    const double* at = d.GetData();
+    for (int i = 0; i < 300000; ++i) d.Add(i * 0.5);
+    EXPECT_EQ(d.GetData(), at);
+    d.SetSize(600000);  // grows the mapping; new elements are zero
+    EXPECT_EQ(d[299999], 299999 * 0.5);
+    EXPECT_EQ(d[599999], 0.0);
 }
 
 TEST(MHashMap, IntegerKeysHashToTheirUnsignedValue) {

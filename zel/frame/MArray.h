@@ -3,14 +3,33 @@
 // Growth: max(needed, capacity + capacity / 2). Indexed access is unchecked.
 // Copy assignment clears the target, resizes it and assigns element by
 // element. Not synchronised: one thread at a time.
+//
+// Elements that are trivially copy-constructible and trivially destructible
+// move as bytes: their storage comes from malloc and grows with realloc, and
+// from 1 MiB on it is a mapping of its own that grows by mremap, so that a
+// large array is never copied into fresh pages (which would be faulted in one
+// by one) as it grows. Other element types use operator new and are moved one
+// by one.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
 
+#include "zel/export.h"
+
 namespace zel {
+
+// The storage of arrays whose elements move as bytes. Resize answers a block
+// of newBytes holding the first usedBytes of `block` (bytes long, or null),
+// or null when there is no memory (the old block is then kept); Free releases
+// a block of that many bytes.
+namespace array_memory {
+ZEL_API void* Resize(void* block, size_t bytes, size_t usedBytes, size_t newBytes);
+ZEL_API void Free(void* block, size_t bytes);
+}  // namespace array_memory
 
 template <class T>
 class MArray {
@@ -20,7 +39,10 @@ public:
     MArray(MArray&& o) noexcept { Swap(o); }
     ~MArray() {
         RemoveAll();
-        ::operator delete(m_first);
+        if constexpr (kRelocatable)
+            array_memory::Free(m_first, static_cast<size_t>(m_end - m_first) * sizeof(T));
+        else
+            ::operator delete(m_first);
     }
     MArray& operator=(const MArray& o) {
         if (this == &o) return *this;
@@ -113,6 +135,10 @@ public:
     }
 
 private:
+    // Elements that may be moved as bytes (realloc) and need no destructor.
+    static constexpr bool kRelocatable =
+        std::is_trivially_copy_constructible_v<T> && std::is_trivially_destructible_v<T>;
+
     size_t GrownCapacity(size_t needed) const {
         size_t cap = static_cast<size_t>(GetCapacity());
         const size_t maxCount = std::numeric_limits<size_t>::max() / sizeof(T);
@@ -123,6 +149,17 @@ private:
 
     void Reserve(size_t cap) {
         if (cap > std::numeric_limits<size_t>::max() / sizeof(T)) throw std::bad_alloc();
+        if constexpr (kRelocatable) {
+            const size_t count = static_cast<size_t>(m_last - m_first);
+            void* moved = array_memory::Resize(
+                m_first, static_cast<size_t>(m_end - m_first) * sizeof(T), count * sizeof(T),
+                cap * sizeof(T));
+            if (!moved) throw std::bad_alloc();
+            m_first = static_cast<T*>(moved);
+            m_last = m_first + count;
+            m_end = m_first + cap;
+            return;
+        }
         T* fresh = static_cast<T*>(::operator new(cap * sizeof(T)));
         T* out = fresh;
         for (T* p = m_first; p != m_last; ++p, ++out) {

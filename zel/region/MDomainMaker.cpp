@@ -37,15 +37,15 @@ MDomainMaker::CellSlot& MDomainMaker::CellOf(int64_t cx, int64_t cy, uint32_t h)
         CellSlot& slot = m_cellSlots[i];
         if (slot.head < 0) return slot;
         if (slot.hash != h) continue;
-        const DM_VTEX& at = VtexCoordArray[slot.head];
+        const DM_VTEX& at = m_endPoints[slot.head].at;
         if (MergeCell(at.x) == cx && MergeCell(at.y) == cy) return slot;
     }
 }
 
 void MDomainMaker::SyncXIndex() {
-    for (; m_xIndexed < m_endPointVtex.size(); ++m_xIndexed) {
-        const int j = m_endPointVtex[m_xIndexed];
-        VtexXIndex.emplace(VtexCoordArray[j].x, j);  // after any equal keys
+    for (; m_xIndexed < m_endPoints.GetCount(); ++m_xIndexed) {
+        const EndPoint& e = m_endPoints[m_xIndexed];
+        VtexXIndex.emplace(e.at.x, e.vtex);  // after any equal keys
     }
 }
 
@@ -81,24 +81,25 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
             for (int64_t gy = y0; gy <= y1; ++gy) {
                 if (m_cellSlots.empty()) continue;
                 const CellSlot& cell = CellOf(gx, gy, CellHash(gx, gy));
-                for (int j = cell.head; j >= 0; j = m_cellNext[j]) {
-                    const DM_VTEX& q = VtexCoordArray[j];
+                // End points are numbered in the order of their vertices.
+                for (int e = cell.head; e >= 0; e = m_endPoints[e].next) {
+                    const DM_VTEX& q = m_endPoints[e].at;
                     if (!inWindow(q)) continue;
-                    if (best < 0 || q.x < bestX || (q.x == bestX && j < best)) {
-                        best = j;
+                    if (best < 0 || q.x < bestX || (q.x == bestX && e < best)) {
+                        best = e;
                         bestX = q.x;
                     }
                 }
             }
         if (best >= 0) {
-            Remember(p, best);
-            return best;
+            const int v = m_endPoints[best].vtex;
+            Remember(p, v);
+            return v;
         }
     }
     for (RecentPoint& r : m_recent)
         if (inWindow(r.at)) r.vtex = -1;
-    int j = VtexCoordArray.Add(p);
-    m_endPointVtex.push_back(j);
+    const int j = VtexCoordArray.Add(p);
     if (static_cast<size_t>(m_cellsUsed + 1) * 2 > m_cellSlots.size()) {
         // Double the table (at most half used) and put every cell back.
         // Cells are distinct, so each goes to the first free slot of its run.
@@ -113,31 +114,28 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
             m_cellSlots[i] = c;
         }
     }
-    if (m_cellNext.size() <= static_cast<size_t>(j))
-        m_cellNext.resize(static_cast<size_t>(j) + 1, -1);
     const uint32_t h = CellHash(cx, cy);
     CellSlot& cell = CellOf(cx, cy, h);
     if (cell.head < 0) {
         cell.hash = h;
         ++m_cellsUsed;
     }
-    m_cellNext[j] = cell.head;
-    cell.head = j;
+    cell.head = m_endPoints.Add({p, j, cell.head});
     if (!m_bPlainScan) Remember(p, j);
     return j;
 }
 
 void MDomainMaker::VtexCurvStore::Grow(Slot& s) {
     const int room = std::max(2, 2 * s.room);
-    if (static_cast<size_t>(s.at) + static_cast<size_t>(s.room) == m_items.size()) {
+    if (s.at + s.room == m_items.GetCount()) {
         // The list ends the array: it grows where it is.
-        m_items.resize(static_cast<size_t>(s.at + room));
+        m_items.SetSize(s.at + room);
         s.room = room;
         return;
     }
-    const int at = static_cast<int>(m_items.size());
-    m_items.resize(m_items.size() + static_cast<size_t>(room));
-    std::copy_n(m_items.begin() + s.at, s.count, m_items.begin() + at);
+    const int at = m_items.GetCount();
+    m_items.SetSize(at + room);
+    std::copy_n(m_items.GetData() + s.at, s.count, m_items.GetData() + at);
     s.at = at;
     s.room = room;
 }

@@ -72,20 +72,22 @@ public:
     // of their own.
     class VtexCurvStore {
     public:
-        int GetCount() const { return static_cast<int>(m_slots.size()); }
+        int GetCount() const { return m_slots.GetCount(); }
         // Vertices from GetCount() up to n get empty lists (n never shrinks it).
         void SetSize(int n) {
-            if (n > GetCount())
-                m_slots.resize(static_cast<size_t>(n),
-                               Slot{static_cast<int>(m_items.size()), 0, 0});
+            const int from = GetCount();
+            if (n <= from) return;
+            m_slots.SetSize(n);
+            const Slot empty{m_items.GetCount(), 0, 0};
+            std::fill(m_slots.GetData() + from, m_slots.GetData() + n, empty);
         }
         CurvList<int> operator[](int v) {
-            const Slot& s = m_slots[static_cast<size_t>(v)];
-            return {m_items.data() + s.at, s.count};
+            const Slot& s = m_slots[v];
+            return {m_items.GetData() + s.at, s.count};
         }
         CurvList<const int> operator[](int v) const {
-            const Slot& s = m_slots[static_cast<size_t>(v)];
-            return {m_items.data() + s.at, s.count};
+            const Slot& s = m_slots[v];
+            return {m_items.GetData() + s.at, s.count};
         }
         // The number of entries in all lists.
         size_t GetEntryCount() const {
@@ -96,50 +98,52 @@ public:
         // Room for this many vertices and entries in all, made once (a
         // store filled by Append to a known size grows no further).
         void Reserve(size_t vertices, size_t entries) {
-            m_slots.reserve(vertices);
-            m_items.reserve(entries);
+            m_slots.SetCapacity(static_cast<int>(vertices));
+            m_items.SetCapacity(static_cast<int>(entries));
         }
         // Appends curve c to v's list.
         void Add(int v, int c) {
-            Slot& s = m_slots[static_cast<size_t>(v)];
+            Slot& s = m_slots[v];
             if (s.count == s.room) Grow(s);
-            m_items[static_cast<size_t>(s.at + s.count++)] = c;
+            m_items[s.at + s.count++] = c;
         }
         // A new vertex at the end whose list is the n entries from `from`
         // (room for just those); answers the vertex.
         int Append(const int* from, int n) {
-            const int at = static_cast<int>(m_items.size());
-            m_items.insert(m_items.end(), from, from + n);
-            m_slots.push_back({at, n, n});
-            return GetCount() - 1;
+            const int at = m_items.GetCount();
+            m_items.SetSize(at + n);
+            std::copy_n(from, n, m_items.GetData() + at);
+            return m_slots.Add({at, n, n});
         }
         // Keeps the first n entries of v's list (n at most its count).
-        void Truncate(int v, int n) { m_slots[static_cast<size_t>(v)].count = n; }
+        void Truncate(int v, int n) { m_slots[v].count = n; }
         // Room for this many more vertices and entries, taken at once: at
         // least double the room there was, so that many small additions
         // still grow rarely.
         void ReserveMore(size_t vertices, size_t entries) {
             auto grow = [](auto& a, size_t more) {
-                if (a.size() + more > a.capacity())
-                    a.reserve(std::max(a.size() + more, 2 * a.capacity()));
+                const size_t count = static_cast<size_t>(a.GetCount());
+                const size_t room = static_cast<size_t>(a.GetCapacity());
+                if (count + more > room)
+                    a.SetCapacity(static_cast<int>(std::max(count + more, 2 * room)));
             };
             grow(m_slots, vertices);
             grow(m_items, entries);
         }
         // Removes entry i of v's list; the later ones move up.
         void RemoveAt(int v, int i) {
-            Slot& s = m_slots[static_cast<size_t>(v)];
-            int* p = m_items.data() + s.at;
+            Slot& s = m_slots[v];
+            int* p = m_items.GetData() + s.at;
             for (int j = i + 1; j < s.count; ++j) p[j - 1] = p[j];
             --s.count;
         }
         void Swap(VtexCurvStore& o) noexcept {
-            m_slots.swap(o.m_slots);
-            m_items.swap(o.m_items);
+            m_slots.Swap(o.m_slots);
+            m_items.Swap(o.m_items);
         }
-        void Prefetch(int v) const { __builtin_prefetch(&m_slots[static_cast<size_t>(v)]); }
+        void Prefetch(int v) const { __builtin_prefetch(&m_slots[v]); }
         void PrefetchList(int v, bool write) const {
-            const int* p = m_items.data() + m_slots[static_cast<size_t>(v)].at;
+            const int* p = m_items.GetData() + m_slots[v].at;
             if (write)
                 __builtin_prefetch(p, 1);
             else
@@ -151,8 +155,10 @@ public:
             int at, count, room;
         };
         void Grow(Slot& s);
-        std::vector<Slot> m_slots;
-        std::vector<int> m_items;
+        // Both grow with realloc (see MArray): a drawing's lists move by
+        // remapping pages, not by copying them.
+        zel::MArray<Slot> m_slots;
+        zel::MArray<int> m_items;
     };
 
     MDomainMaker();
@@ -329,20 +335,26 @@ private:
     // End-point vertices by cells of 64 merge windows, so that finding the
     // vertex of a point mostly looks at one cell instead of every vertex
     // with a close x (a column of aligned points). An open-addressing table
-    // maps a cell to its last vertex; m_cellNext chains each vertex to the
-    // one added to its cell before it (-1 at the end). A slot keeps a 32-bit
+    // maps a cell to its last end point; each end point chains to the one
+    // added to its cell before it (-1 at the end). A slot keeps a 32-bit
     // hash of the cell, so that a probe past other cells reads only the
-    // table, and the cell follows from its last vertex's position. Slots of
-    // 8 bytes: the table of a drawing's end points is a third of one that
-    // held the position too, and more of it stays in the cache.
+    // table, and the cell follows from its last end point's position. Slots
+    // of 8 bytes: the table of a drawing's end points is a third of one that
+    // held the position too, and more of it stays in the cache. The end
+    // points keep their own positions beside their chain, so that walking a
+    // cell reads one small record per end point and mid points take no room.
     struct CellSlot {
         uint32_t hash;
-        int head;  // -1: free slot
+        int head;  // last end point of the cell (its number in m_endPoints); -1: free slot
+    };
+    struct EndPoint {
+        DM_VTEX at;
+        int vtex;  // its vertex
+        int next;  // the end point added to the same cell before it, or -1
     };
     std::vector<CellSlot> m_cellSlots;  // size a power of two, at most half used
-    std::vector<int> m_cellNext;
-    std::vector<int> m_endPointVtex;  // end-point vertices in creation order
-    size_t m_xIndexed = 0;            // how many of them VtexXIndex holds
+    zel::MArray<EndPoint> m_endPoints;  // end-point vertices in creation order
+    int m_xIndexed = 0;  // how many of them VtexXIndex holds
     void SyncXIndex();
     int m_cellsUsed = 0;
     // host id -> the first curve added with it, so that splitting a curve

@@ -101,8 +101,8 @@ void MDomainMaker::CleanGraph() {
 void MDomainMaker::MarkCurvedDuplicates(IntSet& dup) const {
     const int nv = VtexCurvArray.GetCount();
     std::vector<char> isEnd(static_cast<size_t>(nv), 0);
-    for (int v : m_endPointVtex)
-        if (v < nv) isEnd[static_cast<size_t>(v)] = 1;
+    for (const EndPoint& e : m_endPoints)
+        if (e.vtex < nv) isEnd[static_cast<size_t>(e.vtex)] = 1;
     auto isMid = [&](int v) {
         return !isEnd[static_cast<size_t>(v)] && VtexCurvArray[v].GetCount() == 2;
     };
@@ -112,7 +112,8 @@ void MDomainMaker::MarkCurvedDuplicates(IntSet& dup) const {
     // curved curve at most), or no end vertex left by two (curved curves that
     // share no end), no chain repeats another.
     int leavingAll = 0, leavingMost = 0;
-    for (int v : m_endPointVtex) {
+    for (const EndPoint& e : m_endPoints) {
+        const int v = e.vtex;
         if (v >= nv) continue;
         int leaving = 0;
         for (int c : VtexCurvArray[v]) leaving += isMid(FarEnd(c, v));
