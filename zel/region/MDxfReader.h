@@ -28,7 +28,7 @@
 // is not a number, a file that ends inside a section, a section or block out
 // of place) fails with "line N: ..." and leaves no curves.
 //
-// Binary DXF (the 22-byte sentinel "AutoCAD Binary DXF\r\n\x1a\0", then
+// Binary DXF (the format's 22-byte sentinel, then
 // groups with one-byte codes before R13, two-byte codes from R13) is read as
 // the ASCII text of the same groups, so it gives what its ASCII form gives.
 // A binary file has no lines: where a text file names a line (sources,
