@@ -8,9 +8,6 @@
 #include <limits>
 #include <string_view>
 
-#include "zel/math/MGeomFunc.h"
-#include "zel/math/geometry.h"
-
 namespace zel::tool {
 
 namespace {

@@ -26,17 +26,14 @@ namespace {
 
 using Polyline = std::vector<DM_VTEX>;
 
-bool Same(DM_VTEX a, DM_VTEX b) { return a.x == b.x && a.y == b.y; }
+// The sweep's point tests (MCurveNoder_sweep.h), under the names used here.
+bool Same(DM_VTEX a, DM_VTEX b) { return noder_detail::SamePoint(a, b); }
 
 double Cross(DM_VTEX o, DM_VTEX a, DM_VTEX b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-// Sign-exact orientation of c against a -> b (> 0 left, 0 collinear).
-double Orient(DM_VTEX a, DM_VTEX b, DM_VTEX c) {
-    const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y}, pc[2] = {c.x, c.y};
-    return orient_2d(pa, pb, pc);
-}
+double Orient(DM_VTEX a, DM_VTEX b, DM_VTEX c) { return noder_detail::OrientExact(a, b, c); }
 
 // Whether q, known to be collinear with a and b, lies on the closed segment
 // a-b; exact, since it only compares coordinates.

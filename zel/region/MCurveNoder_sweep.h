@@ -32,6 +32,19 @@
 
 namespace zel::lib {
 
+namespace noder_detail {
+
+// Whether a and b are the same point.
+inline bool SamePoint(const DM_VTEX& a, const DM_VTEX& b) { return a.x == b.x && a.y == b.y; }
+
+// Sign-exact orientation of c against a -> b (> 0 left, 0 collinear).
+inline double OrientExact(const DM_VTEX& a, const DM_VTEX& b, const DM_VTEX& c) {
+    const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y}, pc[2] = {c.x, c.y};
+    return orient_2d(pa, pb, pc);
+}
+
+}  // namespace noder_detail
+
 // A segment in the sweep: its ends in (x, y) order.
 struct SWEEP_SEGMENT {
     DM_VTEX lo, hi;
@@ -51,11 +64,8 @@ bool SweepForConflicts(const std::vector<SWEEP_SEGMENT>& segs, const std::vector
     const int chains = static_cast<int>(chainStart.size()) - 1;
     flagged.assign(segs.size(), 0);
     size_t marked = 0;
-    auto orient = [](const DM_VTEX& a, const DM_VTEX& b, const DM_VTEX& c) {
-        const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y}, pc[2] = {c.x, c.y};
-        return orient_2d(pa, pb, pc);
-    };
-    auto same = [](const DM_VTEX& a, const DM_VTEX& b) { return a.x == b.x && a.y == b.y; };
+    const auto orient = noder_detail::OrientExact;
+    const auto same = noder_detail::SamePoint;
 
     // Events: chain c reaches its point t (the lo of its segment t, or the
     // hi of its last segment when t is its count), in (x, y) order. At one
