@@ -993,42 +993,70 @@ TEST(CurveNoder, MakesPointsOfCurvesDrawnTwiceOne) {
     for (int i = 0; i < twice.GetCount(); ++i) EXPECT_NE(pieces[i].parent, 1) << "piece " << i;
 }
 
-// Two walls of a plan a rounding error from collinear: the second leans by
-// 1.1e-13 and is crossed near its foot by a line ending at the first; the
-// crossing point merges with that end, so the second's piece above it is
-// straight up the first wall. It lies upon the first wall's pieces and must
-// be cut where they are (at the end of the line from the first wall), so
-// its pieces are duplicates: no two pieces lie one upon the other.
-TEST(CurveNoder, CutsPiecesThatCameToLieUponOthers) {
-    const double x = 47.227073972419817, lean = 47.227073972419703;
-    MArray<DM_CURVE> in = Curves({
-        {{x, 290}, {x, 347.36713176156383}},
-        {{lean, 297.36713176156383}, {x, 347.36713176156383}},
-        {{x, 299.367131761564}, {45.727073972419007, 299.367131761564}},
-        {{x, 311.36713176156383}, {60, 311.36713176156383}},
-    });
-    MCurveNoder noder;
-    MArray<DM_CURVE> out;
-    MArray<NODED_PIECE> pieces;
-    noder.Run(in, out, pieces);
-    EXPECT_EQ(noder.GetDuplicates(), 2);
-    for (int i = 0; i < out.GetCount(); ++i) {
-        if (pieces[i].parent != 1) continue;
-        EXPECT_LT(out[i].points[0].y, 299.367131761564);  // only its foot is its own
-    }
+// No two pieces lie one upon the other: collinear pieces share at most an
+// end, not a stretch.
+void ExpectNoPieceUponAnother(const MArray<DM_CURVE>& out) {
     const std::vector<Segment> s = Segments(out);
     for (size_t i = 0; i < s.size(); ++i)
         for (size_t j = i + 1; j < s.size(); ++j) {
             const double a[2] = {s[i][0], s[i][1]}, b[2] = {s[i][2], s[i][3]};
             const double c[2] = {s[j][0], s[j][1]}, d[2] = {s[j][2], s[j][3]};
             if (zel::lib::orient_2d(a, b, c) != 0 || zel::lib::orient_2d(a, b, d) != 0) continue;
-            // Collinear: they may share an end, not a stretch (compared
-            // along the axis the line runs most along).
+            // Compared along the axis the line runs most along.
             const int k = std::fabs(b[0] - a[0]) >= std::fabs(b[1] - a[1]) ? 0 : 1;
             const bool apart = std::max(a[k], b[k]) <= std::min(c[k], d[k]) ||
                                std::max(c[k], d[k]) <= std::min(a[k], b[k]);
             EXPECT_TRUE(apart) << "pieces " << i << " and " << j << " overlap";
         }
+}
+
+// Two walls of a plan a rounding error from collinear: the second leans by
+// 1.1e-13 and is crossed near its foot by a line ending at the first; the
+// crossing point merges with that end, so the second's piece above it is
+// straight up the first wall. It lies upon the first wall's pieces and must
+// be cut where they are (at the end of the line from the first wall), so
+// its pieces are duplicates. The sweep in order along x gives the same
+// pieces as the plain search.
+TEST(CurveNoder, CutsPiecesThatCameToLieUponOthers) {
+    const double x = 47.227073972419817, lean = 47.227073972419703;
+    const Lines walls = {
+        {{x, 290}, {x, 347.36713176156383}},
+        {{lean, 297.36713176156383}, {x, 347.36713176156383}},
+        {{x, 299.367131761564}, {45.727073972419007, 299.367131761564}},
+        {{x, 311.36713176156383}, {60, 311.36713176156383}},
+    };
+    ExpectSameRun(Noded(walls, 0, Search::kSweep), Noded(walls, 0, Search::kPlain));
+    MCurveNoder noder;
+    MArray<DM_CURVE> out;
+    MArray<NODED_PIECE> pieces;
+    noder.Run(Curves(walls), out, pieces);
+    EXPECT_EQ(noder.GetDuplicates(), 2);
+    for (int i = 0; i < out.GetCount(); ++i) {
+        if (pieces[i].parent != 1) continue;
+        EXPECT_LT(out[i].points[0].y, 299.367131761564);  // only its foot is its own
+    }
+    ExpectNoPieceUponAnother(out);
+}
+
+// A line a hair (7e-11, the hair being 1e-10) above the end of a polyline
+// that turns back along itself a hair higher still, all three crossed by one
+// long line whose three crossings merge into one point: the line's piece
+// from there lies upon the polyline's. The sweep in order along x keeps the
+// way back between the polyline and the line and never tests the two (its
+// long crossing line leaves the sweep, not they), so the pairs it leaves
+// unmarked are tested for lying a hair from collinear once the merge has
+// moved a point; then the line is cut at the polyline's corner as in the
+// plain search.
+TEST(CurveNoder, SweepFindsHairApartLinesItKeepsApart) {
+    const Lines lines = {
+        {{0, 0}, {50, 0}, {0, 5e-10}},
+        {{45, 7e-11}, {100, 0}},
+        {{47, -100}, {47, 100}},
+    };
+    const NodedRun sweep = Noded(lines, 0, Search::kSweep);
+    ExpectSameRun(sweep, Noded(lines, 0, Search::kPlain));
+    EXPECT_EQ(sweep.counts[1], 2);  // the way back's and the line's pieces along the polyline
+    ExpectNoPieceUponAnother(sweep.out);
 }
 
 }  // namespace
