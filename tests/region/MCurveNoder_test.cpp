@@ -264,26 +264,25 @@ int Unmatched(const std::vector<Segment>& mine, const std::vector<Segment>& thei
 
 // Random segments in general position (crossings); on a small integer grid
 // (T-junctions, shared ends, collinear overlaps, exact duplicates, several
-// segments through one point); and general ones over grid lines parallel to
-// the axes (crossings on overlapping pieces). The noded segments are GEOS's,
+// segments through one point); general ones over grid lines parallel to the
+// axes (crossings on overlapping pieces); and general ones over segments of
+// the grid (crossings on slanted overlaps). The noded segments are GEOS's,
 // one for one, but for GEOS's cuts of slanted overlaps (see
 // WithoutOverlapArtefacts; the rare rounds GEOS gives up on are skipped), and
-// on the grid the exact noding's, bit for bit. (General segments over
-// slanted overlapping ones are left out: there GEOS's cuts of the rounded
-// pieces are many and no exact noding is at hand.)
+// on the grid the exact noding's, bit for bit.
 TEST(CurveNoder, AgreesWithGeosOnRandomSegments) {
     std::mt19937 rng(20261213);
     int compared = 0, gaveUp = 0, splitsSeen = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(round);
-        const int kind = round % 3;
+        const int kind = round % 4;
         const int count = 4 + static_cast<int>(rng() % 30);
-        std::uniform_real_distribution<double> real(0, kind == 2 ? 6 : 100);
+        std::uniform_real_distribution<double> real(0, kind >= 2 ? 6 : 100);
         std::uniform_int_distribution<int> grid(0, 6);
         std::vector<std::vector<DM_VTEX>> lines;
         while (static_cast<int>(lines.size()) < count) {
             DM_VTEX a{}, b{};
-            if (kind == 1) {
+            if (kind == 1 || (kind == 3 && rng() % 2)) {
                 a = {static_cast<double>(grid(rng)), static_cast<double>(grid(rng))};
                 b = {static_cast<double>(grid(rng)), static_cast<double>(grid(rng))};
             } else if (kind == 2 && rng() % 2) {
@@ -318,8 +317,8 @@ TEST(CurveNoder, AgreesWithGeosOnRandomSegments) {
         EXPECT_EQ(mine.size(), theirs->size());
         ++compared;
     }
-    EXPECT_GE(compared, 295);
-    EXPECT_EQ(compared + gaveUp, 300);
+    EXPECT_GE(compared, 395);
+    EXPECT_EQ(compared + gaveUp, 400);
     EXPECT_GT(splitsSeen, 1000);
 }
 
@@ -330,8 +329,9 @@ TEST(CurveNoder, AgreesWithGeosOnRandomSegments) {
 // cuts of the overlap.
 TEST(CurveNoder, NodesCrossedSlantedOverlapsExactly) {
     const Lines cases[] = {
-        // An overlap crossed by two segments; the crossings were a few
-        // units in the last place off.
+        // An overlap crossed by two segments (their crossings came out a
+        // unit in the last place off the nearest double when worked out in
+        // doubles).
         {{{3, 0}, {2, 6}}, {{6, 1}, {2, 3}}, {{6, 4}, {1, 1}}, {{0, 4}, {6, 1}}},
         {{{5, 0}, {1, 2}}, {{5, 5}, {4, 0}}, {{6, 5}, {4, 0}}, {{3, 1}, {5, 0}}},
         {{{2, 0}, {3, 4}}, {{3, 1}, {0, 0}}, {{3, 0}, {2, 2}}, {{3, 0}, {0, 6}}},
