@@ -1,10 +1,12 @@
 // Drawings in: MDxfReader on a generated DXF text of n closed polylines with
 // bulged corners and n circles (n = 100, 1000, 10000), and MCurveNoder on n
 // random segments of length up to 7 in a square that grows with n (n = 500,
-// 2000, 8000; about n / 5 crossings), with GEOS's noding (GEOSNode_r) of the
-// same segments as the peer when the GEOS C library is found at build time
-// (bench/compare prints the ratio); and the same segments snapped with a
-// tolerance larger than the drawing (n = 100,000 and 400,000).
+// 2000, 8000; about n / 5 crossings) and on n such segments crowded into a
+// square of side 10 (n = 100, 200, 400; crossings grow as n * n), with GEOS's
+// noding (GEOSNode_r) of the same segments as the peer when the GEOS C
+// library is found at build time (bench/compare prints the ratio); and the
+// same segments snapped with a tolerance larger than the drawing (n = 100,000
+// and 400,000).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,13 +70,15 @@ void BM_ReadDxf(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDxf)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// n segments of length up to 10 in a square of side sqrt(n) * 10 / 2.
-const std::vector<std::vector<DM_VTEX>>& Segments(int n) {
-    static std::map<int, std::vector<std::vector<DM_VTEX>>> cache;
-    auto& s = cache[n];
+// n segments of length up to 10 in a square of side sqrt(n) * 10 / 2; with
+// `dense`, in a square of side 10, so that each crosses about one in 15 of
+// the others.
+const std::vector<std::vector<DM_VTEX>>& Segments(int n, bool dense = false) {
+    static std::map<std::pair<int, bool>, std::vector<std::vector<DM_VTEX>>> cache;
+    auto& s = cache[{n, dense}];
     if (!s.empty()) return s;
     std::mt19937 rng(7);
-    const double side = std::sqrt(static_cast<double>(n)) * 5;
+    const double side = dense ? 10 : std::sqrt(static_cast<double>(n)) * 5;
     std::uniform_real_distribution<double> at(0, side), d(-5, 5);
     for (int i = 0; i < n; ++i) {
         const DM_VTEX a{at(rng), at(rng)};
@@ -84,8 +88,8 @@ const std::vector<std::vector<DM_VTEX>>& Segments(int n) {
 }
 
 // The segments as straight curves.
-MArray<DM_CURVE> SegmentCurves(int n) {
-    const auto& segs = Segments(n);
+MArray<DM_CURVE> SegmentCurves(int n, bool dense = false) {
+    const auto& segs = Segments(n, dense);
     MArray<DM_CURVE> in;
     for (size_t i = 0; i < segs.size(); ++i) {
         DM_CURVE c{static_cast<uint32_t>(i + 1), 0, {}};
@@ -110,6 +114,22 @@ void BM_NodeSegments(benchmark::State& state) {
 }
 BENCHMARK(BM_NodeSegments)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
+// Segments crowded into a small square: the crossings (about n * n / 30) and
+// their points dominate.
+void BM_NodeCrossingSegments(benchmark::State& state) {
+    const MArray<DM_CURVE> in = SegmentCurves(static_cast<int>(state.range(0)), true);
+    int pieces = 0;
+    for (auto _ : state) {
+        zel::lib::MCurveNoder noder;
+        MArray<DM_CURVE> out;
+        MArray<zel::lib::NODED_PIECE> from;
+        noder.Run(in, out, from);
+        pieces = out.GetCount();
+    }
+    state.counters["pieces"] = pieces;
+}
+BENCHMARK(BM_NodeCrossingSegments)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
 // The same segments snapped with a tolerance larger than the drawing: every
 // end joins the first, so all of it is one cluster and every line collapses.
 void BM_SnapSegmentsHugeTolerance(benchmark::State& state) {
@@ -126,8 +146,9 @@ void BM_SnapSegmentsHugeTolerance(benchmark::State& state) {
 BENCHMARK(BM_SnapSegmentsHugeTolerance)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 #ifdef ZEL_BENCH_HAVE_GEOS
-void BM_NodeSegmentsGeos(benchmark::State& state) {
-    const auto& segs = Segments(static_cast<int>(state.range(0)));
+// GEOS's noding of Segments(n, dense).
+void NodeSegmentsGeos(benchmark::State& state, bool dense) {
+    const auto& segs = Segments(static_cast<int>(state.range(0)), dense);
     GEOSContextHandle_t ctx = GEOS_init_r();
     std::vector<GEOSGeometry*> lines;
     for (const auto& s : segs) {
@@ -148,7 +169,10 @@ void BM_NodeSegmentsGeos(benchmark::State& state) {
     GEOSGeom_destroy_r(ctx, all);
     GEOS_finish_r(ctx);
 }
+void BM_NodeSegmentsGeos(benchmark::State& state) { NodeSegmentsGeos(state, false); }
 BENCHMARK(BM_NodeSegmentsGeos)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+void BM_NodeCrossingSegmentsGeos(benchmark::State& state) { NodeSegmentsGeos(state, true); }
+BENCHMARK(BM_NodeCrossingSegmentsGeos)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -2,15 +2,18 @@
 // segment sets, and the cases that decide whether a drawing closes.
 #include "zel/region/MCurveNoder.h"
 
-#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
+#include "support/geos_oracle.h"
+#include "zel/math/geometry.h"
 #include "zel/math/predicates.h"
 #include "zel/region/MCurveNoder_sweep.h"
 #include "zel/region/MDomainMaker.h"
@@ -25,6 +28,7 @@ using zel::lib::MCurveNoder;
 using zel::lib::NODED_PIECE;
 
 using Segment = std::array<double, 4>;  // x1 y1 x2 y2, the smaller end first
+using Lines = std::vector<std::vector<DM_VTEX>>;
 
 Segment Normalised(DM_VTEX a, DM_VTEX b) {
     if (b.x < a.x || (b.x == a.x && b.y < a.y)) std::swap(a, b);
@@ -50,40 +54,28 @@ std::vector<Segment> Segments(const MArray<DM_CURVE>& curves) {
     return s;
 }
 
-// GEOS's noding of the same lines, as segments.
-std::vector<Segment> GeosNoded(const std::vector<std::vector<DM_VTEX>>& lines) {
-    GEOSContextHandle_t ctx = GEOS_init_r();
-    std::vector<GEOSGeometry*> geoms;
-    for (const auto& line : lines) {
-        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, static_cast<unsigned>(line.size()), 2);
-        for (size_t i = 0; i < line.size(); ++i)
-            GEOSCoordSeq_setXY_r(ctx, seq, static_cast<unsigned>(i), line[i].x, line[i].y);
-        geoms.push_back(GEOSGeom_createLineString_r(ctx, seq));
+// GEOS's noding of the same lines, as segments; nothing where GEOS gives up
+// (its iterated noding does not always settle where rounded crossings lie on
+// slanted collinear overlaps).
+std::optional<std::vector<Segment>> GeosNoded(const Lines& lines) {
+    std::vector<zel_test::GeosSegment> in;
+    for (const auto& line : lines)
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+            in.push_back({line[i].x, line[i].y, line[i + 1].x, line[i + 1].y});
+    std::vector<zel_test::GeosSegment> noded;
+    try {
+        noded = zel_test::GeosOracle().Node(in);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
     }
-    GEOSGeometry* all = GEOSGeom_createCollection_r(ctx, GEOS_MULTILINESTRING, geoms.data(),
-                                                    static_cast<unsigned>(geoms.size()));
-    GEOSGeometry* noded = GEOSNode_r(ctx, all);
     std::vector<Segment> s;
-    for (int g = 0; noded && g < GEOSGetNumGeometries_r(ctx, noded); ++g) {
-        const GEOSCoordSequence* seq =
-            GEOSGeom_getCoordSeq_r(ctx, GEOSGetGeometryN_r(ctx, noded, g));
-        unsigned n = 0;
-        GEOSCoordSeq_getSize_r(ctx, seq, &n);
-        DM_VTEX prev{};
-        for (unsigned i = 0; i < n; ++i) {
-            DM_VTEX p{};
-            GEOSCoordSeq_getXY_r(ctx, seq, i, &p.x, &p.y);
-            // GEOS keeps slivers of rounding size where three or more
-            // segments cross at one point (each pair's crossing rounds
-            // differently); the noder makes those crossings one point.
-            if (i > 0 && std::hypot(p.x - prev.x, p.y - prev.y) > 1e-12)
-                s.push_back(Normalised(prev, p));
-            prev = p;
-        }
+    for (const zel_test::GeosSegment& g : noded) {
+        // GEOS keeps slivers of rounding size where three or more segments
+        // cross at one point (each pair's crossing rounds differently); the
+        // noder makes those crossings one point.
+        if (std::hypot(g.x2 - g.x1, g.y2 - g.y1) > 1e-12)
+            s.push_back(Normalised({g.x1, g.y1}, {g.x2, g.y2}));
     }
-    if (noded) GEOSGeom_destroy_r(ctx, noded);
-    GEOSGeom_destroy_r(ctx, all);
-    GEOS_finish_r(ctx);
     std::sort(s.begin(), s.end());
     return s;
 }
@@ -103,6 +95,146 @@ std::vector<Segment> Distinct(const std::vector<Segment>& segs) {
     for (const Segment& t : segs)
         if (std::none_of(out.begin(), out.end(), [&](const Segment& k) { return Near(k, t); }))
             out.push_back(t);
+    return out;
+}
+
+// Where a segment crosses slanted segments that overlap collinearly, GEOS
+// rounds that crossing on each of them apart and its iterated noding then
+// cuts the rounded pieces where they cross each other: at points of the
+// overlap where no input segments meet. Joins the two pieces at each such
+// point: a point of no input segment's end near which only collinear input
+// segments pass (a segment crossing there would be a real node).
+std::vector<Segment> WithoutOverlapArtefacts(std::vector<Segment> segs, const Lines& lines) {
+    auto orient = [](DM_VTEX a, DM_VTEX b, DM_VTEX c) {
+        const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y}, pc[2] = {c.x, c.y};
+        return zel::lib::orient_2d(pa, pb, pc);
+    };
+    auto artefact = [&](DM_VTEX m) {
+        const double pm[2] = {m.x, m.y};
+        const double reach = 1e-9 * (1 + std::max(std::fabs(m.x), std::fabs(m.y)));
+        const DM_VTEX *a0 = nullptr, *b0 = nullptr;
+        int passing = 0;
+        for (const auto& line : lines)
+            for (size_t i = 0; i + 1 < line.size(); ++i) {
+                const DM_VTEX &a = line[i], &b = line[i + 1];
+                if ((a.x == m.x && a.y == m.y) || (b.x == m.x && b.y == m.y)) return false;
+                const double pa[2] = {a.x, a.y}, pb[2] = {b.x, b.y};
+                if (zel::lib::distance_segment_point_2d(pa, pb, pm) > reach) continue;
+                if (passing++ == 0) {
+                    a0 = &a;
+                    b0 = &b;
+                } else if (orient(*a0, *b0, a) != 0 || orient(*a0, *b0, b) != 0) {
+                    return false;
+                }
+            }
+        return passing >= 2;
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < segs.size() && !joined; ++i)
+            for (int e = 0; e < 2 && !joined; ++e) {
+                const DM_VTEX m{segs[i][2 * e], segs[i][2 * e + 1]};
+                std::vector<size_t> at;
+                for (size_t j = 0; j < segs.size(); ++j)
+                    if ((segs[j][0] == m.x && segs[j][1] == m.y) || (segs[j][2] == m.x && segs[j][3] == m.y))
+                        at.push_back(j);
+                if (at.size() != 2 || !artefact(m)) continue;
+                auto far = [&](size_t j) {
+                    return segs[j][0] == m.x && segs[j][1] == m.y ? DM_VTEX{segs[j][2], segs[j][3]}
+                                                                  : DM_VTEX{segs[j][0], segs[j][1]};
+                };
+                const Segment whole = Normalised(far(at[0]), far(at[1]));
+                segs.erase(segs.begin() + static_cast<std::ptrdiff_t>(at[1]));
+                segs[at[0]] = whole;
+                joined = true;
+            }
+    }
+    std::sort(segs.begin(), segs.end());
+    return Distinct(segs);
+}
+
+// The pieces GEOS gives, once each, without the artefacts above; nothing
+// where GEOS gives up.
+std::optional<std::vector<Segment>> GeosPieces(const Lines& lines) {
+    std::optional<std::vector<Segment>> s = GeosNoded(lines);
+    if (s) s = WithoutOverlapArtefacts(Distinct(*s), lines);
+    return s;
+}
+
+// The noding of segments with small integer coordinates, done exactly: every
+// crossing or touching point is a rational number found with integer
+// arithmetic, and the pieces' ends are those numbers rounded to the nearest
+// double. Pieces once each, sorted.
+std::vector<Segment> ExactlyNoded(const Lines& lines) {
+    using I = long long;
+    struct Q {  // (x / d, y / d), d > 0
+        I x, y, d;
+    };
+    struct S {
+        I ax, ay, bx, by;
+    };
+    std::vector<S> segs;
+    for (const auto& line : lines)
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+            segs.push_back({static_cast<I>(line[i].x), static_cast<I>(line[i].y),
+                            static_cast<I>(line[i + 1].x), static_cast<I>(line[i + 1].y)});
+    auto orient = [](I ax, I ay, I bx, I by, I cx, I cy) {
+        const I o = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        return (o > 0) - (o < 0);
+    };
+    auto on = [](I qx, I qy, const S& s) {
+        return std::min(s.ax, s.bx) <= qx && qx <= std::max(s.ax, s.bx) &&
+               std::min(s.ay, s.by) <= qy && qy <= std::max(s.ay, s.by);
+    };
+    std::vector<std::vector<Q>> nodes(segs.size());
+    for (size_t i = 0; i < segs.size(); ++i) {
+        const S& s = segs[i];
+        nodes[i].push_back({s.ax, s.ay, 1});
+        nodes[i].push_back({s.bx, s.by, 1});
+        for (size_t j = 0; j < segs.size(); ++j) {
+            const S& u = segs[j];
+            if (j == i) continue;
+            const int o1 = orient(s.ax, s.ay, s.bx, s.by, u.ax, u.ay);
+            const int o2 = orient(s.ax, s.ay, s.bx, s.by, u.bx, u.by);
+            const int o3 = orient(u.ax, u.ay, u.bx, u.by, s.ax, s.ay);
+            const int o4 = orient(u.ax, u.ay, u.bx, u.by, s.bx, s.by);
+            if (o1 * o2 < 0 && o3 * o4 < 0) {
+                const I d3 = (u.bx - u.ax) * (s.ay - u.ay) - (u.by - u.ay) * (s.ax - u.ax);
+                const I d4 = (u.bx - u.ax) * (s.by - u.ay) - (u.by - u.ay) * (s.bx - u.ax);
+                I d = d3 - d4, x = s.ax * d + (s.bx - s.ax) * d3, y = s.ay * d + (s.by - s.ay) * d3;
+                if (d < 0) {
+                    d = -d;
+                    x = -x;
+                    y = -y;
+                }
+                nodes[i].push_back({x, y, d});
+                continue;
+            }
+            if (o1 == 0 && on(u.ax, u.ay, s)) nodes[i].push_back({u.ax, u.ay, 1});
+            if (o2 == 0 && on(u.bx, u.by, s)) nodes[i].push_back({u.bx, u.by, 1});
+        }
+    }
+    std::vector<Segment> out;
+    for (size_t i = 0; i < segs.size(); ++i) {
+        const S& s = segs[i];
+        // Along the segment by x, or by y when it is upright.
+        const bool byX = s.ax != s.bx;
+        const I way = byX ? (s.bx > s.ax ? 1 : -1) : (s.by > s.ay ? 1 : -1);
+        auto key = [&](const Q& q) { return byX ? q.x : q.y; };
+        auto& v = nodes[i];
+        std::sort(v.begin(), v.end(),
+                  [&](const Q& p, const Q& q) { return way * key(p) * q.d < way * key(q) * p.d; });
+        v.erase(std::unique(v.begin(), v.end(),
+                            [&](const Q& p, const Q& q) { return key(p) * q.d == key(q) * p.d; }),
+                v.end());
+        auto point = [](const Q& q) {
+            return DM_VTEX{static_cast<double>(q.x) / static_cast<double>(q.d),
+                           static_cast<double>(q.y) / static_cast<double>(q.d)};
+        };
+        for (size_t k = 0; k + 1 < v.size(); ++k) out.push_back(Normalised(point(v[k]), point(v[k + 1])));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
@@ -132,24 +264,25 @@ int Unmatched(const std::vector<Segment>& mine, const std::vector<Segment>& thei
 
 // Random segments in general position (crossings); on a small integer grid
 // (T-junctions, shared ends, collinear overlaps, exact duplicates, several
-// segments through one point); and general ones over grid lines parallel to
-// the axes (crossings on overlapping pieces). The noded segments are GEOS's,
-// one for one. (General segments over slanted overlapping ones are left out:
-// GEOS's iterated noding then finds crossings between the rounded pieces of
-// the overlap that no input segments make.)
+// segments through one point); general ones over grid lines parallel to the
+// axes (crossings on overlapping pieces); and general ones over segments of
+// the grid (crossings on slanted overlaps). The noded segments are GEOS's,
+// one for one, but for GEOS's cuts of slanted overlaps (see
+// WithoutOverlapArtefacts; the rare rounds GEOS gives up on are skipped), and
+// on the grid the exact noding's, bit for bit.
 TEST(CurveNoder, AgreesWithGeosOnRandomSegments) {
     std::mt19937 rng(20261213);
-    int compared = 0, splitsSeen = 0;
-    for (int round = 0; round < 300; ++round) {
+    int compared = 0, gaveUp = 0, splitsSeen = 0;
+    for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE(round);
-        const int kind = round % 3;
+        const int kind = round % 4;
         const int count = 4 + static_cast<int>(rng() % 30);
-        std::uniform_real_distribution<double> real(0, kind == 2 ? 6 : 100);
+        std::uniform_real_distribution<double> real(0, kind >= 2 ? 6 : 100);
         std::uniform_int_distribution<int> grid(0, 6);
         std::vector<std::vector<DM_VTEX>> lines;
         while (static_cast<int>(lines.size()) < count) {
             DM_VTEX a{}, b{};
-            if (kind == 1) {
+            if (kind == 1 || (kind == 3 && rng() % 2)) {
                 a = {static_cast<double>(grid(rng)), static_cast<double>(grid(rng))};
                 b = {static_cast<double>(grid(rng)), static_cast<double>(grid(rng))};
             } else if (kind == 2 && rng() % 2) {
@@ -169,14 +302,55 @@ TEST(CurveNoder, AgreesWithGeosOnRandomSegments) {
         noder.Run(Curves(lines), out, pieces);
         splitsSeen += noder.GetSplits();
         const std::vector<Segment> mine = Segments(out);
-        const std::vector<Segment> theirs = Distinct(GeosNoded(lines));
-        const int unmatched = Unmatched(mine, theirs);
+        // On the grid every crossing is a rational number: the pieces' ends
+        // are those numbers rounded to the nearest double.
+        if (kind == 1) {
+            EXPECT_EQ(mine, ExactlyNoded(lines));
+        }
+        const std::optional<std::vector<Segment>> theirs = GeosPieces(lines);
+        if (!theirs) {
+            ++gaveUp;
+            continue;
+        }
+        const int unmatched = Unmatched(mine, *theirs);
         EXPECT_EQ(unmatched, 0);
-        EXPECT_EQ(mine.size(), theirs.size());
+        EXPECT_EQ(mine.size(), theirs->size());
         ++compared;
     }
-    EXPECT_EQ(compared, 300);
+    EXPECT_GE(compared, 395);
+    EXPECT_EQ(compared + gaveUp, 400);
     EXPECT_GT(splitsSeen, 1000);
+}
+
+// Slanted segments overlapping collinearly and crossed there by others
+// (where GEOS, in the rounds above, cuts the overlap where nothing meets it
+// or gives up): the pieces are those of the exact noding, their ends the
+// crossings rounded to the nearest double, and GEOS's pieces but for its
+// cuts of the overlap.
+TEST(CurveNoder, NodesCrossedSlantedOverlapsExactly) {
+    const Lines cases[] = {
+        // An overlap crossed by two segments (their crossings came out a
+        // unit in the last place off the nearest double when worked out in
+        // doubles).
+        {{{3, 0}, {2, 6}}, {{6, 1}, {2, 3}}, {{6, 4}, {1, 1}}, {{0, 4}, {6, 1}}},
+        {{{5, 0}, {1, 2}}, {{5, 5}, {4, 0}}, {{6, 5}, {4, 0}}, {{3, 1}, {5, 0}}},
+        {{{2, 0}, {3, 4}}, {{3, 1}, {0, 0}}, {{3, 0}, {2, 2}}, {{3, 0}, {0, 6}}},
+        {{{0, 4}, {3, 2}}, {{3, 1}, {1, 3}}, {{0, 2}, {4, 4}}, {{0, 2}, {2, 3}}},
+        // An overlap ending at a shared point, crossed once (GEOS gives up).
+        {{{6, 0}, {5, 2}}, {{4, 4}, {6, 0}}, {{1, 5}, {6, 1}}},
+    };
+    for (const Lines& lines : cases) {
+        SCOPED_TRACE(::testing::PrintToString(Segments(Curves(lines))));
+        MArray<DM_CURVE> out;
+        MArray<NODED_PIECE> pieces;
+        MCurveNoder().Run(Curves(lines), out, pieces);
+        const std::vector<Segment> mine = Segments(out);
+        EXPECT_EQ(mine, ExactlyNoded(lines));
+        const std::optional<std::vector<Segment>> theirs = GeosPieces(lines);
+        if (!theirs) continue;
+        EXPECT_EQ(Unmatched(mine, *theirs), 0);
+        EXPECT_EQ(mine.size(), theirs->size());
+    }
 }
 
 // Rings of chords nested many deep (their segments' boxes overlap those of
@@ -210,9 +384,10 @@ TEST(CurveNoder, NestedRingsAgreeWithGeos) {
         MCurveNoder noder;
         noder.Run(Curves(lines), out, pieces);
         const std::vector<Segment> mine = Segments(out);
-        const std::vector<Segment> theirs = Distinct(GeosNoded(lines));
-        EXPECT_EQ(Unmatched(mine, theirs), 0);
-        EXPECT_EQ(mine.size(), theirs.size());
+        const std::optional<std::vector<Segment>> theirs = GeosPieces(lines);
+        ASSERT_TRUE(theirs);
+        EXPECT_EQ(Unmatched(mine, *theirs), 0);
+        EXPECT_EQ(mine.size(), theirs->size());
     }
 }
 
@@ -255,7 +430,9 @@ TEST(CurveNoder, CurvesDrawnSeveralTimesNodeLikeOnce) {
         MCurveNoder noder;
         noder.Run(Curves(lines), out, pieces);
         // (A curve going back over itself keeps both ways in one piece.)
-        EXPECT_EQ(Unmatched(Distinct(Segments(out)), Distinct(GeosNoded(lines))), 0);
+        const std::optional<std::vector<Segment>> theirs = GeosPieces(lines);
+        ASSERT_TRUE(theirs);
+        EXPECT_EQ(Unmatched(Distinct(Segments(out)), *theirs), 0);
         // No inner point of a piece is a point of another piece or comes
         // twice in its own.
         for (int a = 0; a < out.GetCount(); ++a)
@@ -816,42 +993,70 @@ TEST(CurveNoder, MakesPointsOfCurvesDrawnTwiceOne) {
     for (int i = 0; i < twice.GetCount(); ++i) EXPECT_NE(pieces[i].parent, 1) << "piece " << i;
 }
 
-// Two walls of a plan a rounding error from collinear: the second leans by
-// 1.1e-13 and is crossed near its foot by a line ending at the first; the
-// crossing point merges with that end, so the second's piece above it is
-// straight up the first wall. It lies upon the first wall's pieces and must
-// be cut where they are (at the end of the line from the first wall), so
-// its pieces are duplicates: no two pieces lie one upon the other.
-TEST(CurveNoder, CutsPiecesThatCameToLieUponOthers) {
-    const double x = 47.227073972419817, lean = 47.227073972419703;
-    MArray<DM_CURVE> in = Curves({
-        {{x, 290}, {x, 347.36713176156383}},
-        {{lean, 297.36713176156383}, {x, 347.36713176156383}},
-        {{x, 299.367131761564}, {45.727073972419007, 299.367131761564}},
-        {{x, 311.36713176156383}, {60, 311.36713176156383}},
-    });
-    MCurveNoder noder;
-    MArray<DM_CURVE> out;
-    MArray<NODED_PIECE> pieces;
-    noder.Run(in, out, pieces);
-    EXPECT_EQ(noder.GetDuplicates(), 2);
-    for (int i = 0; i < out.GetCount(); ++i) {
-        if (pieces[i].parent != 1) continue;
-        EXPECT_LT(out[i].points[0].y, 299.367131761564);  // only its foot is its own
-    }
+// No two pieces lie one upon the other: collinear pieces share at most an
+// end, not a stretch.
+void ExpectNoPieceUponAnother(const MArray<DM_CURVE>& out) {
     const std::vector<Segment> s = Segments(out);
     for (size_t i = 0; i < s.size(); ++i)
         for (size_t j = i + 1; j < s.size(); ++j) {
             const double a[2] = {s[i][0], s[i][1]}, b[2] = {s[i][2], s[i][3]};
             const double c[2] = {s[j][0], s[j][1]}, d[2] = {s[j][2], s[j][3]};
             if (zel::lib::orient_2d(a, b, c) != 0 || zel::lib::orient_2d(a, b, d) != 0) continue;
-            // Collinear: they may share an end, not a stretch (compared
-            // along the axis the line runs most along).
+            // Compared along the axis the line runs most along.
             const int k = std::fabs(b[0] - a[0]) >= std::fabs(b[1] - a[1]) ? 0 : 1;
             const bool apart = std::max(a[k], b[k]) <= std::min(c[k], d[k]) ||
                                std::max(c[k], d[k]) <= std::min(a[k], b[k]);
             EXPECT_TRUE(apart) << "pieces " << i << " and " << j << " overlap";
         }
+}
+
+// Two walls of a plan a rounding error from collinear: the second leans by
+// 1.1e-13 and is crossed near its foot by a line ending at the first; the
+// crossing point merges with that end, so the second's piece above it is
+// straight up the first wall. It lies upon the first wall's pieces and must
+// be cut where they are (at the end of the line from the first wall), so
+// its pieces are duplicates. The sweep in order along x gives the same
+// pieces as the plain search.
+TEST(CurveNoder, CutsPiecesThatCameToLieUponOthers) {
+    const double x = 47.227073972419817, lean = 47.227073972419703;
+    const Lines walls = {
+        {{x, 290}, {x, 347.36713176156383}},
+        {{lean, 297.36713176156383}, {x, 347.36713176156383}},
+        {{x, 299.367131761564}, {45.727073972419007, 299.367131761564}},
+        {{x, 311.36713176156383}, {60, 311.36713176156383}},
+    };
+    ExpectSameRun(Noded(walls, 0, Search::kSweep), Noded(walls, 0, Search::kPlain));
+    MCurveNoder noder;
+    MArray<DM_CURVE> out;
+    MArray<NODED_PIECE> pieces;
+    noder.Run(Curves(walls), out, pieces);
+    EXPECT_EQ(noder.GetDuplicates(), 2);
+    for (int i = 0; i < out.GetCount(); ++i) {
+        if (pieces[i].parent != 1) continue;
+        EXPECT_LT(out[i].points[0].y, 299.367131761564);  // only its foot is its own
+    }
+    ExpectNoPieceUponAnother(out);
+}
+
+// A line a hair (7e-11, the hair being 1e-10) above the end of a polyline
+// that turns back along itself a hair higher still, all three crossed by one
+// long line whose three crossings merge into one point: the line's piece
+// from there lies upon the polyline's. The sweep in order along x keeps the
+// way back between the polyline and the line and never tests the two (its
+// long crossing line leaves the sweep, not they), so the pairs it leaves
+// unmarked are tested for lying a hair from collinear once the merge has
+// moved a point; then the line is cut at the polyline's corner as in the
+// plain search.
+TEST(CurveNoder, SweepFindsHairApartLinesItKeepsApart) {
+    const Lines lines = {
+        {{0, 0}, {50, 0}, {0, 5e-10}},
+        {{45, 7e-11}, {100, 0}},
+        {{47, -100}, {47, 100}},
+    };
+    const NodedRun sweep = Noded(lines, 0, Search::kSweep);
+    ExpectSameRun(sweep, Noded(lines, 0, Search::kPlain));
+    EXPECT_EQ(sweep.counts[1], 2);  // the way back's and the line's pieces along the polyline
+    ExpectNoPieceUponAnother(sweep.out);
 }
 
 }  // namespace

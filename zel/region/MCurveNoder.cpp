@@ -29,10 +29,6 @@ using Polyline = std::vector<DM_VTEX>;
 // The sweep's point tests (MCurveNoder_sweep.h), under the names used here.
 bool Same(DM_VTEX a, DM_VTEX b) { return noder_detail::SamePoint(a, b); }
 
-double Cross(DM_VTEX o, DM_VTEX a, DM_VTEX b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
 double Orient(DM_VTEX a, DM_VTEX b, DM_VTEX c) { return noder_detail::OrientExact(a, b, c); }
 
 // Whether q, known to be collinear with a and b, lies on the closed segment
@@ -42,7 +38,10 @@ bool OnCollinear(DM_VTEX q, DM_VTEX a, DM_VTEX b) {
            q.y <= std::max(a.y, b.y);
 }
 
-bool Opposite(double u, double v) { return (u > 0 && v < 0) || (u < 0 && v > 0); }
+template <class T>
+bool Opposite(T u, T v) {
+    return (u > 0 && v < 0) || (u < 0 && v > 0);
+}
 
 // Parameter of p's projection on a-b (a != b).
 double Along(DM_VTEX p, DM_VTEX a, DM_VTEX b) {
@@ -54,10 +53,20 @@ bool Less(DM_VTEX a, DM_VTEX b) { return a.x < b.x || (a.x == b.x && a.y < b.y);
 
 // The crossing point of two segments that cross properly, computed from the
 // segments in a fixed order and direction, so that the same two segments give
-// the same point bit for bit whichever curves they belong to. When rounding
-// leaves the plain cross products without opposite signs (the crossing is
-// nearly at an end), the exact orientation values give the parameter, so it
-// is always a number from 0 to 1.
+// the same point bit for bit whichever curves they belong to.
+//
+// It is worked out in extended precision (long double: 11 more bits on
+// x86-64, more elsewhere) and rounded once at the end, so that it is the
+// exact crossing rounded to the nearest double but for values a hair from
+// halfway between two doubles, and a crossing of nearly parallel segments,
+// which loses bits in proportion to how nearly parallel they are, loses
+// that many fewer. (Worked out in doubles, each of the cross products, the
+// parameter and the point rounds: a point a few units in the last place
+// off, so that three segments through one point, or pieces cut by one
+// crossing on collinear segments, need not meet where the exact crossing
+// rounds to.) When rounding still leaves the cross products without
+// opposite signs (the crossing is nearly at an end), the exact orientation
+// values give the parameter, so it is always a number from 0 to 1.
 DM_VTEX Crossing(DM_VTEX a, DM_VTEX b, DM_VTEX c, DM_VTEX d) {
     if (Less(b, a)) std::swap(a, b);
     if (Less(d, c)) std::swap(c, d);
@@ -65,13 +74,18 @@ DM_VTEX Crossing(DM_VTEX a, DM_VTEX b, DM_VTEX c, DM_VTEX d) {
         std::swap(a, c);
         std::swap(b, d);
     }
-    double d3 = Cross(c, d, a), d4 = Cross(c, d, b);
+    using Wide = long double;
+    auto cross = [](DM_VTEX o, DM_VTEX p, DM_VTEX q) {
+        return (Wide(p.x) - o.x) * (Wide(q.y) - o.y) - (Wide(p.y) - o.y) * (Wide(q.x) - o.x);
+    };
+    Wide d3 = cross(c, d, a), d4 = cross(c, d, b);
     if (!Opposite(d3, d4)) {
         d3 = Orient(c, d, a);
         d4 = Orient(c, d, b);
     }
-    const double t = d3 / (d3 - d4);
-    return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+    const Wide t = d3 / (d3 - d4);
+    return {static_cast<double>(a.x + t * (Wide(b.x) - a.x)),
+            static_cast<double>(a.y + t * (Wide(b.y) - a.y))};
 }
 
 // A box in the sweep: a segment (curve, k) or an end point (rep, curve = -1).
