@@ -1425,15 +1425,21 @@ struct MDxfReader::Impl {
 
     // ---- chords ----
 
-    static DM_VTEX SplineAt(const SplineCurve& p, double u) {
+    // The point at u. span, when given, is a knot span [knots[span],
+    // knots[span + 1]) of nonzero length (deg <= span < n) where u is likely
+    // to lie: it is taken without a search when u lies in it.
+    static DM_VTEX SplineAt(const SplineCurve& p, double u, int span = -1) {
         const int deg = p.degree;
         const int n = static_cast<int>(p.ctrl.size());
         // The knot span holding u, within [knots[deg], knots[n]].
-        int k = static_cast<int>(std::upper_bound(p.knots.begin(), p.knots.end(), u) -
+        int k = span;
+        if (span < 0 || !(p.knots[span] <= u && u < p.knots[span + 1])) {
+            k = static_cast<int>(std::upper_bound(p.knots.begin(), p.knots.end(), u) -
                                  p.knots.begin()) -
                 1;
-        k = std::clamp(k, deg, n - 1);
-        while (k > deg && p.knots[k] == p.knots[k + 1]) --k;
+            k = std::clamp(k, deg, n - 1);
+            while (k > deg && p.knots[k] == p.knots[k + 1]) --k;
+        }
         double x[kMaxSplineDegree + 1], y[kMaxSplineDegree + 1], w[kMaxSplineDegree + 1];
         for (int j = 0; j <= deg; ++j) {
             const int i = k - deg + j;
@@ -1474,8 +1480,9 @@ struct MDxfReader::Impl {
     // (the halved span's quarter point): it stands for the middle point when
     // its parameter is the middle's to the bit, so that a halving works out
     // two new points instead of three.
-    void SplinePiece(const SplineCurve& p, double ua, DM_VTEX pa, double ub, DM_VTEX pb, double tol,
-                     int depth, zel::MArray<DM_VTEX>& out, std::vector<double>& params,
+    // span: the knot span the piece lies in (SplineAt).
+    void SplinePiece(const SplineCurve& p, int span, double ua, DM_VTEX pa, double ub, DM_VTEX pb,
+                     double tol, int depth, zel::MArray<DM_VTEX>& out, std::vector<double>& params,
                      const KnownAt* known = nullptr) {
         double err = 0;
         KnownAt at[3];
@@ -1484,7 +1491,7 @@ struct MDxfReader::Impl {
             a.u = ua + (ub - ua) * q / 4;
             const bool same = q == 2 && known &&
                               std::bit_cast<uint64_t>(known->u) == std::bit_cast<uint64_t>(a.u);
-            a.at = same ? known->at : SplineAt(p, a.u);
+            a.at = same ? known->at : SplineAt(p, a.u, span);
             err = std::max(err, DistToChord(a.at, pa, pb));
         }
         if (err <= tol || depth >= kMaxSplineDepth) {
@@ -1494,8 +1501,8 @@ struct MDxfReader::Impl {
         }
         const double um = (ua + ub) / 2;
         const DM_VTEX mid = at[1].at;
-        SplinePiece(p, ua, pa, um, mid, tol, depth + 1, out, params, &at[0]);
-        SplinePiece(p, um, mid, ub, pb, tol, depth + 1, out, params, &at[2]);
+        SplinePiece(p, span, ua, pa, um, mid, tol, depth + 1, out, params, &at[0]);
+        SplinePiece(p, span, um, mid, ub, pb, tol, depth + 1, out, params, &at[2]);
     }
 
     // Chords of a conic within tol: at least two, at most a quarter turn each.
@@ -2322,7 +2329,9 @@ struct MDxfReader::Impl {
                 if (!(u > prevU)) continue;
                 const DM_VTEX at = SplineAt(p, u);
                 const int had = pts.GetCount();
-                SplinePiece(p, prevU, prev, u, at, tol, 0, pts, params);
+                // prevU and u are knots k - 1 (the last of its value) and
+                // k, with prevU < u: the span between them.
+                SplinePiece(p, k - 1, prevU, prev, u, at, tol, 0, pts, params);
                 prev = at;
                 prevU = u;
                 total += pts.GetCount() - had;
