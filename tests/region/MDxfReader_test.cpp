@@ -356,6 +356,14 @@ TEST(DxfReader, ReadsWhatRealDrawingsHold) {
          4,
          {{"MTEXT", 1}, {"LWPOLYLINE (frame of an MTEXT)", 1}},
          nullptr},
+        {"texts in model and paper space, in a block too",
+         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nTEXT\n67\n1\n1\nb\n"
+         "0\nENDBLK\n0\nENDSEC\n" +
+             Entities("0\nTEXT\n1\na\n0\nTEXT\n67\n1\n1\nb\n0\nTEXT\n67\n0\n0\nINSERT\n2\nB\n" +
+                      std::string(kLine)),
+         1,
+         {{"TEXT", 2}, {"TEXT in paper space", 2}},
+         nullptr},
         {"a number that does not read",
          Entities("0\nLINE\n10\n1.5.2\n0\nCIRCLE\n40\nnan\n" + std::string(kLine)),
          1,

@@ -152,7 +152,8 @@ bool PlainCode(std::string_view line, int& code) {
     if (minus) ++i;
     const size_t first = i;
     int v = 0;
-    while (i < n && i - first < 9 && line[i] >= '0' && line[i] <= '9') v = v * 10 + (line[i++] - '0');
+    while (i < n && i - first < 9 && line[i] >= '0' && line[i] <= '9')
+        v = v * 10 + (line[i++] - '0');
     if (i == first) return false;
     while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
     if (i != n) return false;
@@ -511,6 +512,8 @@ struct MDxfReader::Impl {
     bool bad = false;
     bool binary = false;  // the text is the text form of a binary file
     bool zeros = true;    // the text holds a zero byte (its lines are checked for one)
+    // The entity ReadEntities passed last has a group Other reads (67, 1000).
+    bool otherGroups = false;
     int skips = 0;          // entities and segments skipped so far
     size_t placements = 0;  // blocks placed by INSERTs so far
     double budget = 0;      // bytes the read may hold beyond the text
@@ -592,11 +595,13 @@ struct MDxfReader::Impl {
     bool IsZero(std::string_view what) const {
         return have && g.code == 0 && Trim(g.value) == what;
     }
-    // Moves to the next 0 group (or the end), counting code-10 groups.
-    bool SkipToZero(uint32_t* tens = nullptr) {
+    // Moves to the next 0 group (or the end), counting code-10 groups and
+    // noting a group Other looks at (67 paper space, 1000 extended text).
+    bool SkipToZero(uint32_t* tens = nullptr, bool* forOther = nullptr) {
         do {
             if (!Advance()) return false;
             if (tens && have && g.code == 10) ++*tens;
+            if (forOther && have && (g.code == 67 || g.code == 1000)) *forOther = true;
         } while (have && g.code != 0);
         return true;
     }
@@ -636,7 +641,10 @@ struct MDxfReader::Impl {
             e.line = g.line;
             e.begin = static_cast<uint32_t>(cur.pos);
             uint32_t parts = 0;
-            if (!SkipToZero(e.kind == kLwPolylineKind ? &parts : nullptr)) return false;
+            otherGroups = false;
+            if (!SkipToZero(e.kind == kLwPolylineKind ? &parts : nullptr,
+                            e.kind == kOtherKind ? &otherGroups : nullptr))
+                return false;
             if (e.kind == kPolylineKind) {
                 while (IsZero("VERTEX")) {
                     ++parts;
@@ -655,24 +663,28 @@ struct MDxfReader::Impl {
 
     // What an entity of a kind that gives no curves is counted as; an MTEXT
     // also names the polylines that draw its frame.
+    // Called for the entity ReadEntities has just passed: its groups are
+    // read again only when otherGroups says one of them matters here.
     std::string Other(const Entity& e, std::string_view type) {
         bool paper = false, borders = false;
         const bool mtext = type == "MTEXT";
-        EachGroup(e, [&](const Group& x) {
-            if (x.code == 67) {
-                long long v = 0;
-                paper = ParseInteger(x.value, v) && v == 1;
-            } else if (mtext && x.code == 1000) {
-                const std::string_view v = Trim(x.value);
-                if (v == "ACAD_MTEXT_TEXT_BORDERS_BEGIN") borders = true;
-                if (v == "ACAD_MTEXT_TEXT_BORDERS_END") borders = false;
-            } else if (borders && x.code == 1005) {
-                const std::string handle = Upper(Trim(x.value));
-                if (!frames.count(handle) &&
-                    Spend(static_cast<double>(handle.size() + 64), x.line, "the drawing"))
-                    frames.insert(handle);
-            }
-        });
+        if (otherGroups) {
+            EachGroup(e, [&](const Group& x) {
+                if (x.code == 67) {
+                    long long v = 0;
+                    paper = ParseInteger(x.value, v) && v == 1;
+                } else if (mtext && x.code == 1000) {
+                    const std::string_view v = Trim(x.value);
+                    if (v == "ACAD_MTEXT_TEXT_BORDERS_BEGIN") borders = true;
+                    if (v == "ACAD_MTEXT_TEXT_BORDERS_END") borders = false;
+                } else if (borders && x.code == 1005) {
+                    const std::string handle = Upper(Trim(x.value));
+                    if (!frames.count(handle) &&
+                        Spend(static_cast<double>(handle.size() + 64), x.line, "the drawing"))
+                        frames.insert(handle);
+                }
+            });
+        }
         std::string what = std::string(type) + (paper ? " in paper space" : "");
         if (!otherKinds.count(what)) {
             if (otherKinds.size() >= kMaxOtherKinds) return "entities of further types";
