@@ -156,6 +156,9 @@ TEST(DxfReader, RefusesMalformedFilesWithTheLineAndKeepsNothing) {
         const char* error;
     } cases[] = {
         {"0\nSECTION\n2" + std::string(1, '\0') + "\nENTITIES\n", "line 3: contains a zero byte"},
+        {"0\nSECTION\n2\nENTI" + std::string(1, '\0') + "TIES\n", "line 4: contains a zero byte"},
+        {"0\nSECTION\n+2\nENTITIES\n", "line 3: '+2' is not a group code"},
+        {"0\nSECTION\n0000001072\nENTITIES\n", "line 3: '0000001072' is not a group code"},
         {"  0\nSECTION\nx\nENTITIES\n", "line 3: 'x' is not a group code"},
         {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n", "line 8: the file ends before ENDSEC"},
         {"0\nSECTION\n2\nENTITIES\n0\nLINE\n10",
@@ -179,6 +182,13 @@ TEST(DxfReader, RefusesMalformedFilesWithTheLineAndKeepsNothing) {
     }
     MDxfReader reader;
     EXPECT_EQ(reader.ReadText(good + "\n\n\x1a"), 1) << "after EOF nothing is read";
+    // Group codes padded with zeros, blanks and tabs, as some writers pad them.
+    ASSERT_EQ(reader.ReadText("0000000000\nSECTION\n\t2 \nENTITIES\n 0\nLINE\n  8\n0\n"
+                              "000000010\n0\n0000000020\n0\n11\n1\n  21\t\n0\n0\nENDSEC\n0\nEOF\n"),
+              1)
+        << reader.GetError().GetString();
+    ASSERT_EQ(reader.GetCurves().GetCount(), 1);
+    EXPECT_EQ(reader.GetCurves()[0].points[1].x, 1);
     EXPECT_EQ(reader.ReadFile("/nonexistent/drawing.dxf"), 0);
     EXPECT_NE(reader.GetError().Find("cannot read"), -1);
 }
@@ -345,6 +355,14 @@ TEST(DxfReader, ReadsWhatRealDrawingsHold) {
                   square + "0\nLWPOLYLINE\n5\nA0\n" + square),
          4,
          {{"MTEXT", 1}, {"LWPOLYLINE (frame of an MTEXT)", 1}},
+         nullptr},
+        {"texts in model and paper space, in a block too",
+         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nTEXT\n67\n1\n1\nb\n"
+         "0\nENDBLK\n0\nENDSEC\n" +
+             Entities("0\nTEXT\n1\na\n0\nTEXT\n67\n1\n1\nb\n0\nTEXT\n67\n0\n0\nINSERT\n2\nB\n" +
+                      std::string(kLine)),
+         1,
+         {{"TEXT", 2}, {"TEXT in paper space", 2}},
          nullptr},
         {"a number that does not read",
          Entities("0\nLINE\n10\n1.5.2\n0\nCIRCLE\n40\nnan\n" + std::string(kLine)),

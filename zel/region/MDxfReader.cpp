@@ -125,12 +125,14 @@ std::string Decimal(double v) {
 struct Cursor {
     std::string_view text;
     size_t pos = 0;
-    int line = 0;  // lines read so far
+    int line = 0;       // lines read so far
+    bool zeros = true;  // the text may hold a zero byte: each line is checked
 
     bool NextLine(std::string_view& out) {
         if (pos >= text.size()) return false;
         const size_t nl = text.find('\n', pos);
-        out = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        const size_t end = nl == std::string_view::npos ? text.size() : nl;
+        out = std::string_view(text.data() + pos, end - pos);  // pos < end + 1 <= size
         pos = nl == std::string_view::npos ? text.size() : nl + 1;
         ++line;
         if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
@@ -140,36 +142,63 @@ struct Cursor {
 
 enum class Next { kGroup, kEnd, kError };
 
+// A group code line as written: blanks, an optional minus, at most nine
+// digits, blanks. False for anything else, which ReadGroup weighs in full.
+bool PlainCode(std::string_view line, int& code) {
+    size_t i = 0;
+    const size_t n = line.size();
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const bool minus = i < n && line[i] == '-';
+    if (minus) ++i;
+    const size_t first = i;
+    int v = 0;
+    while (i < n && i - first < 9 && line[i] >= '0' && line[i] <= '9')
+        v = v * 10 + (line[i++] - '0');
+    if (i == first) return false;
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i != n) return false;
+    code = minus ? -v : v;
+    return true;
+}
+
+// The faults of the group stream, out of the way of the groups read.
+[[gnu::cold, gnu::noinline]] Next ZeroByte(std::string& error, int& errorLine, int line) {
+    errorLine = line;
+    error = "contains a zero byte";
+    return Next::kError;
+}
+[[gnu::cold, gnu::noinline]] Next NotACode(std::string& error, int& errorLine, int line,
+                                           std::string_view codeLine) {
+    errorLine = line;
+    error = "'" + QuoteField(codeLine) + "' is not a group code";
+    return Next::kError;
+}
+[[gnu::cold, gnu::noinline]] Next NoValue(std::string& error, int& errorLine, int line, int code) {
+    errorLine = line;
+    error = "the group code " + std::to_string(code) + " has no value (the file ends)";
+    return Next::kError;
+}
+
 // The next group (comments skipped). kError with the message and its line.
 Next ReadGroup(Cursor& c, Group& g, std::string& error, int& errorLine) {
     std::string_view codeLine, value;
     while (c.NextLine(codeLine)) {
         const int at = c.line;
-        if (codeLine.find('\0') != std::string_view::npos) {
-            errorLine = at;
-            error = "contains a zero byte";
-            return Next::kError;
-        }
-        const std::string_view t = Trim(codeLine);
-        if (t.empty() && c.pos >= c.text.size()) return Next::kEnd;  // a blank last line
+        if (c.zeros && codeLine.find('\0') != std::string_view::npos)
+            return ZeroByte(error, errorLine, at);
         int code = 0;
-        auto res = std::from_chars(t.data(), t.data() + t.size(), code);
-        if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || code < kMinGroupCode ||
-            code > kMaxGroupCode) {
-            errorLine = at;
-            error = "'" + QuoteField(codeLine) + "' is not a group code";
-            return Next::kError;
+        bool isCode = PlainCode(codeLine, code);
+        if (!isCode) {
+            const std::string_view t = Trim(codeLine);
+            if (t.empty() && c.pos >= c.text.size()) return Next::kEnd;  // a blank last line
+            auto res = std::from_chars(t.data(), t.data() + t.size(), code);
+            isCode = !t.empty() && res.ec == std::errc() && res.ptr == t.data() + t.size();
         }
-        if (!c.NextLine(value)) {
-            errorLine = at;
-            error = "the group code " + std::to_string(code) + " has no value (the file ends)";
-            return Next::kError;
-        }
-        if (value.find('\0') != std::string_view::npos) {
-            errorLine = c.line;
-            error = "contains a zero byte";
-            return Next::kError;
-        }
+        if (!isCode || code < kMinGroupCode || code > kMaxGroupCode)
+            return NotACode(error, errorLine, at, codeLine);
+        if (!c.NextLine(value)) return NoValue(error, errorLine, at, code);
+        if (c.zeros && value.find('\0') != std::string_view::npos)
+            return ZeroByte(error, errorLine, c.line);
         if (code == 999) continue;  // comment
         g = {code, value, at};
         return Next::kGroup;
@@ -482,6 +511,9 @@ struct MDxfReader::Impl {
     uint32_t lastText = 0;                            // the text Intern gave last
     bool bad = false;
     bool binary = false;  // the text is the text form of a binary file
+    bool zeros = true;    // the text holds a zero byte (its lines are checked for one)
+    // The entity ReadEntities passed last has a group Other reads (67, 1000).
+    bool otherGroups = false;
     int skips = 0;          // entities and segments skipped so far
     size_t placements = 0;  // blocks placed by INSERTs so far
     double budget = 0;      // bytes the read may hold beyond the text
@@ -563,11 +595,13 @@ struct MDxfReader::Impl {
     bool IsZero(std::string_view what) const {
         return have && g.code == 0 && Trim(g.value) == what;
     }
-    // Moves to the next 0 group (or the end), counting code-10 groups.
-    bool SkipToZero(uint32_t* tens = nullptr) {
+    // Moves to the next 0 group (or the end), counting code-10 groups and
+    // noting a group Other looks at (67 paper space, 1000 extended text).
+    bool SkipToZero(uint32_t* tens = nullptr, bool* forOther = nullptr) {
         do {
             if (!Advance()) return false;
             if (tens && have && g.code == 10) ++*tens;
+            if (forOther && have && (g.code == 67 || g.code == 1000)) *forOther = true;
         } while (have && g.code != 0);
         return true;
     }
@@ -576,7 +610,7 @@ struct MDxfReader::Impl {
     // Calls f for each group of an entity's span, in order.
     template <class F>
     void EachGroup(const Entity& e, F&& f) const {
-        Cursor c{text, e.begin, e.line + 1};
+        Cursor c{text, e.begin, e.line + 1, zeros};
         Group x{};
         std::string error;
         int line = 0;
@@ -607,7 +641,10 @@ struct MDxfReader::Impl {
             e.line = g.line;
             e.begin = static_cast<uint32_t>(cur.pos);
             uint32_t parts = 0;
-            if (!SkipToZero(e.kind == kLwPolylineKind ? &parts : nullptr)) return false;
+            otherGroups = false;
+            if (!SkipToZero(e.kind == kLwPolylineKind ? &parts : nullptr,
+                            e.kind == kOtherKind ? &otherGroups : nullptr))
+                return false;
             if (e.kind == kPolylineKind) {
                 while (IsZero("VERTEX")) {
                     ++parts;
@@ -626,24 +663,28 @@ struct MDxfReader::Impl {
 
     // What an entity of a kind that gives no curves is counted as; an MTEXT
     // also names the polylines that draw its frame.
+    // Called for the entity ReadEntities has just passed: its groups are
+    // read again only when otherGroups says one of them matters here.
     std::string Other(const Entity& e, std::string_view type) {
         bool paper = false, borders = false;
         const bool mtext = type == "MTEXT";
-        EachGroup(e, [&](const Group& x) {
-            if (x.code == 67) {
-                long long v = 0;
-                paper = ParseInteger(x.value, v) && v == 1;
-            } else if (mtext && x.code == 1000) {
-                const std::string_view v = Trim(x.value);
-                if (v == "ACAD_MTEXT_TEXT_BORDERS_BEGIN") borders = true;
-                if (v == "ACAD_MTEXT_TEXT_BORDERS_END") borders = false;
-            } else if (borders && x.code == 1005) {
-                const std::string handle = Upper(Trim(x.value));
-                if (!frames.count(handle) &&
-                    Spend(static_cast<double>(handle.size() + 64), x.line, "the drawing"))
-                    frames.insert(handle);
-            }
-        });
+        if (otherGroups) {
+            EachGroup(e, [&](const Group& x) {
+                if (x.code == 67) {
+                    long long v = 0;
+                    paper = ParseInteger(x.value, v) && v == 1;
+                } else if (mtext && x.code == 1000) {
+                    const std::string_view v = Trim(x.value);
+                    if (v == "ACAD_MTEXT_TEXT_BORDERS_BEGIN") borders = true;
+                    if (v == "ACAD_MTEXT_TEXT_BORDERS_END") borders = false;
+                } else if (borders && x.code == 1005) {
+                    const std::string handle = Upper(Trim(x.value));
+                    if (!frames.count(handle) &&
+                        Spend(static_cast<double>(handle.size() + 64), x.line, "the drawing"))
+                        frames.insert(handle);
+                }
+            });
+        }
         std::string what = std::string(type) + (paper ? " in paper space" : "");
         if (!otherKinds.count(what)) {
             if (otherKinds.size() >= kMaxOtherKinds) return "entities of further types";
@@ -705,7 +746,8 @@ struct MDxfReader::Impl {
     }
 
     bool Read() {
-        cur = Cursor{text, 0, 0};
+        zeros = text.find('\0') != std::string_view::npos;
+        cur = Cursor{text, 0, 0, zeros};
         if (text.substr(0, 3) == "\xEF\xBB\xBF") cur.pos = 3;  // a UTF-8 byte-order mark
         if (!Advance()) return false;
         if (!have) return Fail(1, "no DXF groups (an empty file)");
@@ -1395,15 +1437,21 @@ struct MDxfReader::Impl {
 
     // ---- chords ----
 
-    static DM_VTEX SplineAt(const SplineCurve& p, double u) {
+    // The point at u. span, when given, is a knot span [knots[span],
+    // knots[span + 1]) of nonzero length (deg <= span < n) where u is likely
+    // to lie: it is taken without a search when u lies in it.
+    static DM_VTEX SplineAt(const SplineCurve& p, double u, int span = -1) {
         const int deg = p.degree;
         const int n = static_cast<int>(p.ctrl.size());
         // The knot span holding u, within [knots[deg], knots[n]].
-        int k = static_cast<int>(std::upper_bound(p.knots.begin(), p.knots.end(), u) -
+        int k = span;
+        if (span < 0 || !(p.knots[span] <= u && u < p.knots[span + 1])) {
+            k = static_cast<int>(std::upper_bound(p.knots.begin(), p.knots.end(), u) -
                                  p.knots.begin()) -
                 1;
-        k = std::clamp(k, deg, n - 1);
-        while (k > deg && p.knots[k] == p.knots[k + 1]) --k;
+            k = std::clamp(k, deg, n - 1);
+            while (k > deg && p.knots[k] == p.knots[k + 1]) --k;
+        }
         double x[kMaxSplineDegree + 1], y[kMaxSplineDegree + 1], w[kMaxSplineDegree + 1];
         for (int j = 0; j <= deg; ++j) {
             const int i = k - deg + j;
@@ -1432,16 +1480,31 @@ struct MDxfReader::Impl {
         return std::hypot(p.x - a.x - s * dx, p.y - a.y - s * dy);
     }
 
+    // A point of the curve already worked out, at parameter u.
+    struct KnownAt {
+        double u;
+        DM_VTEX at;
+    };
+
     // Halves [ua, ub] until the curve stays within tol of the chord at its
     // quarter points, appending the points after pa and their parameters.
-    void SplinePiece(const SplineCurve& p, double ua, DM_VTEX pa, double ub, DM_VTEX pb, double tol,
-                     int depth, zel::MArray<DM_VTEX>& out, std::vector<double>& params) {
+    // known, when given, is a point of the curve near the middle of the span
+    // (the halved span's quarter point): it stands for the middle point when
+    // its parameter is the middle's to the bit, so that a halving works out
+    // two new points instead of three.
+    // span: the knot span the piece lies in (SplineAt).
+    void SplinePiece(const SplineCurve& p, int span, double ua, DM_VTEX pa, double ub, DM_VTEX pb,
+                     double tol, int depth, zel::MArray<DM_VTEX>& out, std::vector<double>& params,
+                     const KnownAt* known = nullptr) {
         double err = 0;
-        DM_VTEX mid{};
+        KnownAt at[3];
         for (int q = 1; q <= 3; ++q) {
-            const DM_VTEX at = SplineAt(p, ua + (ub - ua) * q / 4);
-            if (q == 2) mid = at;
-            err = std::max(err, DistToChord(at, pa, pb));
+            KnownAt& a = at[q - 1];
+            a.u = ua + (ub - ua) * q / 4;
+            const bool same = q == 2 && known &&
+                              std::bit_cast<uint64_t>(known->u) == std::bit_cast<uint64_t>(a.u);
+            a.at = same ? known->at : SplineAt(p, a.u, span);
+            err = std::max(err, DistToChord(a.at, pa, pb));
         }
         if (err <= tol || depth >= kMaxSplineDepth) {
             out.Add(pb);
@@ -1449,8 +1512,9 @@ struct MDxfReader::Impl {
             return;
         }
         const double um = (ua + ub) / 2;
-        SplinePiece(p, ua, pa, um, mid, tol, depth + 1, out, params);
-        SplinePiece(p, um, mid, ub, pb, tol, depth + 1, out, params);
+        const DM_VTEX mid = at[1].at;
+        SplinePiece(p, span, ua, pa, um, mid, tol, depth + 1, out, params, &at[0]);
+        SplinePiece(p, span, um, mid, ub, pb, tol, depth + 1, out, params, &at[2]);
     }
 
     // Chords of a conic within tol: at least two, at most a quarter turn each.
@@ -2277,7 +2341,9 @@ struct MDxfReader::Impl {
                 if (!(u > prevU)) continue;
                 const DM_VTEX at = SplineAt(p, u);
                 const int had = pts.GetCount();
-                SplinePiece(p, prevU, prev, u, at, tol, 0, pts, params);
+                // prevU and u are knots k - 1 (the last of its value) and
+                // k, with prevU < u: the span between them.
+                SplinePiece(p, k - 1, prevU, prev, u, at, tol, 0, pts, params);
                 prev = at;
                 prevU = u;
                 total += pts.GetCount() - had;
