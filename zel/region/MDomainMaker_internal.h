@@ -249,16 +249,19 @@ private:
     };
     // An edge of a large ring, from a to b in the ring's order, held in each
     // strip it reaches with its coordinates, so that a strip is read in runs
-    // without looking its vertices up.
+    // without looking its vertices up, and with its box widened by the
+    // on-edge reach, so that most edges are passed over by four comparisons.
     struct Edge {
+        double ylo, yhi, xlo, xhi;  // its box, widened by m_tol
+        double ringMaxx;            // right side of its ring's box
         double ax, ay, bx, by;
-        double ringMaxx;  // right side of its ring's box
         int ring;
     };
     // A strip's edges in blocks of a few, chained from its newest block: a
     // strip grows without moving what it holds.
     static constexpr int kBlock = 8;
     struct Block {
+        Block() {}  // filled edge by edge: a new block is not cleared first
         Edge edges[kBlock];
         int count;
         int next;  // the strip's block before this one, or -1

@@ -165,9 +165,18 @@ void RingIndex::AddRing(int d, int h, const int* vtex, int count,
     for (int i = 0; i < count; ++i) {
         const DM_VTEX& a = coord[vtex[i]];
         const DM_VTEX& b = coord[vtex[(i + 1) % count]];
-        const Edge e{a.x, a.y, b.x, b.y, box.maxx, r};
+        const Edge e{std::min(a.y, b.y) - m_tol,
+                     std::max(a.y, b.y) + m_tol,
+                     std::min(a.x, b.x) - m_tol,
+                     std::max(a.x, b.x) + m_tol,
+                     box.maxx,
+                     a.x,
+                     a.y,
+                     b.x,
+                     b.y,
+                     r};
         // Beyond the on-edge distance, rounded coordinates kept on the safe side.
-        const int j0 = Strip(std::min(a.y, b.y) - m_tol), j1 = Strip(std::max(a.y, b.y) + m_tol);
+        const int j0 = Strip(e.ylo), j1 = Strip(e.yhi);
         if (j1 - j0 >= wide) {
             m_long.push_back(e);
             continue;
@@ -245,23 +254,29 @@ void RingIndex::Count(double x, double y, const zel::MArray<DM_VTEX>& coord) {
     if (m_ringMarks.size() < m_rings.size()) m_ringMarks.resize(m_rings.size(), 0);
     m_seenRings.clear();
     // The ray runs left from the point past every ring; an edge meets it or
-    // comes within the on-edge distance of the point only inside its reach,
-    // and a ring whose box does not hold the point has the point outside.
-    auto meets = [&](const Edge& e) {
-        return std::min(e.ay, e.by) - m_tol <= y && y <= std::max(e.ay, e.by) + m_tol &&
-               std::min(e.ax, e.bx) - m_tol <= x && x <= e.ringMaxx &&
-               m_rings[static_cast<size_t>(e.ring)].box.Holds(x, y);
+    // comes within the on-edge distance of the point only inside its reach.
+    // A ring whose box does not hold the point has the point outside whatever
+    // its edges count (Sides), so its box is not read here. An edge wholly
+    // left of the point beyond that distance only flips its ring's parity
+    // when it spans the point's line; the others are weighed in full.
+    auto edge = [&](const Edge& e) {
+        if (y < e.ylo || y > e.yhi || x > e.ringMaxx || x < e.xlo) return;
+        if (x > e.xhi) {
+            if ((e.ay > y) != (e.by > y)) {
+                char& mark = m_ringMarks[static_cast<size_t>(e.ring)];
+                if (!mark) m_seenRings.push_back(e.ring);
+                mark = static_cast<char>((mark | kSeen) ^ kOdd);
+            }
+            return;
+        }
+        CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
     };
     for (int k = m_stripHead[static_cast<size_t>(Strip(y))]; k >= 0;
          k = m_blocks[static_cast<size_t>(k)].next) {
         const Block& b = m_blocks[static_cast<size_t>(k)];
-        for (int i = 0; i < b.count; ++i) {
-            const Edge& e = b.edges[i];
-            if (meets(e)) CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
-        }
+        for (int i = 0; i < b.count; ++i) edge(b.edges[i]);
     }
-    for (const Edge& e : m_long)
-        if (meets(e)) CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
+    for (const Edge& e : m_long) edge(e);
     // A small ring whose box holds the point brings all its edges (those that
     // cannot meet the ray add nothing).
     auto whole = [&](int r) {
@@ -299,24 +314,29 @@ void RingIndex::Sides(double x, double y) {
     for (int ring : m_seenRings) {
         const char marks = m_ringMarks[static_cast<size_t>(ring)];
         m_ringMarks[static_cast<size_t>(ring)] = 0;
+        // Outside (crossed an even number of times and on no edge, or
+        // outside the box whatever the count) leaves the ring's domain and
+        // its twin as they were. Rings of fewer than three vertices hold no
+        // edges and are never seen.
         const Ring& r = m_rings[static_cast<size_t>(ring)];
-        const bool holds = r.box.Holds(x, y) && r.count >= 3;
+        if (marks == kSeen || !r.box.Holds(x, y)) continue;
+        // Inside by the count but on the box's edge: on.
+        const bool interior =
+            r.box.minx < x && x < r.box.maxx && r.box.miny < y && y < r.box.maxy;
         auto sideBy = [&](char onEdge) {
-            if (!holds) return Side::kOut;
             if (marks & onEdge) return Side::kOn;
             if (!(marks & kOdd)) return Side::kOut;
-            // Inside by the count but on the box's edge: on.
-            return r.box.minx < x && x < r.box.maxx && r.box.miny < y && y < r.box.maxy
-                       ? Side::kIn
-                       : Side::kOn;
+            return interior ? Side::kIn : Side::kOn;
         };
         const Side side = sideBy(kOnEdge);
-        DomainMark& d = mark(r.domain);
-        if (r.hole < 0) {
-            d.outer = side;
-        } else if (side != Side::kOut && r.hole < d.hole) {
-            d.hole = r.hole;
-            d.holeSide = side;
+        if (r.hole < 0)
+            mark(r.domain).outer = side;
+        else if (side != Side::kOut) {
+            DomainMark& d = mark(r.domain);
+            if (r.hole < d.hole) {
+                d.hole = r.hole;
+                d.holeSide = side;
+            }
         }
         if (r.twin >= 0) mark(r.twin).outer = sideBy(kTwinOnEdge);
     }
