@@ -281,6 +281,7 @@ private:
     // loop and the first of its holes (in hole order) the point is in or on.
     void Sides(double x, double y);
     int Strip(double y) const;
+    int Column(double x) const;
     int Cell(double v, double lo, double size) const;
 
     // A ring of at most this many vertices is found by its box and brings all
@@ -294,7 +295,9 @@ private:
     std::vector<Ring> m_rings;
     std::vector<int> m_vtex;
     std::vector<Block> m_blocks;
-    std::vector<int> m_stripHead;  // per strip, its newest block or -1
+    int m_cols = 1;
+    double m_colw = 1;
+    std::vector<int> m_stripHead;  // per strip and column, its newest block or -1
     std::vector<Edge> m_long;  // edges spanning many strips, looked at for every point
     // Small rings by box: per cell a chain through m_cellRings (ring, next);
     // boxes spanning many cells in m_wideRings, looked at for every point.
@@ -309,12 +312,11 @@ private:
     enum : char { kSeen = 1, kOnEdge = 2, kOdd = 4, kTwinOnEdge = 8 };
     std::vector<int> m_twinRing;  // per domain not yet indexed, the ring it shares or -1
     std::vector<char> m_ringMarks;
-    std::vector<int> m_seenRings, m_seenDomains;
-    // Per domain, for the point looked up: the side of its outer loop and its
-    // first hole (in hole order) the point is in or on, with that side.
+    std::vector<int> m_seenRings;
+    // Per domain, for the point looked up (when stamp is m_stamp): the first
+    // of its holes (in hole order) the point is in or on, with that side.
     struct DomainMark {
         int stamp = -1;
-        Side outer = Side::kOut;
         int hole = INT_MAX;
         Side holeSide = Side::kOut;
     };

@@ -113,11 +113,17 @@ void RingIndex::Init(const zel::MArray<DM_VTEX>& coord,
     // Well above the 1e-10 on-edge distance and the rounding of the reaches
     // at the drawing's scale.
     m_tol = 1e-9 * scale;
-    m_stripHead.assign(static_cast<size_t>(m_strips), -1);
+    // Each strip in columns by the left side of its edges, so that a point
+    // reads only the edges that begin left of it; at most a quarter as many
+    // columns in all as curves: with a curve in up to two rings and an edge
+    // in about two strips, a column then holds about two blocks of edges.
+    const double w = all.valid ? all.maxx - all.minx : 0;
+    m_cols = w > 0 ? std::clamp(ends.GetCount() / (4 * m_strips), 1, 16) : 1;
+    m_colw = w > 0 ? w / m_cols : 1.0;
+    m_stripHead.assign(static_cast<size_t>(m_strips) * m_cols, -1);
     // Small rings by their boxes, on a grid of a few vertices a cell.
     m_cells =
         std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1, 1024);
-    const double w = all.valid ? all.maxx - all.minx : 0;
     m_cw = w > 0 ? w / m_cells : 1.0;
     m_ch = h > 0 ? h / m_cells : 1.0;
     m_cellHead.assign(static_cast<size_t>(m_cells) * m_cells, -1);
@@ -127,6 +133,13 @@ int RingIndex::Cell(double v, double lo, double size) const {
     const double t = (v - lo) / size;
     if (!(t >= 0)) return 0;
     if (t >= m_cells) return m_cells - 1;
+    return static_cast<int>(t);
+}
+
+int RingIndex::Column(double x) const {
+    const double t = (x - m_minx) / m_colw;
+    if (!(t >= 0)) return 0;
+    if (t >= m_cols) return m_cols - 1;
     return static_cast<int>(t);
 }
 
@@ -176,13 +189,13 @@ void RingIndex::AddRing(int d, int h, const int* vtex, int count,
                      b.y,
                      r};
         // Beyond the on-edge distance, rounded coordinates kept on the safe side.
-        const int j0 = Strip(e.ylo), j1 = Strip(e.yhi);
+        const int j0 = Strip(e.ylo), j1 = Strip(e.yhi), col = Column(e.xlo);
         if (j1 - j0 >= wide) {
             m_long.push_back(e);
             continue;
         }
         for (int j = j0; j <= j1; ++j) {
-            int& head = m_stripHead[static_cast<size_t>(j)];
+            int& head = m_stripHead[static_cast<size_t>(j) * m_cols + col];
             if (head < 0 || m_blocks[static_cast<size_t>(head)].count == kBlock) {
                 m_blocks.emplace_back();
                 m_blocks.back().count = 0;
@@ -271,11 +284,13 @@ void RingIndex::Count(double x, double y, const zel::MArray<DM_VTEX>& coord) {
         }
         CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
     };
-    for (int k = m_stripHead[static_cast<size_t>(Strip(y))]; k >= 0;
-         k = m_blocks[static_cast<size_t>(k)].next) {
-        const Block& b = m_blocks[static_cast<size_t>(k)];
-        for (int i = 0; i < b.count; ++i) edge(b.edges[i]);
-    }
+    // Columns right of the point's hold edges that begin right of it.
+    const int* heads = m_stripHead.data() + static_cast<size_t>(Strip(y)) * m_cols;
+    for (int col = Column(x); col >= 0; --col)
+        for (int k = heads[col]; k >= 0; k = m_blocks[static_cast<size_t>(k)].next) {
+            const Block& b = m_blocks[static_cast<size_t>(k)];
+            for (int i = 0; i < b.count; ++i) edge(b.edges[i]);
+        }
     for (const Edge& e : m_long) edge(e);
     // A small ring whose box holds the point brings all its edges (those that
     // cannot meet the ray add nothing).
@@ -298,19 +313,14 @@ void RingIndex::Count(double x, double y, const zel::MArray<DM_VTEX>& coord) {
 
 void RingIndex::Sides(double x, double y) {
     // Each domain from its outer loop and the first of its holes the point
-    // is in or on: inside the outer loop and in a hole is outside.
+    // is in or on: inside the outer loop and in a hole is outside. A domain's
+    // outer loop is one ring (its own or a hole's it shares), so the domains
+    // whose outer loop holds the point come each once; their holes are
+    // gathered beside them.
     if (m_domainMarks.size() < static_cast<size_t>(m_indexed))
         m_domainMarks.resize(static_cast<size_t>(m_indexed));
     ++m_stamp;
-    m_seenDomains.clear();
-    auto mark = [&](int dom) -> DomainMark& {
-        DomainMark& d = m_domainMarks[static_cast<size_t>(dom)];
-        if (d.stamp != m_stamp) {
-            d = DomainMark{m_stamp};
-            m_seenDomains.push_back(dom);
-        }
-        return d;
-    };
+    m_found.clear();
     for (int ring : m_seenRings) {
         const char marks = m_ringMarks[static_cast<size_t>(ring)];
         m_ringMarks[static_cast<size_t>(ring)] = 0;
@@ -320,35 +330,38 @@ void RingIndex::Sides(double x, double y) {
         // edges and are never seen.
         const Ring& r = m_rings[static_cast<size_t>(ring)];
         if (marks == kSeen || !r.box.Holds(x, y)) continue;
-        // Inside by the count but on the box's edge: on.
-        const bool interior =
-            r.box.minx < x && x < r.box.maxx && r.box.miny < y && y < r.box.maxy;
         auto sideBy = [&](char onEdge) {
             if (marks & onEdge) return Side::kOn;
             if (!(marks & kOdd)) return Side::kOut;
-            return interior ? Side::kIn : Side::kOn;
+            // Inside by the count but on the box's edge: on.
+            return r.box.minx < x && x < r.box.maxx && r.box.miny < y && y < r.box.maxy
+                       ? Side::kIn
+                       : Side::kOn;
         };
         const Side side = sideBy(kOnEdge);
-        if (r.hole < 0)
-            mark(r.domain).outer = side;
-        else if (side != Side::kOut) {
-            DomainMark& d = mark(r.domain);
-            if (r.hole < d.hole) {
-                d.hole = r.hole;
-                d.holeSide = side;
+        if (side != Side::kOut) {
+            if (r.hole < 0) {
+                m_found.emplace_back(r.domain, side);
+            } else {
+                DomainMark& d = m_domainMarks[static_cast<size_t>(r.domain)];
+                if (d.stamp != m_stamp || r.hole < d.hole) d = DomainMark{m_stamp, r.hole, side};
             }
         }
-        if (r.twin >= 0) mark(r.twin).outer = sideBy(kTwinOnEdge);
+        if (r.twin >= 0) {
+            const Side twinSide = sideBy(kTwinOnEdge);
+            if (twinSide != Side::kOut) m_found.emplace_back(r.twin, twinSide);
+        }
     }
     // Only the few domains the point is in or on are put in order.
-    m_found.clear();
-    for (int dom : m_seenDomains) {
-        const DomainMark& d = m_domainMarks[static_cast<size_t>(dom)];
-        Side side = d.outer;
-        if (side == Side::kIn && d.hole != INT_MAX)
+    size_t kept = 0;
+    for (const std::pair<int, Side>& f : m_found) {
+        Side side = f.second;
+        const DomainMark& d = m_domainMarks[static_cast<size_t>(f.first)];
+        if (side == Side::kIn && d.stamp == m_stamp)
             side = d.holeSide == Side::kOn ? Side::kOn : Side::kOut;
-        if (side != Side::kOut) m_found.emplace_back(dom, side);
+        if (side != Side::kOut) m_found[kept++] = {f.first, side};
     }
+    m_found.resize(kept);
     std::sort(m_found.begin(), m_found.end(),
               [](const std::pair<int, Side>& a, const std::pair<int, Side>& b) {
                   return a.first < b.first;
