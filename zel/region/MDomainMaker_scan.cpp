@@ -330,13 +330,13 @@ void RingIndex::Sides(double x, double y) {
         // edges and are never seen.
         const Ring& r = m_rings[static_cast<size_t>(ring)];
         if (marks == kSeen || !r.box.Holds(x, y)) continue;
+        // Inside by the count but on the box's edge: on.
+        const bool interior =
+            r.box.minx < x && x < r.box.maxx && r.box.miny < y && y < r.box.maxy;
         auto sideBy = [&](char onEdge) {
             if (marks & onEdge) return Side::kOn;
             if (!(marks & kOdd)) return Side::kOut;
-            // Inside by the count but on the box's edge: on.
-            return r.box.minx < x && x < r.box.maxx && r.box.miny < y && y < r.box.maxy
-                       ? Side::kIn
-                       : Side::kOn;
+            return interior ? Side::kIn : Side::kOn;
         };
         const Side side = sideBy(kOnEdge);
         if (side != Side::kOut) {
