@@ -249,13 +249,14 @@ private:
     };
     // An edge of a large ring, from a to b in the ring's order, held in each
     // strip it reaches with its coordinates, so that a strip is read in runs
-    // without looking its vertices up, and with its box widened by the
-    // on-edge reach, so that most edges are passed over by four comparisons.
+    // without looking its vertices up: as its box, whose corners its ends
+    // are, so that most edges are passed over by comparisons with the box.
     struct Edge {
-        double ylo, yhi, xlo, xhi;  // its box, widened by m_tol
-        double ringMaxx;            // right side of its ring's box
-        double ax, ay, bx, by;
+        double minx, miny, maxx, maxy;
+        double ringMaxx;  // right side of its ring's box
         int ring;
+        int aAt;  // the corners of a: kAtMaxX, kAtMaxY (b at the other ones)
+        enum { kAtMaxX = 1, kAtMaxY = 2 };
     };
     // A strip's edges in blocks of a few, chained from its newest block: a
     // strip grows without moving what it holds.
@@ -281,7 +282,6 @@ private:
     // loop and the first of its holes (in hole order) the point is in or on.
     void Sides(double x, double y);
     int Strip(double y) const;
-    int Column(double x) const;
     int Cell(double v, double lo, double size) const;
 
     // A ring of at most this many vertices is found by its box and brings all
@@ -295,9 +295,7 @@ private:
     std::vector<Ring> m_rings;
     std::vector<int> m_vtex;
     std::vector<Block> m_blocks;
-    int m_cols = 1;
-    double m_colw = 1;
-    std::vector<int> m_stripHead;  // per strip and column, its newest block or -1
+    std::vector<int> m_stripHead;  // per strip, its newest block or -1
     std::vector<Edge> m_long;  // edges spanning many strips, looked at for every point
     // Small rings by box: per cell a chain through m_cellRings (ring, next);
     // boxes spanning many cells in m_wideRings, looked at for every point.

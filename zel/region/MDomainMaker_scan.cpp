@@ -113,17 +113,11 @@ void RingIndex::Init(const zel::MArray<DM_VTEX>& coord,
     // Well above the 1e-10 on-edge distance and the rounding of the reaches
     // at the drawing's scale.
     m_tol = 1e-9 * scale;
-    // Each strip in columns by the left side of its edges, so that a point
-    // reads only the edges that begin left of it; at most a quarter as many
-    // columns in all as curves: with a curve in up to two rings and an edge
-    // in about two strips, a column then holds about two blocks of edges.
-    const double w = all.valid ? all.maxx - all.minx : 0;
-    m_cols = w > 0 ? std::clamp(ends.GetCount() / (4 * m_strips), 1, 16) : 1;
-    m_colw = w > 0 ? w / m_cols : 1.0;
-    m_stripHead.assign(static_cast<size_t>(m_strips) * m_cols, -1);
+    m_stripHead.assign(static_cast<size_t>(m_strips), -1);
     // Small rings by their boxes, on a grid of a few vertices a cell.
     m_cells =
         std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1, 1024);
+    const double w = all.valid ? all.maxx - all.minx : 0;
     m_cw = w > 0 ? w / m_cells : 1.0;
     m_ch = h > 0 ? h / m_cells : 1.0;
     m_cellHead.assign(static_cast<size_t>(m_cells) * m_cells, -1);
@@ -133,13 +127,6 @@ int RingIndex::Cell(double v, double lo, double size) const {
     const double t = (v - lo) / size;
     if (!(t >= 0)) return 0;
     if (t >= m_cells) return m_cells - 1;
-    return static_cast<int>(t);
-}
-
-int RingIndex::Column(double x) const {
-    const double t = (x - m_minx) / m_colw;
-    if (!(t >= 0)) return 0;
-    if (t >= m_cols) return m_cols - 1;
     return static_cast<int>(t);
 }
 
@@ -178,24 +165,21 @@ void RingIndex::AddRing(int d, int h, const int* vtex, int count,
     for (int i = 0; i < count; ++i) {
         const DM_VTEX& a = coord[vtex[i]];
         const DM_VTEX& b = coord[vtex[(i + 1) % count]];
-        const Edge e{std::min(a.y, b.y) - m_tol,
-                     std::max(a.y, b.y) + m_tol,
-                     std::min(a.x, b.x) - m_tol,
-                     std::max(a.x, b.x) + m_tol,
+        const Edge e{std::min(a.x, b.x),
+                     std::min(a.y, b.y),
+                     std::max(a.x, b.x),
+                     std::max(a.y, b.y),
                      box.maxx,
-                     a.x,
-                     a.y,
-                     b.x,
-                     b.y,
-                     r};
+                     r,
+                     (a.x > b.x ? Edge::kAtMaxX : 0) | (a.y > b.y ? Edge::kAtMaxY : 0)};
         // Beyond the on-edge distance, rounded coordinates kept on the safe side.
-        const int j0 = Strip(e.ylo), j1 = Strip(e.yhi), col = Column(e.xlo);
+        const int j0 = Strip(e.miny - m_tol), j1 = Strip(e.maxy + m_tol);
         if (j1 - j0 >= wide) {
             m_long.push_back(e);
             continue;
         }
         for (int j = j0; j <= j1; ++j) {
-            int& head = m_stripHead[static_cast<size_t>(j) * m_cols + col];
+            int& head = m_stripHead[static_cast<size_t>(j)];
             if (head < 0 || m_blocks[static_cast<size_t>(head)].count == kBlock) {
                 m_blocks.emplace_back();
                 m_blocks.back().count = 0;
@@ -267,30 +251,34 @@ void RingIndex::Count(double x, double y, const zel::MArray<DM_VTEX>& coord) {
     if (m_ringMarks.size() < m_rings.size()) m_ringMarks.resize(m_rings.size(), 0);
     m_seenRings.clear();
     // The ray runs left from the point past every ring; an edge meets it or
-    // comes within the on-edge distance of the point only inside its reach.
-    // A ring whose box does not hold the point has the point outside whatever
-    // its edges count (Sides), so its box is not read here. An edge wholly
-    // left of the point beyond that distance only flips its ring's parity
-    // when it spans the point's line; the others are weighed in full.
+    // comes within the on-edge distance of the point only inside its reach
+    // (its box widened by m_tol, here the point's box widened instead: the
+    // rounding either way is far below the margin m_tol leaves). A ring whose
+    // box does not hold the point has the point outside whatever its edges
+    // count (Sides), so its box is not read here. An edge wholly left of the
+    // point beyond that distance only flips its ring's parity when it spans
+    // the point's line; the others are weighed in full.
+    const double xlo = x - m_tol, xhi = x + m_tol, ylo = y - m_tol, yhi = y + m_tol;
     auto edge = [&](const Edge& e) {
-        if (y < e.ylo || y > e.yhi || x > e.ringMaxx || x < e.xlo) return;
-        if (x > e.xhi) {
-            if ((e.ay > y) != (e.by > y)) {
+        if (e.minx > xhi || e.miny > yhi || e.maxy < ylo || x > e.ringMaxx) return;
+        if (e.maxx < xlo) {
+            // One end above the point's line, the other not.
+            if (e.miny <= y && y < e.maxy) {
                 char& mark = m_ringMarks[static_cast<size_t>(e.ring)];
                 if (!mark) m_seenRings.push_back(e.ring);
                 mark = static_cast<char>((mark | kSeen) ^ kOdd);
             }
             return;
         }
-        CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
+        const bool ax = e.aAt & Edge::kAtMaxX, ay = e.aAt & Edge::kAtMaxY;
+        CountEdge(e.ring, ax ? e.maxx : e.minx, ay ? e.maxy : e.miny, ax ? e.minx : e.maxx,
+                  ay ? e.miny : e.maxy, x, y);
     };
-    // Columns right of the point's hold edges that begin right of it.
-    const int* heads = m_stripHead.data() + static_cast<size_t>(Strip(y)) * m_cols;
-    for (int col = Column(x); col >= 0; --col)
-        for (int k = heads[col]; k >= 0; k = m_blocks[static_cast<size_t>(k)].next) {
-            const Block& b = m_blocks[static_cast<size_t>(k)];
-            for (int i = 0; i < b.count; ++i) edge(b.edges[i]);
-        }
+    for (int k = m_stripHead[static_cast<size_t>(Strip(y))]; k >= 0;
+         k = m_blocks[static_cast<size_t>(k)].next) {
+        const Block& b = m_blocks[static_cast<size_t>(k)];
+        for (int i = 0; i < b.count; ++i) edge(b.edges[i]);
+    }
     for (const Edge& e : m_long) edge(e);
     // A small ring whose box holds the point brings all its edges (those that
     // cannot meet the ray add nothing).
