@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "region/domain_probe.h"
@@ -49,48 +50,51 @@ TEST(DomainMakerRandom, FacesPartitionTheDrawing) {
     }
 }
 
+// Makes the domains with both makers and expects the fast scan's results,
+// and the maker's arrays, to be the plain scan's exactly.
+void ExpectSameAsPlain(Maker& fast, Maker& plain, int round) {
+    fast.MakeDomain();
+    plain.MakeDomain();
+    MArray<DM_SURF>& a = fast.GetResultSurf();
+    MArray<DM_SURF>& b = plain.GetResultSurf();
+    ASSERT_EQ(a.GetCount(), b.GetCount()) << round;
+    auto same = [](const auto& x, const auto& y) {
+        return std::vector<int>(x.begin(), x.end()) == std::vector<int>(y.begin(), y.end());
+    };
+    for (int i = 0; i < a.GetCount(); ++i) {
+        EXPECT_TRUE(same(a[i].CurvArray, b[i].CurvArray) &&
+                    same(a[i].VtexArray, b[i].VtexArray) &&
+                    same(a[i].CurvDirArray, b[i].CurvDirArray))
+            << round << " domain " << i;
+        ASSERT_EQ(a[i].SubArray.GetCount(), b[i].SubArray.GetCount()) << round;
+        for (int h = 0; h < a[i].SubArray.GetCount(); ++h)
+            EXPECT_TRUE(same(a[i].SubArray[h].CurvArray, b[i].SubArray[h].CurvArray) &&
+                        same(a[i].SubArray[h].VtexArray, b[i].SubArray[h].VtexArray) &&
+                        same(a[i].SubArray[h].CurvDirArray, b[i].SubArray[h].CurvDirArray))
+                << round << " domain " << i << " hole " << h;
+    }
+    // The maker's own arrays are left alike too.
+    ASSERT_EQ(fast.CurvIdArray.GetCount(), plain.CurvIdArray.GetCount()) << round;
+    for (int c = 0; c < fast.CurvIdArray.GetCount(); ++c)
+        EXPECT_TRUE(fast.CurvIdArray[c] == plain.CurvIdArray[c] &&
+                    fast.CurvEndArray[c] == plain.CurvEndArray[c])
+            << round << " curve " << c;
+    ASSERT_EQ(fast.VtexCurvArray.GetCount(), plain.VtexCurvArray.GetCount()) << round;
+    for (int v = 0; v < fast.VtexCurvArray.GetCount(); ++v)
+        EXPECT_TRUE(same(fast.VtexCurvArray[v], plain.VtexCurvArray[v]))
+            << round << " vertex " << v;
+    MArray<DM_VTEX> va, vb;
+    fast.GetResultVtexCoord(va);
+    plain.GetResultVtexCoord(vb);
+    ASSERT_EQ(va.GetCount(), vb.GetCount()) << round;
+    for (int v = 0; v < va.GetCount(); ++v)
+        EXPECT_TRUE(va[v].x == vb[v].x && va[v].y == vb[v].y) << round << " vertex " << v;
+}
+
 // Random graphs, crossing curves and curved curves included: whatever the
 // faces, the fast scan must give the plain scan's results exactly.
 TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
     std::mt19937 rng(7);
-    auto compare = [](Maker& fast, Maker& plain, int round) {
-        fast.MakeDomain();
-        plain.MakeDomain();
-        MArray<DM_SURF>& a = fast.GetResultSurf();
-        MArray<DM_SURF>& b = plain.GetResultSurf();
-        ASSERT_EQ(a.GetCount(), b.GetCount()) << round;
-        auto same = [](const auto& x, const auto& y) {
-            return std::vector<int>(x.begin(), x.end()) == std::vector<int>(y.begin(), y.end());
-        };
-        for (int i = 0; i < a.GetCount(); ++i) {
-            EXPECT_TRUE(same(a[i].CurvArray, b[i].CurvArray) &&
-                        same(a[i].VtexArray, b[i].VtexArray) &&
-                        same(a[i].CurvDirArray, b[i].CurvDirArray))
-                << round << " domain " << i;
-            ASSERT_EQ(a[i].SubArray.GetCount(), b[i].SubArray.GetCount()) << round;
-            for (int h = 0; h < a[i].SubArray.GetCount(); ++h)
-                EXPECT_TRUE(same(a[i].SubArray[h].CurvArray, b[i].SubArray[h].CurvArray) &&
-                            same(a[i].SubArray[h].VtexArray, b[i].SubArray[h].VtexArray) &&
-                            same(a[i].SubArray[h].CurvDirArray, b[i].SubArray[h].CurvDirArray))
-                    << round << " domain " << i << " hole " << h;
-        }
-        // The maker's own arrays are left alike too.
-        ASSERT_EQ(fast.CurvIdArray.GetCount(), plain.CurvIdArray.GetCount()) << round;
-        for (int c = 0; c < fast.CurvIdArray.GetCount(); ++c)
-            EXPECT_TRUE(fast.CurvIdArray[c] == plain.CurvIdArray[c] &&
-                        fast.CurvEndArray[c] == plain.CurvEndArray[c])
-                << round << " curve " << c;
-        ASSERT_EQ(fast.VtexCurvArray.GetCount(), plain.VtexCurvArray.GetCount()) << round;
-        for (int v = 0; v < fast.VtexCurvArray.GetCount(); ++v)
-            EXPECT_TRUE(same(fast.VtexCurvArray[v], plain.VtexCurvArray[v]))
-                << round << " vertex " << v;
-        MArray<DM_VTEX> va, vb;
-        fast.GetResultVtexCoord(va);
-        plain.GetResultVtexCoord(vb);
-        ASSERT_EQ(va.GetCount(), vb.GetCount()) << round;
-        for (int v = 0; v < va.GetCount(); ++v)
-            EXPECT_TRUE(va[v].x == vb[v].x && va[v].y == vb[v].y) << round << " vertex " << v;
-    };
     for (int round = 0; round < 520; ++round) {
         Maker fast, plain;
         plain.m_bPlainScan = true;
@@ -167,7 +171,7 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
                 }
             }
         }
-        compare(fast, plain, round);
+        ExpectSameAsPlain(fast, plain, round);
         if (round % 5 == 2) {
             // A second construction on the same makers: small squares around
             // points of the drawing, some of them holes of earlier domains.
@@ -182,9 +186,92 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
                     plain.AddCurv(static_cast<uint32_t>(5000 + 4 * k + e), q[e], q[(e + 1) % 4]);
                 }
             }
-            compare(fast, plain, round);
+            ExpectSameAsPlain(fast, plain, round);
         }
     }
+}
+
+
+// Deeply nested drawings, where every loop's hole test counts the rings of
+// all the loops around it: the fast scan must still give the plain scan's
+// results, on the renumbered graph and on the host's numbering.
+TEST(DomainMakerRandom, FastScanMatchesPlainScanOnDeepNesting) {
+    using zel_test::Seg;
+    // A regular polygon of n sides about (cx, cy), its vertices at angle 0
+    // and (for even n) pi exactly on the centre's line.
+    auto polygon = [](std::vector<Seg>& out, double cx, double cy, double r, int n) {
+        std::vector<DM_VTEX> p;
+        for (int k = 0; k < n; ++k) {
+            const double t = 2 * M_PI * k / n;
+            p.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+        }
+        p[0] = {cx + r, cy};
+        if (n % 2 == 0) p[static_cast<size_t>(n / 2)] = {cx - r, cy};
+        for (int k = 0; k < n; ++k) out.push_back({p[k], p[(k + 1) % n]});
+    };
+    struct Case {
+        const char* name;
+        std::vector<Seg> segs;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"concentric circles", {}};
+        for (int i = 0; i < 60; ++i) polygon(c.segs, 0, 0, 1 + i / 60.0, 64);
+        cases.push_back(c);
+    }
+    {
+        Case c{"circles touching at their leftmost vertex", {}};
+        for (int i = 1; i <= 30; ++i) polygon(c.segs, i * 0.1, 0, i * 0.1, 40);
+        cases.push_back(c);
+    }
+    {
+        // Squares [0, i] x [0, i] with unit sides: the same curves along
+        // both axes, the corner at the origin shared by all.
+        Case c{"squares sharing two sides", {}};
+        for (int i = 1; i <= 30; ++i)
+            for (int k = 0; k < i; ++k) {
+                const double a = k, b = k + 1.0, s = i;
+                c.segs.push_back({{a, 0}, {b, 0}});
+                c.segs.push_back({{s, a}, {s, b}});
+                c.segs.push_back({{b, s}, {a, s}});
+                c.segs.push_back({{0, b}, {0, a}});
+            }
+        cases.push_back(c);
+    }
+    {
+        Case c{"nested islands in the holes of a frame", {}};
+        polygon(c.segs, 1, 1, 3, 100);
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 5; ++k) polygon(c.segs, i, j, 0.2 + 0.06 * k, 30);
+        cases.push_back(c);
+    }
+    {
+        // Each ring joined to the next on the centre's line on both sides:
+        // half annuli sharing their ends with the rings around them.
+        Case c{"concentric circles joined on a line", {}};
+        for (int i = 0; i < 30; ++i) {
+            const double r = 1 + i / 30.0, next = 1 + (i + 1) / 30.0;
+            polygon(c.segs, 0, 0, r, 48);
+            if (i + 1 < 30) {
+                c.segs.push_back({{r, 0}, {next, 0}});
+                c.segs.push_back({{-next, 0}, {-r, 0}});
+            }
+        }
+        cases.push_back(c);
+    }
+    for (const Case& c : cases)
+        for (const bool renumber : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (renumber ? ", renumbered" : ""));
+            Maker fast, plain;
+            plain.m_bPlainScan = true;
+            fast.m_renumberFrom = renumber ? 0 : 1 << 30;
+            fast.m_renumberScattered = 0;
+            Feed(fast, c.segs);
+            Feed(plain, c.segs);
+            ExpectSameAsPlain(fast, plain, 0);
+            EXPECT_GT(fast.GetResultSurf().GetCount(), 10);
+        }
 }
 
 }  // namespace

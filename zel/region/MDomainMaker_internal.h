@@ -249,16 +249,20 @@ private:
     };
     // An edge of a large ring, from a to b in the ring's order, held in each
     // strip it reaches with its coordinates, so that a strip is read in runs
-    // without looking its vertices up.
+    // without looking its vertices up: as its box, whose corners its ends
+    // are, so that most edges are passed over by comparisons with the box.
     struct Edge {
-        double ax, ay, bx, by;
+        double minx, miny, maxx, maxy;
         double ringMaxx;  // right side of its ring's box
         int ring;
+        int aAt;  // the corners of a: kAtMaxX, kAtMaxY (b at the other ones)
+        enum { kAtMaxX = 1, kAtMaxY = 2 };
     };
     // A strip's edges in blocks of a few, chained from its newest block: a
     // strip grows without moving what it holds.
     static constexpr int kBlock = 8;
     struct Block {
+        Block() {}  // filled edge by edge: a new block is not cleared first
         Edge edges[kBlock];
         int count;
         int next;  // the strip's block before this one, or -1
@@ -306,12 +310,11 @@ private:
     enum : char { kSeen = 1, kOnEdge = 2, kOdd = 4, kTwinOnEdge = 8 };
     std::vector<int> m_twinRing;  // per domain not yet indexed, the ring it shares or -1
     std::vector<char> m_ringMarks;
-    std::vector<int> m_seenRings, m_seenDomains;
-    // Per domain, for the point looked up: the side of its outer loop and its
-    // first hole (in hole order) the point is in or on, with that side.
+    std::vector<int> m_seenRings;
+    // Per domain, for the point looked up (when stamp is m_stamp): the first
+    // of its holes (in hole order) the point is in or on, with that side.
     struct DomainMark {
         int stamp = -1;
-        Side outer = Side::kOut;
         int hole = INT_MAX;
         Side holeSide = Side::kOut;
     };

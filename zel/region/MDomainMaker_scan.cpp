@@ -165,9 +165,15 @@ void RingIndex::AddRing(int d, int h, const int* vtex, int count,
     for (int i = 0; i < count; ++i) {
         const DM_VTEX& a = coord[vtex[i]];
         const DM_VTEX& b = coord[vtex[(i + 1) % count]];
-        const Edge e{a.x, a.y, b.x, b.y, box.maxx, r};
+        const Edge e{std::min(a.x, b.x),
+                     std::min(a.y, b.y),
+                     std::max(a.x, b.x),
+                     std::max(a.y, b.y),
+                     box.maxx,
+                     r,
+                     (a.x > b.x ? Edge::kAtMaxX : 0) | (a.y > b.y ? Edge::kAtMaxY : 0)};
         // Beyond the on-edge distance, rounded coordinates kept on the safe side.
-        const int j0 = Strip(std::min(a.y, b.y) - m_tol), j1 = Strip(std::max(a.y, b.y) + m_tol);
+        const int j0 = Strip(e.miny - m_tol), j1 = Strip(e.maxy + m_tol);
         if (j1 - j0 >= wide) {
             m_long.push_back(e);
             continue;
@@ -245,23 +251,35 @@ void RingIndex::Count(double x, double y, const zel::MArray<DM_VTEX>& coord) {
     if (m_ringMarks.size() < m_rings.size()) m_ringMarks.resize(m_rings.size(), 0);
     m_seenRings.clear();
     // The ray runs left from the point past every ring; an edge meets it or
-    // comes within the on-edge distance of the point only inside its reach,
-    // and a ring whose box does not hold the point has the point outside.
-    auto meets = [&](const Edge& e) {
-        return std::min(e.ay, e.by) - m_tol <= y && y <= std::max(e.ay, e.by) + m_tol &&
-               std::min(e.ax, e.bx) - m_tol <= x && x <= e.ringMaxx &&
-               m_rings[static_cast<size_t>(e.ring)].box.Holds(x, y);
+    // comes within the on-edge distance of the point only inside its reach
+    // (its box widened by m_tol, here the point's box widened instead: the
+    // rounding either way is far below the margin m_tol leaves). A ring whose
+    // box does not hold the point has the point outside whatever its edges
+    // count (Sides), so its box is not read here. An edge wholly left of the
+    // point beyond that distance only flips its ring's parity when it spans
+    // the point's line; the others are weighed in full.
+    const double xlo = x - m_tol, xhi = x + m_tol, ylo = y - m_tol, yhi = y + m_tol;
+    auto edge = [&](const Edge& e) {
+        if (e.minx > xhi || e.miny > yhi || e.maxy < ylo || x > e.ringMaxx) return;
+        if (e.maxx < xlo) {
+            // One end above the point's line, the other not.
+            if (e.miny <= y && y < e.maxy) {
+                char& mark = m_ringMarks[static_cast<size_t>(e.ring)];
+                if (!mark) m_seenRings.push_back(e.ring);
+                mark = static_cast<char>((mark | kSeen) ^ kOdd);
+            }
+            return;
+        }
+        const bool ax = e.aAt & Edge::kAtMaxX, ay = e.aAt & Edge::kAtMaxY;
+        CountEdge(e.ring, ax ? e.maxx : e.minx, ay ? e.maxy : e.miny, ax ? e.minx : e.maxx,
+                  ay ? e.miny : e.maxy, x, y);
     };
     for (int k = m_stripHead[static_cast<size_t>(Strip(y))]; k >= 0;
          k = m_blocks[static_cast<size_t>(k)].next) {
         const Block& b = m_blocks[static_cast<size_t>(k)];
-        for (int i = 0; i < b.count; ++i) {
-            const Edge& e = b.edges[i];
-            if (meets(e)) CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
-        }
+        for (int i = 0; i < b.count; ++i) edge(b.edges[i]);
     }
-    for (const Edge& e : m_long)
-        if (meets(e)) CountEdge(e.ring, e.ax, e.ay, e.bx, e.by, x, y);
+    for (const Edge& e : m_long) edge(e);
     // A small ring whose box holds the point brings all its edges (those that
     // cannot meet the ray add nothing).
     auto whole = [&](int r) {
@@ -283,52 +301,55 @@ void RingIndex::Count(double x, double y, const zel::MArray<DM_VTEX>& coord) {
 
 void RingIndex::Sides(double x, double y) {
     // Each domain from its outer loop and the first of its holes the point
-    // is in or on: inside the outer loop and in a hole is outside.
+    // is in or on: inside the outer loop and in a hole is outside. A domain's
+    // outer loop is one ring (its own or a hole's it shares), so the domains
+    // whose outer loop holds the point come each once; their holes are
+    // gathered beside them.
     if (m_domainMarks.size() < static_cast<size_t>(m_indexed))
         m_domainMarks.resize(static_cast<size_t>(m_indexed));
     ++m_stamp;
-    m_seenDomains.clear();
-    auto mark = [&](int dom) -> DomainMark& {
-        DomainMark& d = m_domainMarks[static_cast<size_t>(dom)];
-        if (d.stamp != m_stamp) {
-            d = DomainMark{m_stamp};
-            m_seenDomains.push_back(dom);
-        }
-        return d;
-    };
+    m_found.clear();
     for (int ring : m_seenRings) {
         const char marks = m_ringMarks[static_cast<size_t>(ring)];
         m_ringMarks[static_cast<size_t>(ring)] = 0;
+        // Outside (crossed an even number of times and on no edge, or
+        // outside the box whatever the count) leaves the ring's domain and
+        // its twin as they were. Rings of fewer than three vertices hold no
+        // edges and are never seen.
         const Ring& r = m_rings[static_cast<size_t>(ring)];
-        const bool holds = r.box.Holds(x, y) && r.count >= 3;
+        if (marks == kSeen || !r.box.Holds(x, y)) continue;
+        // Inside by the count but on the box's edge: on.
+        const bool interior =
+            r.box.minx < x && x < r.box.maxx && r.box.miny < y && y < r.box.maxy;
         auto sideBy = [&](char onEdge) {
-            if (!holds) return Side::kOut;
             if (marks & onEdge) return Side::kOn;
             if (!(marks & kOdd)) return Side::kOut;
-            // Inside by the count but on the box's edge: on.
-            return r.box.minx < x && x < r.box.maxx && r.box.miny < y && y < r.box.maxy
-                       ? Side::kIn
-                       : Side::kOn;
+            return interior ? Side::kIn : Side::kOn;
         };
         const Side side = sideBy(kOnEdge);
-        DomainMark& d = mark(r.domain);
-        if (r.hole < 0) {
-            d.outer = side;
-        } else if (side != Side::kOut && r.hole < d.hole) {
-            d.hole = r.hole;
-            d.holeSide = side;
+        if (side != Side::kOut) {
+            if (r.hole < 0) {
+                m_found.emplace_back(r.domain, side);
+            } else {
+                DomainMark& d = m_domainMarks[static_cast<size_t>(r.domain)];
+                if (d.stamp != m_stamp || r.hole < d.hole) d = DomainMark{m_stamp, r.hole, side};
+            }
         }
-        if (r.twin >= 0) mark(r.twin).outer = sideBy(kTwinOnEdge);
+        if (r.twin >= 0) {
+            const Side twinSide = sideBy(kTwinOnEdge);
+            if (twinSide != Side::kOut) m_found.emplace_back(r.twin, twinSide);
+        }
     }
     // Only the few domains the point is in or on are put in order.
-    m_found.clear();
-    for (int dom : m_seenDomains) {
-        const DomainMark& d = m_domainMarks[static_cast<size_t>(dom)];
-        Side side = d.outer;
-        if (side == Side::kIn && d.hole != INT_MAX)
+    size_t kept = 0;
+    for (const std::pair<int, Side>& f : m_found) {
+        Side side = f.second;
+        const DomainMark& d = m_domainMarks[static_cast<size_t>(f.first)];
+        if (side == Side::kIn && d.stamp == m_stamp)
             side = d.holeSide == Side::kOn ? Side::kOn : Side::kOut;
-        if (side != Side::kOut) m_found.emplace_back(dom, side);
+        if (side != Side::kOut) m_found[kept++] = {f.first, side};
     }
+    m_found.resize(kept);
     std::sort(m_found.begin(), m_found.end(),
               [](const std::pair<int, Side>& a, const std::pair<int, Side>& b) {
                   return a.first < b.first;
