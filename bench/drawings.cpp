@@ -13,6 +13,10 @@
 // drawings); after the runs the program prints a table of the medians sorted
 // by Ours / GEOS and a summary: drawings over 2x GEOS, drawings of fewer than
 // 20,000 entities over 1 s, the worst ratio and the totals.
+// ZEL_DRAWINGS_TRANSFORM (shift:D, scale:F, rotate:A or twice; see
+// tests/support/drawing_chords.h) changes every drawing's curves after
+// reading, the same for Ours, Whole and Geos: the corpus placed or drawn as
+// drawings from elsewhere may come.
 // For bench/compare, BM_AllDrawings runs Ours over the whole corpus per
 // iteration (its time is the sum) and BM_AllDrawingsGeos the GEOS pipeline;
 // BM_AllDrawings also times each drawing alone, Ours and GEOS, outside its
@@ -66,6 +70,11 @@ struct Drawing {
     long chords = 0;
 };
 
+zel_test::DrawingTransform& Transform() {
+    static zel_test::DrawingTransform transform;
+    return transform;
+}
+
 std::vector<Drawing>& Corpus() {
     static std::vector<Drawing> corpus;
     return corpus;
@@ -83,11 +92,13 @@ double ThreadSeconds() {
 }
 
 // Reads the drawing as `zel domain make` does (default chord tolerance, all
-// layers); false when the reader refuses it.
+// layers), then changes it as ZEL_DRAWINGS_TRANSFORM says; false when the
+// reader refuses it.
 bool ReadDrawing(const fs::path& file, MArray<DM_CURVE>& curves, zel::lib::MDxfReader& reader,
                  int* entities) {
     if (!reader.ReadFile(file.c_str())) return false;
     curves = reader.GetCurves();
+    Transform().Apply(curves);
     if (entities) {
         *entities = 0;
         for (const zel::lib::DXF_COUNT& c : reader.GetReadCounts()) *entities += c.count;
@@ -301,7 +312,10 @@ void PrintTable(const Collector& c) {
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
         return a.ratio != b.ratio ? a.ratio > b.ratio : a.ours > b.ours;
     });
-    std::printf("\nMedian thread CPU time per drawing (ms), sorted by Ours / GEOS\n");
+    const char* transform = std::getenv("ZEL_DRAWINGS_TRANSFORM");
+    std::printf("\nMedian thread CPU time per drawing (ms), sorted by Ours / GEOS%s%s\n",
+                transform && *transform ? ", drawings changed by " : "",
+                transform && *transform ? transform : "");
     std::printf("%-62s %8s %8s %9s %9s %9s %9s %7s\n", "drawing", "entities", "curves", "read",
                 "ours", "whole", "GEOS", "ratio");
     double read = 0, ours = 0, whole = 0, geos = 0, worst = -1;
@@ -354,6 +368,10 @@ void PrintTable(const Collector& c) {
 // by size so that the corpus takes a few minutes.
 void RegisterDrawings() {
     const fs::path dir = DrawingsDir();
+    if (!Transform().FromEnvironment()) {
+        std::fprintf(stderr, "ZEL_DRAWINGS_TRANSFORM: shift:D, scale:F, rotate:A or twice\n");
+        std::exit(1);
+    }
     if (!fs::is_directory(dir)) {
         std::fprintf(stderr, "no drawings at %s: nothing to time\n", dir.c_str());
         return;

@@ -59,10 +59,12 @@ int Nearest(const MArray<DM_VTEX>& pts, DM_VTEX p) {
 
 // Area of a loop of the maker: each of its curves walked from the loop's
 // vertex to the next, mid points included (a closed curve may be walked
-// through its ends).
+// through its ends). Summed about the loop's first vertex, so that a drawing
+// far from the origin keeps its areas' digits.
 double LoopArea(const MArray<int>& vtex, const MArray<int>& curv, const MArray<int>& dirs,
                 const MArray<DM_VTEX>& coord, const std::map<int, const DM_CURVE*>& byId) {
     double a = 0;
+    const DM_VTEX o = vtex.IsEmpty() ? DM_VTEX{0, 0} : coord[vtex[0]];
     for (int i = 0; i < curv.GetCount() && i + 1 < vtex.GetCount(); ++i) {
         const MArray<DM_VTEX>& pts = byId.at(curv[i])->points;
         const int n = pts.GetCount();
@@ -81,7 +83,8 @@ double LoopArea(const MArray<int>& vtex, const MArray<int>& curv, const MArray<i
             walk.push_back(k);
         }
         for (size_t k = 0; k + 1 < walk.size(); ++k) {
-            const DM_VTEX u = pts[walk[k]], v = pts[walk[k + 1]];
+            const DM_VTEX u{pts[walk[k]].x - o.x, pts[walk[k]].y - o.y};
+            const DM_VTEX v{pts[walk[k + 1]].x - o.x, pts[walk[k + 1]].y - o.y};
             a += u.x * v.y - v.x * u.y;
         }
     }
@@ -424,7 +427,8 @@ void WriteAll(int fd, const void* data, size_t size) {
     }
 }
 
-Outcome RunPipeline(const fs::path& file, int limitSeconds) {
+Outcome RunPipeline(const fs::path& file, int limitSeconds,
+                    const zel_test::DrawingTransform& transform) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t child = fork();
@@ -437,6 +441,8 @@ Outcome RunPipeline(const fs::path& file, int limitSeconds) {
             WriteAll(fds[1], header, sizeof header);
             _exit(0);
         }
+        transform.Apply(curves);
+        chord *= transform.LengthFactor();
         const auto start = std::chrono::steady_clock::now();
         const std::vector<double> ours = MakerAreas(curves, 0);
         const double seconds =
@@ -529,7 +535,9 @@ bool Optimised() {
 // Every drawing of the corpus against GEOS. In builds without optimisation
 // the drawings over 200 KB are left out (the rest take about 5 s there, all
 // of them about 2 minutes); ZEL_ALL_DRAWINGS=1 takes them all,
-// ZEL_DRAWINGS_REPORT=1 prints each drawing's time, faces and difference.
+// ZEL_DRAWINGS_REPORT=1 prints each drawing's time, faces and difference;
+// ZEL_DRAWINGS_TRANSFORM (tests/support/drawing_chords.h) moves, scales,
+// turns or doubles every drawing's curves after reading, for both pipelines.
 TEST(RealDrawings, AgreeWithGeos) {
     const fs::path dir = DrawingsDir();
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no drawings at " << dir;
@@ -563,6 +571,9 @@ TEST(RealDrawings, AgreeWithGeos) {
          "ending on a wall leaning 1e-13, joined; an end on the piece of a wall leaning "
          "1.1e-13 over 94 units)"},
     };
+    zel_test::DrawingTransform transform;
+    ASSERT_TRUE(transform.FromEnvironment()) << "ZEL_DRAWINGS_TRANSFORM: shift:D, scale:F, "
+                                                "rotate:A (degrees) or twice";
     const bool all = Optimised() || std::getenv("ZEL_ALL_DRAWINGS") != nullptr;
     const int limit = Optimised() ? 5 : 30;
     std::vector<fs::path> files;
@@ -578,7 +589,7 @@ TEST(RealDrawings, AgreeWithGeos) {
     for (const fs::path& file : files) {
         const std::string name = fs::relative(file, dir).string();
         SCOPED_TRACE(name);
-        const Outcome o = RunPipeline(file, limit);
+        const Outcome o = RunPipeline(file, limit, transform);
         std::string why;
         if (o.kind == Outcome::kUnread) continue;  // the reader's errors are its own tests'
         if (o.kind == Outcome::kTimeout) why = "over " + std::to_string(limit) + " s";

@@ -2,10 +2,15 @@
 // drawings test and the drawings benchmark: end points joined as the domain
 // maker joins them (closer than 1e-8 in x and in y: to the first such end),
 // so that a ring drawn with a last point 1e-14 off its first closes for GEOS
-// too, then each curve's chords.
+// too, then each curve's chords. Also the drawing placed or drawn otherwise
+// (ZEL_DRAWINGS_TRANSFORM), as drawings of the same kinds from elsewhere
+// would come.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -53,5 +58,75 @@ void ForEachChord(const zel::MArray<zel::lib::DM_CURVE>& curves, Chord chord) {
         for (int k = 0; k + 1 < c.points.GetCount(); ++k)
             chord(c.points[k].x, c.points[k].y, c.points[k + 1].x, c.points[k + 1].y);
 }
+
+// A change of the curves as read, the same for every pipeline compared:
+//   shift:D   D added to every x and y (far from the origin);
+//   scale:F   every coordinate times F;
+//   rotate:A  turned A degrees about the origin;
+//   twice     every curve drawn again after all of them, its points reversed.
+// Named by ZEL_DRAWINGS_TRANSFORM; none when it is unset or empty.
+struct DrawingTransform {
+    enum Kind { kNone, kShift, kScale, kRotate, kTwice } kind = kNone;
+    double value = 0;
+
+    // The transform named by text; false (and none) when text names none
+    // of the above.
+    bool Parse(const std::string& text) {
+        *this = {};
+        if (text.empty()) return true;
+        if (text == "twice") {
+            kind = kTwice;
+            return true;
+        }
+        const size_t colon = text.find(':');
+        const std::string what = text.substr(0, colon);
+        if (colon == std::string::npos || colon + 1 == text.size()) return false;
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str() + colon + 1, &end);
+        if (*end != '\0' || !std::isfinite(v)) return false;
+        if (what == "shift") kind = kShift;
+        else if (what == "scale" && v != 0) kind = kScale;
+        else if (what == "rotate") kind = kRotate;
+        else return false;
+        value = v;
+        return true;
+    }
+
+    // From ZEL_DRAWINGS_TRANSFORM; false when it is set to something unknown.
+    bool FromEnvironment() {
+        const char* text = std::getenv("ZEL_DRAWINGS_TRANSFORM");
+        return Parse(text ? text : "");
+    }
+
+    // How much lengths grow: the factor for a chord tolerance.
+    double LengthFactor() const { return kind == kScale ? std::fabs(value) : 1.0; }
+
+    void Apply(zel::MArray<zel::lib::DM_CURVE>& curves) const {
+        using zel::lib::DM_CURVE;
+        using zel::lib::DM_VTEX;
+        if (kind == kTwice) {
+            const int n = curves.GetCount();
+            uint32_t next = 0;
+            for (const DM_CURVE& c : curves) next = std::max(next, c.id + 1);
+            for (int i = 0; i < n; ++i) {
+                DM_CURVE again = curves[i];
+                again.id = next++;
+                const int m = again.points.GetCount();
+                for (int k = 0; k < m / 2; ++k) std::swap(again.points[k], again.points[m - 1 - k]);
+                curves.Add(again);
+            }
+            return;
+        }
+        const double pi = 3.14159265358979323846;
+        const double c = std::cos(value * pi / 180), s = std::sin(value * pi / 180);
+        for (DM_CURVE& curve : curves) {
+            for (DM_VTEX& p : curve.points) {
+                if (kind == kShift) p = {p.x + value, p.y + value};
+                if (kind == kScale) p = {p.x * value, p.y * value};
+                if (kind == kRotate) p = {c * p.x - s * p.y, s * p.x + c * p.y};
+            }
+        }
+    }
+};
 
 }  // namespace zel_test
