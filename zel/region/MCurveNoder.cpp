@@ -1121,26 +1121,70 @@ private:
         std::vector<DM_VTEX> kept;  // the points found in no earlier point's hair
         kept.reserve(count);
         CellLists grid(count);
+        // Most points have no kept point near them at all. Blocks of 64 x 64
+        // cells that hold a kept point are marked in a table of bits (by a
+        // hash of the block: a mark may be shared, never missed), so that a
+        // point at least two cells inside an unmarked block is known to
+        // have none within the hair without looking at its nine cells.
+        constexpr double kBlock = 64, kInside = 2 / kBlock;
+        const double perBlock = 1 / (kBlock * hair);
+        size_t bits = 64;
+        while (bits < 8 * count) bits *= 2;
+        const int shift = 64 - std::countr_zero(bits);
+        std::vector<uint64_t> marked(bits / 64, 0);
+        // The block of q's bit, or -1 when q lies within kInside of the
+        // block's sides or so far out that the blocks are not sharp enough
+        // to tell.
+        auto blockBit = [&](DM_VTEX q, bool inside) -> int64_t {
+            const double tx = q.x * perBlock, ty = q.y * perBlock;
+            if (!(std::fabs(tx) < 1e12 && std::fabs(ty) < 1e12)) return -1;
+            const double fx = static_cast<double>(GridCellScaled(tx));
+            const double fy = static_cast<double>(GridCellScaled(ty));
+            if (inside && (tx - fx < kInside || fx + 1 - tx < kInside || ty - fy < kInside ||
+                           fy + 1 - ty < kInside))
+                return -1;
+            uint64_t h = static_cast<uint64_t>(static_cast<int64_t>(fx)) * 0x9E3779B97F4A7C15ULL ^
+                         static_cast<uint64_t>(static_cast<int64_t>(fy)) * 0xC2B2AE3D27D4EB4FULL;
+            h ^= h >> 31;
+            h *= 0xFF51AFD7ED558CCDULL;
+            return static_cast<int64_t>(h >> shift);
+        };
+        auto isMarked = [&](int64_t b) { return (marked[b >> 6] >> (b & 63)) & 1; };
         auto find = [&](DM_VTEX q, bool add) {
             const int64_t cx = GridCell(q.x, hair), cy = GridCell(q.y, hair);
-            DM_VTEX found = q;
-            auto near = [&](int k) {
-                const DM_VTEX& r = kept[static_cast<size_t>(k)];
-                if (std::fabs(r.x - q.x) > hair || std::fabs(r.y - q.y) > hair) return false;
-                found = r;
-                return true;
-            };
-            for (int64_t i = cx - 1; i <= cx + 1; ++i)
-                for (int64_t j = cy - 1; j <= cy + 1; ++j)
-                    if (grid.Find(i, j, near)) return found;
+            const int64_t inBlock = blockBit(q, true);
+            if (inBlock < 0 || isMarked(inBlock)) {
+                DM_VTEX found = q;
+                auto near = [&](int k) {
+                    const DM_VTEX& r = kept[static_cast<size_t>(k)];
+                    if (std::fabs(r.x - q.x) > hair || std::fabs(r.y - q.y) > hair) return false;
+                    found = r;
+                    return true;
+                };
+                for (int64_t i = cx - 1; i <= cx + 1; ++i)
+                    for (int64_t j = cy - 1; j <= cy + 1; ++j)
+                        if (grid.Find(i, j, near)) return found;
+            }
             if (add) {
                 grid.Add(cx, cy, static_cast<int>(kept.size()));
                 kept.push_back(q);
+                const int64_t b = inBlock >= 0 ? inBlock : blockBit(q, false);
+                if (b >= 0) marked[b >> 6] |= uint64_t{1} << (b & 63);
             }
             return q;
         };
+        // A point the same to the last bit as the point merged just before
+        // (the end of one line and the start of the next) becomes what that
+        // one became: the kept points have not changed but by that point,
+        // which is what it finds first if it was added.
+        bool havePrevious = false;
+        DM_VTEX previous{}, previousTo{};
         auto merge = [&](DM_VTEX& q) {
-            const DM_VTEX r = find(q, true);
+            const bool again = havePrevious && std::memcmp(&q, &previous, sizeof q) == 0;
+            previous = q;
+            havePrevious = true;
+            const DM_VTEX r = again ? previousTo : find(q, true);
+            previousTo = r;
             if (!Same(r, q)) ++m_moved;
             q = r;
         };

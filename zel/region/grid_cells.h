@@ -28,10 +28,12 @@ inline uint64_t HashPointBits(uint64_t h, double x, double y) {
 // neighbouring cells neighbours); far coordinates are clamped to the last
 // cell so that every finite value has a key.
 inline int64_t GridCellScaled(double t) {
-    t = std::floor(t);
     if (t > 4e18) return static_cast<int64_t>(4e18);
     if (t < -4e18) return static_cast<int64_t>(-4e18);
-    return static_cast<int64_t>(t);
+    // floor(t), without a call to the library's floor: the cast rounds
+    // toward zero, one too high below zero but for whole numbers.
+    const int64_t i = static_cast<int64_t>(t);
+    return t < static_cast<double>(i) ? i - 1 : i;
 }
 
 // The cell of coordinate v for cells of the given size.
