@@ -103,6 +103,15 @@ TEST(MArray, LargePlainArraysKeepTheirElementsAcrossEveryKindOfBlock) {
     d.SetSize(600000);  // grows the mapping; new elements are zero
     EXPECT_EQ(d[299999], 299999 * 0.5);
     EXPECT_EQ(d[599999], 0.0);
+
+    // Two mappings growing in turn: each is in the other's way at times and
+    // then moves to fresh address space, its elements kept.
+    zel::MArray<int> u, v;
+    for (int i = 0; i < 1500000; ++i) {
+        u.Add(i);
+        v.Add(-i);
+    }
+    for (int i = 0; i < 1500000; i += 4999) ASSERT_TRUE(u[i] == i && v[i] == -i) << i;
 }
 
 TEST(MHashMap, IntegerKeysHashToTheirUnsignedValue) {

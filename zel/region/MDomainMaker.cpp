@@ -32,9 +32,9 @@ static uint32_t CellHash(int64_t cx, int64_t cy) {
 }
 
 MDomainMaker::CellSlot& MDomainMaker::CellOf(int64_t cx, int64_t cy, uint32_t h) {
-    const size_t mask = m_cellSlots.size() - 1;
+    const size_t mask = static_cast<size_t>(m_cellSlots.GetCount()) - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
-        CellSlot& slot = m_cellSlots[i];
+        CellSlot& slot = m_cellSlots[static_cast<int>(i)];
         if (slot.head < 0) return slot;
         if (slot.hash != h) continue;
         const DM_VTEX& at = m_endPoints[slot.head].at;
@@ -79,7 +79,7 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         const int64_t y0 = MergeCell(p.y - 2 * kMergeTol), y1 = MergeCell(p.y + 2 * kMergeTol);
         for (int64_t gx = x0; gx <= x1; ++gx)
             for (int64_t gy = y0; gy <= y1; ++gy) {
-                if (m_cellSlots.empty()) continue;
+                if (m_cellSlots.IsEmpty()) continue;
                 const CellSlot& cell = CellOf(gx, gy, CellHash(gx, gy));
                 // End points are numbered in the order of their vertices.
                 for (int e = cell.head; e >= 0; e = m_endPoints[e].next) {
@@ -100,18 +100,21 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     for (RecentPoint& r : m_recent)
         if (inWindow(r.at)) r.vtex = -1;
     const int j = VtexCoordArray.Add(p);
-    if (static_cast<size_t>(m_cellsUsed + 1) * 2 > m_cellSlots.size()) {
+    if (static_cast<size_t>(m_cellsUsed + 1) * 2 > static_cast<size_t>(m_cellSlots.GetCount())) {
         // Double the table (at most half used) and put every cell back.
         // Cells are distinct, so each goes to the first free slot of its run.
-        std::vector<CellSlot> old = std::move(m_cellSlots);
         // From a few slots: a small drawing does not pay for a large table.
-        m_cellSlots.assign(std::max<size_t>(16, old.size() * 2), CellSlot{0, -1});
-        const size_t mask = m_cellSlots.size() - 1;
+        zel::MArray<CellSlot> old;
+        old.Swap(m_cellSlots);
+        const int slots = std::max(16, old.GetCount() * 2);
+        m_cellSlots.SetCapacity(slots);
+        for (int i = 0; i < slots; ++i) m_cellSlots.Add(CellSlot{0, -1});
+        const size_t mask = static_cast<size_t>(slots) - 1;
         for (const CellSlot& c : old) {
             if (c.head < 0) continue;
             size_t i = c.hash & mask;
-            while (m_cellSlots[i].head >= 0) i = (i + 1) & mask;
-            m_cellSlots[i] = c;
+            while (m_cellSlots[static_cast<int>(i)].head >= 0) i = (i + 1) & mask;
+            m_cellSlots[static_cast<int>(i)] = c;
         }
     }
     const uint32_t h = CellHash(cx, cy);
@@ -196,16 +199,14 @@ void MDomainMaker::AddCurvMidPoint(uint32_t id, zel::MArray<DM_VTEX>& points) {
 void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     const uint32_t id = CurvIdArray[k];
 
-    // The new vertices and curves are filled in place, in room taken at once
-    // (the arrays grow by their own rule, so many curves still grow rarely).
+    // The new vertices and curves are appended in order, each element written
+    // once (the arrays grow by their own rule, so many curves still grow
+    // rarely).
     const int first = VtexCoordArray.GetCount();
     const int added = CurvIdArray.GetCount();
-    VtexCoordArray.SetSize(first + m);
-    CurvIdArray.SetSize(added + m);
-    CurvEndArray.SetSize(added + m);
 
     // Mid points become vertices of their own: never merged, never indexed.
-    std::copy_n(points, m, VtexCoordArray.GetData() + first);
+    for (int j = 0; j < m; ++j) VtexCoordArray.Add(points[j]);
 
     // Curve k now ends at the first mid point; new pieces with the same id
     // run from mid point to mid point and from the last one to the old end.
@@ -214,9 +215,10 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     const int oldEnd = CurvEndArray[k].second;
     CurvEndArray[k].second = first;
     auto piece = [&](int j) { return j == 0 ? k : added + j - 1; };
-    std::fill_n(CurvIdArray.GetData() + added, m, id);
-    for (int j = 1; j <= m; ++j)
-        CurvEndArray[added + j - 1] = {first + j - 1, j < m ? first + j : oldEnd};
+    for (int j = 1; j <= m; ++j) {
+        CurvIdArray.Add(id);
+        CurvEndArray.Add({first + j - 1, j < m ? first + j : oldEnd});
+    }
     // Each mid point lists its two pieces, side by side in the store.
     VtexCurvArray.SetSize(first);
     VtexCurvArray.ReserveMore(static_cast<size_t>(m), 2 * static_cast<size_t>(m));

@@ -111,8 +111,7 @@ public:
         // (room for just those); answers the vertex.
         int Append(const int* from, int n) {
             const int at = m_items.GetCount();
-            m_items.SetSize(at + n);
-            std::copy_n(from, n, m_items.GetData() + at);
+            for (int i = 0; i < n; ++i) m_items.Add(from[i]);
             return m_slots.Add({at, n, n});
         }
         // Keeps the first n entries of v's list (n at most its count).
@@ -352,7 +351,7 @@ private:
         int vtex;  // its vertex
         int next;  // the end point added to the same cell before it, or -1
     };
-    std::vector<CellSlot> m_cellSlots;  // size a power of two, at most half used
+    zel::MArray<CellSlot> m_cellSlots;  // size a power of two, at most half used
     zel::MArray<EndPoint> m_endPoints;  // end-point vertices in creation order
     int m_xIndexed = 0;  // how many of them VtexXIndex holds
     void SyncXIndex();
