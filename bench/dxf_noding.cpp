@@ -100,8 +100,8 @@ MArray<DM_CURVE> SegmentCurves(int n, bool dense = false) {
     return in;
 }
 
-void BM_NodeSegments(benchmark::State& state) {
-    const MArray<DM_CURVE> in = SegmentCurves(static_cast<int>(state.range(0)));
+// Nodes the curves once per iteration with a fresh noder.
+void RunNoder(benchmark::State& state, const MArray<DM_CURVE>& in) {
     int pieces = 0;
     for (auto _ : state) {
         zel::lib::MCurveNoder noder;
@@ -112,21 +112,16 @@ void BM_NodeSegments(benchmark::State& state) {
     }
     state.counters["pieces"] = pieces;
 }
+
+void BM_NodeSegments(benchmark::State& state) {
+    RunNoder(state, SegmentCurves(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_NodeSegments)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // Segments crowded into a small square: the crossings (about n * n / 30) and
 // their points dominate.
 void BM_NodeCrossingSegments(benchmark::State& state) {
-    const MArray<DM_CURVE> in = SegmentCurves(static_cast<int>(state.range(0)), true);
-    int pieces = 0;
-    for (auto _ : state) {
-        zel::lib::MCurveNoder noder;
-        MArray<DM_CURVE> out;
-        MArray<zel::lib::NODED_PIECE> from;
-        noder.Run(in, out, from);
-        pieces = out.GetCount();
-    }
-    state.counters["pieces"] = pieces;
+    RunNoder(state, SegmentCurves(static_cast<int>(state.range(0)), true));
 }
 BENCHMARK(BM_NodeCrossingSegments)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
