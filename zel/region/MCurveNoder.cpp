@@ -98,12 +98,14 @@ struct Item {
     bool rising = true;
 };
 
-// Whether segments s and u certainly neither meet nor come within `hair` of
-// each other's lines, decided in floating point from their boxes: one lies
-// strictly on one side of the other's line, and each has an end farther
-// than the hair from the other's line, by margins above the rounding of the
-// products. False whenever that is not certain, so that the exact test
-// still sees every pair that may meet or lie near collinear.
+// Whether segments s and u certainly neither meet, nor have an end within
+// `hair` of the other, nor lie within the hair of collinear, decided in
+// floating point from their boxes: one lies strictly on one side of the
+// other's line with both ends farther than the hair from it (so all of it
+// is that far from the other), and has an end farther than the hair from
+// the other's line, by margins above the rounding of the products. False
+// whenever that is not certain, so that the exact test still sees every
+// pair that may meet, touch within the hair or lie near collinear.
 inline bool SurelyApart(const Item& s, const Item& u, double hair) {
     const double ax = s.minx, ay = s.rising ? s.miny : s.maxy;
     const double bx = s.maxx, by = s.rising ? s.maxy : s.miny;
@@ -128,10 +130,11 @@ inline bool SurelyApart(const Item& s, const Item& u, double hair) {
     const Orient o1 = orient(ax, ay, bx, by, cx, cy), o2 = orient(ax, ay, bx, by, dx, dy);
     const bool farS = far(o1, reachS) || far(o2, reachS);
     if (!farS) return false;
-    const Orient o3 = orient(cx, cy, dx, dy, ax, ay);
-    if (sameSide(o1, o2)) return far(o3, reachU) || far(orient(cx, cy, dx, dy, bx, by), reachU);
-    const Orient o4 = orient(cx, cy, dx, dy, bx, by);
-    return sameSide(o3, o4) && (far(o3, reachU) || far(o4, reachU));
+    const Orient o3 = orient(cx, cy, dx, dy, ax, ay), o4 = orient(cx, cy, dx, dy, bx, by);
+    const bool farU = far(o3, reachU) || far(o4, reachU);
+    if (!farU) return false;
+    return (sameSide(o1, o2) && far(o1, reachS) && far(o2, reachS)) ||
+           (sameSide(o3, o4) && far(o3, reachU) && far(o4, reachU));
 }
 
 // Hash of a segment's ends (lower end first); -0 and 0 hash alike, as they
@@ -1046,10 +1049,37 @@ private:
             met.push_back(Crossing(a, b, c, d));
             return;
         }
-        if (o1 == 0 && OnCollinear(c, a, b)) met.push_back(c);
-        if (o2 == 0 && OnCollinear(d, a, b)) met.push_back(d);
-        if (o3 == 0 && OnCollinear(a, c, d)) met.push_back(a);
-        if (o4 == 0 && OnCollinear(b, c, d)) met.push_back(b);
+        // An end on the other segment, or a rounding error short of its
+        // inside (within the hair of it): the other is cut at that end,
+        // which stays where it is.
+        if (o1 == 0 ? OnCollinear(c, a, b) : NearInside(c, a, b, o1)) met.push_back(c);
+        if (o2 == 0 ? OnCollinear(d, a, b) : NearInside(d, a, b, o2)) met.push_back(d);
+        if (o3 == 0 ? OnCollinear(a, c, d) : NearInside(a, c, d, o3)) met.push_back(a);
+        if (o4 == 0 ? OnCollinear(b, c, d) : NearInside(b, c, d, o4)) met.push_back(b);
+    }
+
+    // Whether q, off the line of a-b by o (its orientation against a -> b),
+    // lies within the hair of that line and beside the inside of a-b (its
+    // projection strictly between a and b), farther than the hair from
+    // either end (a point that near an end is joined to it by the merge of
+    // cut points anyway).
+    bool NearInside(DM_VTEX q, DM_VTEX a, DM_VTEX b, double o) const {
+        if (!WithinHair(o, a, b) || NearPoint(q, a) || NearPoint(q, b)) return false;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        return (q.x - a.x) * dx + (q.y - a.y) * dy > 0 && (b.x - q.x) * dx + (b.y - q.y) * dy > 0;
+    }
+
+    // Whether p and q are within the hair of each other in x and in y, as
+    // the merge of cut points takes them.
+    bool NearPoint(DM_VTEX p, DM_VTEX q) const {
+        return std::fabs(p.x - q.x) <= m_hair && std::fabs(p.y - q.y) <= m_hair;
+    }
+
+    // Whether a point whose orientation against a -> b is o lies within the
+    // hair of the line of a-b (|o| is the distance times the length of a-b).
+    bool WithinHair(double o, DM_VTEX a, DM_VTEX b) const {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        return o * o <= m_hair * m_hair * (dx * dx + dy * dy);
     }
 
     // Whether both ends of segment c-d lie within the hair of the line of
@@ -1058,11 +1088,7 @@ private:
     // against c -> d (o3, o4).
     bool Near(DM_VTEX a, DM_VTEX b, DM_VTEX c, DM_VTEX d, double o1, double o2, double o3,
               double o4) const {
-        // |o| is the distance from the line times the segment's length.
-        auto within = [&](double o, DM_VTEX p, DM_VTEX q) {
-            const double dx = q.x - p.x, dy = q.y - p.y;
-            return o * o <= m_hair * m_hair * (dx * dx + dy * dy);
-        };
+        auto within = [&](double o, DM_VTEX p, DM_VTEX q) { return WithinHair(o, p, q); };
         return (within(o1, a, b) && within(o2, a, b)) || (within(o3, c, d) && within(o4, c, d));
     }
 
