@@ -822,7 +822,8 @@ int Domains(const MArray<DM_CURVE>& curves) {
 // collinear and a corner of the small one 5.9e-14 inside the large one's
 // side; a wall drawn twice with ends 4e-9 apart, a line ending 3e-13 short
 // of it and one across both; a U whose ends lie 5e-17 and 1.5e-17 from a
-// line across them.
+// line across them; a wall stopping 1e-13 short of a square's level side
+// (outside that side's box). Each search gives the same pieces.
 TEST(CurveNoder, EndsARoundingErrorShortOfACurveCutIt) {
     const struct {
         const char* what;
@@ -855,10 +856,16 @@ TEST(CurveNoder, EndsARoundingErrorShortOfACurveCutIt) {
           {{-0.044182296693150214, 0.5393315826676186},
            {-0.24418189669315013, 0.88574105136107095}}},
          {0.08127983744}},
+        {"wall short of a level side",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, {{2, 0}, {2, 4 - 1e-13}}},
+         {8, 8}},
     };
     zel_test::GeosOracle geos;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const NodedRun plain = Noded(c.lines, 0, Search::kPlain);
+        ExpectSameRun(Noded(c.lines, 0, Search::kFast), plain);
+        ExpectSameRun(Noded(c.lines, 0, Search::kSweep), plain);
         MCurveNoder noder;
         MArray<DM_CURVE> noded;
         MArray<NODED_PIECE> pieces;

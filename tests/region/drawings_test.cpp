@@ -559,18 +559,17 @@ TEST(RealDrawings, AgreeWithGeos) {
         // GEOS leaves the gap open and merges the face into its neighbour.
         // Each: our faces, GEOS's, the cuts at such ends and their largest gap.
         {"bjnortier-dxf/test__resources__Ceco.NET-Architecture-Tm-53.dxf",
-         "ends a rounding error from a line (971 faces, GEOS 921; 203 such cuts, gaps up to "
-         "2.2e-13)"},
+         "ends a rounding error from a line (988 faces, GEOS 921; 114 such cuts, gaps up to "
+         "8e-13)"},
         {"bjnortier-dxf/test__resources__floorplan.dxf",
-         "ends a rounding error from a line (620 faces, GEOS 539; 135 such cuts, gaps up to "
-         "4e-13)"},
+         "ends a rounding error from a line (623 faces, GEOS 539; 180 such cuts, gaps up to "
+         "7.4e-13)"},
         {"bjnortier-dxf/test__resources__issue52.dxf",
-         "ends a rounding error from a line (34 faces, GEOS 28; 15 such cuts, gaps up to 2.4e-11, "
-         "coordinates "
-         "up to 3.7e3)"},
+         "ends a rounding error from a line (34 faces, GEOS 28; 14 such cuts, gaps up to 2.4e-11, "
+         "coordinates up to 3.7e3)"},
         {"dxf-parser/samples__data__api-cw750-details.dxf",
-         "ends a rounding error from a line (1776 faces, GEOS 1772; 46 such cuts, gaps up to "
-         "2.3e-13)"},
+         "ends a rounding error from a line (1789 faces, GEOS 1772; 303 such cuts, gaps up to "
+         "1.8e-12)"},
         {"ezdxf/examples_dxf__multi_insert_with_attribs.dxf",
          "ends a rounding error from a line (50 faces, GEOS 40; 10 such cuts, gaps up to 4.3e-15)"},
         {"ezdxf/examples_dxf__text.dxf",
@@ -580,22 +579,23 @@ TEST(RealDrawings, AgreeWithGeos) {
          "ends a rounding error from a line (138 faces, GEOS 129; 9 such cuts, gaps up to "
          "1.7e-12)"},
         {"ezdxf/examples_dxf__text_oblique_rotate.dxf",
-         "ends a rounding error from a line (396 faces, GEOS 394; 2 such cuts, gaps up to "
+         "ends a rounding error from a line (396 faces, GEOS 394; 6 such cuts, gaps up to "
          "2.5e-13)"},
         {"ezdxf/examples_dxf__uncommon.dxf",
-         "ends a rounding error from a line (22 faces, GEOS 21; 2 such cuts, gaps up to 2.8e-14)"},
+         "ends a rounding error from a line (22 faces, GEOS 21; 1 such cut, gap 3.6e-15)"},
         {"ezdxf/examples_dxf__xclip.dxf",
-         "ends a rounding error from a line (81 faces, GEOS 75; 25 such cuts, gaps up to 3.9e-15)"},
+         "ends a rounding error from a line (81 faces, GEOS 75; 21 such cuts, gaps up to 3.9e-15)"},
         {"ezdxf/exploration__BlockClipped_OriginOffset.dxf",
-         "ends a rounding error from a line (16 faces, GEOS 13; 13 such cuts, gaps up to 3.6e-15)"},
+         "ends a rounding error from a line (16 faces, GEOS 13; 11 such cuts, gaps up to 3.6e-15)"},
         {"ezdxf/exploration__TransformedBlockClipped.dxf",
-         "ends a rounding error from a line (32 faces, GEOS 29; 12 such cuts, gaps up to 2.7e-15)"},
+         "ends a rounding error from a line (32 faces, GEOS 29; 10 such cuts, gaps up to 2.7e-15)"},
         {"ezdxf/integration_tests__data__issue1106.dxf",
          "ends a rounding error from a line (6 faces, GEOS 5; 5 such cuts, gaps up to 3.1e-13)"},
         {"ezdxf/integration_tests__data__recover02.dxf",
          "ends a rounding error from a line (7 faces, GEOS 6; 1 such cut, gap 7e-17)"},
         {"repro/ov1.dxf",
-         "ends a rounding error from a line (3 faces, GEOS 1; two lines 5e-13 short of a side)"},
+         "ends a rounding error from a line (3 faces, GEOS 1; two lines 5e-13 short of a side, 4 "
+         "such cuts)"},
     };
     zel_test::DrawingTransform transform;
     ASSERT_TRUE(transform.FromEnvironment()) << "ZEL_DRAWINGS_TRANSFORM: shift:D, scale:F, "
