@@ -510,8 +510,8 @@ void ExpectSameRun(const NodedRun& a, const NodedRun& b) {
 // pieces in the same order, with the same sources and counts. Drawings of a
 // few long curves (arcs of chords, a wavy line, a figure eight that crosses
 // itself, a curve doubling back, a closed curve, a curve drawn twice or a
-// little off) with lines across them, through their chord points and along
-// their chords; and drawings of many short pieces on a small grid (touching,
+// little off) with lines across them, through their chord points, from
+// points worked out on their chords and along their chords; and drawings of many short pieces on a small grid (touching,
 // collinear overlapping, duplicate); with and without snapping. The same
 // goes for the sweep in order along x, tried on every such drawing.
 TEST(CurveNoder, FastSearchMatchesPlainSearch) {
@@ -570,7 +570,15 @@ TEST(CurveNoder, FastSearchMatchesPlainSearch) {
             const std::vector<std::vector<DM_VTEX>> curvesOnly = lines;
             for (int k = static_cast<int>(rng() % 6); k > 0; --k) {
                 const auto& c = curvesOnly[rng() % curvesOnly.size()];
-                switch (rng() % 4) {
+                switch (rng() % 5) {
+                    case 4: {  // from a point worked out on a chord (a rounding error off it)
+                        const size_t at = rng() % (c.size() - 1);
+                        const DM_VTEX a = c[at], b = c[at + 1];
+                        const double t = unit(rng);
+                        lines.push_back({{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)},
+                                         {8 * unit(rng) - 2, 8 * unit(rng) - 2}});
+                        break;
+                    }
                     case 0:  // across anywhere
                         lines.push_back({{8 * unit(rng) - 2, 8 * unit(rng) - 2},
                                          {8 * unit(rng) - 2, 8 * unit(rng) - 2}});
@@ -588,7 +596,8 @@ TEST(CurveNoder, FastSearchMatchesPlainSearch) {
                     default:  // from one chord point to another
                         lines.push_back({pick(c), pick(c)});
                 }
-                if (lines.back()[0].x == lines.back()[1].x && lines.back()[0].y == lines.back()[1].y)
+                if (lines.back()[0].x == lines.back()[1].x &&
+                    lines.back()[0].y == lines.back()[1].y)
                     lines.pop_back();
             }
         } else {  // many short pieces on a small grid
@@ -822,8 +831,8 @@ int Domains(const MArray<DM_CURVE>& curves) {
 // collinear and a corner of the small one 5.9e-14 inside the large one's
 // side; a wall drawn twice with ends 4e-9 apart, a line ending 3e-13 short
 // of it and one across both; a U whose ends lie 5e-17 and 1.5e-17 from a
-// line across them; a wall stopping 1e-13 short of a square's level side
-// (outside that side's box). Each search gives the same pieces.
+// line across them; a wall across a square stopping 1e-13 short of both
+// its level sides (outside their boxes). Each search gives the same pieces.
 TEST(CurveNoder, EndsARoundingErrorShortOfACurveCutIt) {
     const struct {
         const char* what;
@@ -856,8 +865,8 @@ TEST(CurveNoder, EndsARoundingErrorShortOfACurveCutIt) {
           {{-0.044182296693150214, 0.5393315826676186},
            {-0.24418189669315013, 0.88574105136107095}}},
          {0.08127983744}},
-        {"wall short of a level side",
-         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, {{2, 0}, {2, 4 - 1e-13}}},
+        {"wall short of level sides",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, {{2, 1e-13}, {2, 4 - 1e-13}}},
          {8, 8}},
     };
     zel_test::GeosOracle geos;
