@@ -16,7 +16,9 @@
 #include "zel/math/geometry.h"
 #include "zel/math/predicates.h"
 #include "zel/region/MCurveNoder_sweep.h"
+#include "zel/region/MDomainGeometry.h"
 #include "zel/region/MDomainMaker.h"
+#include "zel/region/curve_file.h"
 
 namespace {
 
@@ -508,8 +510,8 @@ void ExpectSameRun(const NodedRun& a, const NodedRun& b) {
 // pieces in the same order, with the same sources and counts. Drawings of a
 // few long curves (arcs of chords, a wavy line, a figure eight that crosses
 // itself, a curve doubling back, a closed curve, a curve drawn twice or a
-// little off) with lines across them, through their chord points and along
-// their chords; and drawings of many short pieces on a small grid (touching,
+// little off) with lines across them, through their chord points, from
+// points worked out on their chords and along their chords; and drawings of many short pieces on a small grid (touching,
 // collinear overlapping, duplicate); with and without snapping. The same
 // goes for the sweep in order along x, tried on every such drawing.
 TEST(CurveNoder, FastSearchMatchesPlainSearch) {
@@ -568,7 +570,15 @@ TEST(CurveNoder, FastSearchMatchesPlainSearch) {
             const std::vector<std::vector<DM_VTEX>> curvesOnly = lines;
             for (int k = static_cast<int>(rng() % 6); k > 0; --k) {
                 const auto& c = curvesOnly[rng() % curvesOnly.size()];
-                switch (rng() % 4) {
+                switch (rng() % 5) {
+                    case 4: {  // from a point worked out on a chord (a rounding error off it)
+                        const size_t at = rng() % (c.size() - 1);
+                        const DM_VTEX a = c[at], b = c[at + 1];
+                        const double t = unit(rng);
+                        lines.push_back({{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)},
+                                         {8 * unit(rng) - 2, 8 * unit(rng) - 2}});
+                        break;
+                    }
                     case 0:  // across anywhere
                         lines.push_back({{8 * unit(rng) - 2, 8 * unit(rng) - 2},
                                          {8 * unit(rng) - 2, 8 * unit(rng) - 2}});
@@ -586,7 +596,8 @@ TEST(CurveNoder, FastSearchMatchesPlainSearch) {
                     default:  // from one chord point to another
                         lines.push_back({pick(c), pick(c)});
                 }
-                if (lines.back()[0].x == lines.back()[1].x && lines.back()[0].y == lines.back()[1].y)
+                if (lines.back()[0].x == lines.back()[1].x &&
+                    lines.back()[0].y == lines.back()[1].y)
                     lines.pop_back();
             }
         } else {  // many short pieces on a small grid
@@ -813,6 +824,85 @@ int Domains(const MArray<DM_CURVE>& curves) {
     return maker.GetResultSurf().GetCount();
 }
 
+// Ends that stop a rounding error short of another curve's inside, as
+// turning a drawing makes its T-junctions: the noder cuts the other curve at
+// the end, so the faces close and do not overlap (their areas add up to
+// their union's). A rectangle inside a larger one, a side of each nearly
+// collinear and a corner of the small one 5.9e-14 inside the large one's
+// side; a wall drawn twice with ends 4e-9 apart, a line ending 3e-13 short
+// of it and one across both; a U whose ends lie 5e-17 and 1.5e-17 from a
+// line across them; a wall across a square stopping 1e-13 short of both
+// its level sides (outside their boxes). Each search gives the same pieces.
+TEST(CurveNoder, EndsARoundingErrorShortOfACurveCutIt) {
+    const struct {
+        const char* what;
+        Lines lines;
+        std::vector<double> areas;  // ascending
+    } cases[] = {
+        {"rectangle in a rectangle",
+         {{{1146.6728269942705, 2526.4387059577325}, {1363.6544404808919, 2651.7130989134325}},
+          {{1363.6544404808919, 2651.7130989134325}, {1425.4234207367899, 2544.7260867784985}},
+          {{1425.4234207367899, 2544.7260867784985}, {1208.4418072501685, 2419.4516938227985}},
+          {{1208.4418072501685, 2419.4516938227985}, {1146.6728269942705, 2526.4387059577325}},
+          {{1230.7826391965687, 2478.8799764814471}, {1188.2938139939326, 2454.3490418131541}},
+          {{1188.2938139939326, 2454.3490418131541}, {1178.2264268515655, 2471.7862678431993}},
+          {{1178.2264268515655, 2471.7862678431993}, {1220.7152520542018, 2496.3172025114927}},
+          {{1220.7152520542018, 2496.3172025114927}, {1230.7826391965687, 2478.8799764814471}}},
+         {987.849665, 29964.4364}},
+        {"wall drawn twice",
+         {{{7642.1612326772902, 9925.6765602140749}, {7707.1612326811137, 9813.0932577154763}},
+          {{7707.1612326792028, 9813.093257718785}, {7642.1612326792019, 9925.6765602107644}},
+          {{7726.7041726211373, 9853.2438928100873}, {7731.7041726211382, 9844.5836387722411}},
+          {{7731.7041726211382, 9844.5836387722411}, {7699.6612326811146, 9826.0836387722411}},
+          {{8953.704358713112, 10556.767080220778}, {5850.723341923097, 8765.2601548867642}}},
+         {213.447798}},
+        {"U on a line",
+         {{{-0.59613462079114599, 0.68254105136107102}, {0.78950325398266286, 1.4825394513610703}},
+          {{-0.42015825874214807, 0.78414105136107104},
+           {-0.22015865874214816, 0.43773158266761863}},
+          {{-0.22015865874214816, 0.43773158266761863},
+           {-0.044182296693150214, 0.5393315826676186}},
+          {{-0.044182296693150214, 0.5393315826676186},
+           {-0.24418189669315013, 0.88574105136107095}}},
+         {0.08127983744}},
+        {"wall short of level sides",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, {{2, 1e-13}, {2, 4 - 1e-13}}},
+         {8, 8}},
+    };
+    zel_test::GeosOracle geos;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NodedRun plain = Noded(c.lines, 0, Search::kPlain);
+        ExpectSameRun(Noded(c.lines, 0, Search::kFast), plain);
+        ExpectSameRun(Noded(c.lines, 0, Search::kSweep), plain);
+        MCurveNoder noder;
+        MArray<DM_CURVE> noded;
+        MArray<NODED_PIECE> pieces;
+        noder.Run(Curves(c.lines), noded, pieces);
+        zel::lib::MDomainMaker maker;
+        MArray<DM_CURVE> copy = noded;
+        zel::lib::add_curves(maker, copy);
+        maker.MakeDomain();
+        zel::lib::MDomainGeometry shapes;
+        shapes.Build(maker, noded);
+        std::vector<double> areas;
+        std::vector<std::vector<const MArray<DM_VTEX>*>> polygons;
+        for (const auto& d : shapes.GetDomains()) {
+            areas.push_back(d.area);
+            polygons.push_back({&d.outer.points});
+            for (const auto& h : d.holes) polygons.back().push_back(&h.points);
+        }
+        std::sort(areas.begin(), areas.end());
+        ASSERT_EQ(areas.size(), c.areas.size());
+        double sum = 0;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            EXPECT_NEAR(areas[i], c.areas[i], 1e-6 * c.areas[i]) << "domain " << i;
+            sum += areas[i];
+        }
+        EXPECT_NEAR(geos.UnionArea(polygons), sum, 1e-9 * sum);
+    }
+}
+
 TEST(CurveNoder, MakesDrawingsCloseOnlyWhenAsked) {
     const double g = 1e-5;  // a gap in the drawing
     struct Case {
@@ -1015,8 +1105,10 @@ void ExpectNoPieceUponAnother(const MArray<DM_CURVE>& out) {
 // crossing point merges with that end, so the second's piece above it is
 // straight up the first wall. It lies upon the first wall's pieces and must
 // be cut where they are (at the end of the line from the first wall), so
-// its pieces are duplicates. The sweep in order along x gives the same
-// pieces as the plain search.
+// its pieces are duplicates. Its foot, 1.1e-13 off the first wall, cuts
+// that wall, so the first wall's piece from there to the line is the same
+// as the second's. The sweep in order along x gives the same pieces as the
+// plain search.
 TEST(CurveNoder, CutsPiecesThatCameToLieUponOthers) {
     const double x = 47.227073972419817, lean = 47.227073972419703;
     const Lines walls = {
@@ -1030,7 +1122,7 @@ TEST(CurveNoder, CutsPiecesThatCameToLieUponOthers) {
     MArray<DM_CURVE> out;
     MArray<NODED_PIECE> pieces;
     noder.Run(Curves(walls), out, pieces);
-    EXPECT_EQ(noder.GetDuplicates(), 2);
+    EXPECT_EQ(noder.GetDuplicates(), 3);
     for (int i = 0; i < out.GetCount(); ++i) {
         if (pieces[i].parent != 1) continue;
         EXPECT_LT(out[i].points[0].y, 299.367131761564);  // only its foot is its own
@@ -1046,7 +1138,9 @@ TEST(CurveNoder, CutsPiecesThatCameToLieUponOthers) {
 // long crossing line leaves the sweep, not they), so the pairs it leaves
 // unmarked are tested for lying a hair from collinear once the merge has
 // moved a point; then the line is cut at the polyline's corner as in the
-// plain search.
+// plain search. The line's first end, a hair from the polyline's two
+// segments, cuts both there: the three pieces from it to the crossing are
+// one, and so are the three from the crossing to the corner.
 TEST(CurveNoder, SweepFindsHairApartLinesItKeepsApart) {
     const Lines lines = {
         {{0, 0}, {50, 0}, {0, 5e-10}},
@@ -1055,7 +1149,7 @@ TEST(CurveNoder, SweepFindsHairApartLinesItKeepsApart) {
     };
     const NodedRun sweep = Noded(lines, 0, Search::kSweep);
     ExpectSameRun(sweep, Noded(lines, 0, Search::kPlain));
-    EXPECT_EQ(sweep.counts[1], 2);  // the way back's and the line's pieces along the polyline
+    EXPECT_EQ(sweep.counts[1], 4);
     ExpectNoPieceUponAnother(sweep.out);
 }
 

@@ -552,24 +552,50 @@ TEST(RealDrawings, AgreeWithGeos) {
         // face into its neighbour (with that merge off the faces agree).
         {"ezdxf/exploration__BlockClippedBasicTransform.dxf",
          "ends a rounding error apart joined (48, GEOS 47)"},
-        // The three below: the maker's faces are exactly GEOS's polygonize
-        // of our noded curves; the two noders differ where a line ends a
-        // rounding error from another (1e-14 to 2e-13; 93, 29 and 80 such
-        // ends here). Where the end comes within a hair of a cut point the
-        // noder joins it and the face closes (GEOS leaves it open); where it
-        // lies exactly on a piece cut at a rounded crossing but not on the
-        // line as drawn (2, 2 and 6 ends), GEOS's iterated noding cuts there
-        // and one pass does not. Either way a face is split or merged by a
-        // rounding error, not by the maker.
+        // The drawings below: lines that end a rounding error short of
+        // another line's inside (ends placed through block transforms,
+        // text drawn turned or slanted). The noder cuts a line at an end
+        // within 1e-12 of the drawing's size of it, so the face closes;
+        // GEOS leaves the gap open and merges the face into its neighbour.
+        // Each: our faces, GEOS's, the cuts at such ends and their largest gap.
         {"bjnortier-dxf/test__resources__Ceco.NET-Architecture-Tm-53.dxf",
-         "ends a rounding error from a line (915 faces, GEOS 921)"},
+         "ends a rounding error from a line (988 faces, GEOS 921; 114 such cuts, gaps up to "
+         "8e-13)"},
         {"bjnortier-dxf/test__resources__floorplan.dxf",
-         "ends a rounding error from a line (538 faces, GEOS 539: three rooms split by a line "
-         "1.8e-13 short of a wall, joined; an end 2.7e-14 off a diagonal wall, on its piece)"},
+         "ends a rounding error from a line (623 faces, GEOS 539; 180 such cuts, gaps up to "
+         "7.4e-13)"},
+        {"bjnortier-dxf/test__resources__issue52.dxf",
+         "ends a rounding error from a line (34 faces, GEOS 28; 14 such cuts, gaps up to 2.4e-11, "
+         "coordinates up to 3.7e3)"},
         {"dxf-parser/samples__data__api-cw750-details.dxf",
-         "ends a rounding error from a line (1774 faces, GEOS 1772: a frame closed by a line "
-         "ending on a wall leaning 1e-13, joined; an end on the piece of a wall leaning "
-         "1.1e-13 over 94 units)"},
+         "ends a rounding error from a line (1789 faces, GEOS 1772; 303 such cuts, gaps up to "
+         "1.8e-12)"},
+        {"ezdxf/examples_dxf__multi_insert_with_attribs.dxf",
+         "ends a rounding error from a line (50 faces, GEOS 40; 10 such cuts, gaps up to 4.3e-15)"},
+        {"ezdxf/examples_dxf__text.dxf",
+         "ends a rounding error from a line (101 faces, GEOS 91; 12 such cuts, gaps up to "
+         "1.5e-12)"},
+        {"ezdxf/examples_dxf__text_negative_extrusion.dxf",
+         "ends a rounding error from a line (138 faces, GEOS 129; 9 such cuts, gaps up to "
+         "1.7e-12)"},
+        {"ezdxf/examples_dxf__text_oblique_rotate.dxf",
+         "ends a rounding error from a line (396 faces, GEOS 394; 6 such cuts, gaps up to "
+         "2.5e-13)"},
+        {"ezdxf/examples_dxf__uncommon.dxf",
+         "ends a rounding error from a line (22 faces, GEOS 21; 1 such cut, gap 3.6e-15)"},
+        {"ezdxf/examples_dxf__xclip.dxf",
+         "ends a rounding error from a line (81 faces, GEOS 75; 21 such cuts, gaps up to 3.9e-15)"},
+        {"ezdxf/exploration__BlockClipped_OriginOffset.dxf",
+         "ends a rounding error from a line (16 faces, GEOS 13; 11 such cuts, gaps up to 3.6e-15)"},
+        {"ezdxf/exploration__TransformedBlockClipped.dxf",
+         "ends a rounding error from a line (32 faces, GEOS 29; 10 such cuts, gaps up to 2.7e-15)"},
+        {"ezdxf/integration_tests__data__issue1106.dxf",
+         "ends a rounding error from a line (6 faces, GEOS 5; 5 such cuts, gaps up to 3.1e-13)"},
+        {"ezdxf/integration_tests__data__recover02.dxf",
+         "ends a rounding error from a line (7 faces, GEOS 6; 1 such cut, gap 7e-17)"},
+        {"repro/ov1.dxf",
+         "ends a rounding error from a line (3 faces, GEOS 1; two lines 5e-13 short of a side, 4 "
+         "such cuts)"},
     };
     zel_test::DrawingTransform transform;
     ASSERT_TRUE(transform.FromEnvironment()) << "ZEL_DRAWINGS_TRANSFORM: shift:D, scale:F, "

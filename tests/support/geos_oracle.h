@@ -97,16 +97,7 @@ public:
     };
     template <class Ring>
     PolygonFacts Polygon(const std::vector<const Ring*>& rings) const {
-        std::vector<GEOSGeometry*> made;
-        for (const Ring* r : rings) {
-            const unsigned n = static_cast<unsigned>(r->GetCount());
-            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_ctx, n + 1, 2);
-            for (unsigned k = 0; k <= n; ++k)
-                GEOSCoordSeq_setXY_r(m_ctx, seq, k, (*r)[k % n].x, (*r)[k % n].y);
-            made.push_back(GEOSGeom_createLinearRing_r(m_ctx, seq));
-        }
-        GEOSGeometry* poly = GEOSGeom_createPolygon_r(m_ctx, made[0], made.data() + 1,
-                                                      static_cast<unsigned>(made.size() - 1));
+        GEOSGeometry* poly = MakePolygon(rings);
         PolygonFacts f;
         GEOSArea_r(m_ctx, poly, &f.area);
         GEOSLength_r(m_ctx, poly, &f.length);
@@ -115,7 +106,37 @@ public:
         return f;
     }
 
+    // The area of the union of polygons, each given as Polygon takes it.
+    template <class Ring>
+    double UnionArea(const std::vector<std::vector<const Ring*>>& polygons) const {
+        std::vector<GEOSGeometry*> made;
+        for (const auto& rings : polygons) made.push_back(MakePolygon(rings));
+        GEOSGeometry* all = GEOSGeom_createCollection_r(m_ctx, GEOS_MULTIPOLYGON, made.data(),
+                                                        static_cast<unsigned>(made.size()));
+        GEOSGeometry* u = GEOSUnaryUnion_r(m_ctx, all);
+        GEOSGeom_destroy_r(m_ctx, all);  // owns the polygons
+        if (!u) throw std::runtime_error("GEOSUnaryUnion_r failed");
+        double area = 0;
+        GEOSArea_r(m_ctx, u, &area);
+        GEOSGeom_destroy_r(m_ctx, u);
+        return area;
+    }
+
 private:
+    template <class Ring>
+    GEOSGeometry* MakePolygon(const std::vector<const Ring*>& rings) const {
+        std::vector<GEOSGeometry*> made;
+        for (const Ring* r : rings) {
+            const unsigned n = static_cast<unsigned>(r->GetCount());
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_ctx, n + 1, 2);
+            for (unsigned k = 0; k <= n; ++k)
+                GEOSCoordSeq_setXY_r(m_ctx, seq, k, (*r)[k % n].x, (*r)[k % n].y);
+            made.push_back(GEOSGeom_createLinearRing_r(m_ctx, seq));
+        }
+        return GEOSGeom_createPolygon_r(m_ctx, made[0], made.data() + 1,
+                                        static_cast<unsigned>(made.size() - 1));
+    }
+
     std::vector<GEOSGeometry*> Lines(const std::vector<GeosSegment>& segs) const {
         std::vector<GEOSGeometry*> lines;
         lines.reserve(segs.size());

@@ -98,12 +98,14 @@ struct Item {
     bool rising = true;
 };
 
-// Whether segments s and u certainly neither meet nor come within `hair` of
-// each other's lines, decided in floating point from their boxes: one lies
-// strictly on one side of the other's line, and each has an end farther
-// than the hair from the other's line, by margins above the rounding of the
-// products. False whenever that is not certain, so that the exact test
-// still sees every pair that may meet or lie near collinear.
+// Whether segments s and u certainly neither meet, nor have an end within
+// `hair` of the other, nor lie within the hair of collinear, decided in
+// floating point from their boxes: one lies strictly on one side of the
+// other's line with both ends farther than the hair from it (so all of it
+// is that far from the other), and has an end farther than the hair from
+// the other's line, by margins above the rounding of the products. False
+// whenever that is not certain, so that the exact test still sees every
+// pair that may meet, touch within the hair or lie near collinear.
 inline bool SurelyApart(const Item& s, const Item& u, double hair) {
     const double ax = s.minx, ay = s.rising ? s.miny : s.maxy;
     const double bx = s.maxx, by = s.rising ? s.maxy : s.miny;
@@ -128,10 +130,11 @@ inline bool SurelyApart(const Item& s, const Item& u, double hair) {
     const Orient o1 = orient(ax, ay, bx, by, cx, cy), o2 = orient(ax, ay, bx, by, dx, dy);
     const bool farS = far(o1, reachS) || far(o2, reachS);
     if (!farS) return false;
-    const Orient o3 = orient(cx, cy, dx, dy, ax, ay);
-    if (sameSide(o1, o2)) return far(o3, reachU) || far(orient(cx, cy, dx, dy, bx, by), reachU);
-    const Orient o4 = orient(cx, cy, dx, dy, bx, by);
-    return sameSide(o3, o4) && (far(o3, reachU) || far(o4, reachU));
+    const Orient o3 = orient(cx, cy, dx, dy, ax, ay), o4 = orient(cx, cy, dx, dy, bx, by);
+    const bool farU = far(o3, reachU) || far(o4, reachU);
+    if (!farU) return false;
+    return (sameSide(o1, o2) && far(o1, reachS) && far(o2, reachS)) ||
+           (sameSide(o3, o4) && far(o3, reachU) && far(o4, reachU));
 }
 
 // Hash of a segment's ends (lower end first); -0 and 0 hash alike, as they
@@ -153,10 +156,10 @@ struct EndsHash {
     }
 };
 
-// Pairs of items whose boxes overlap, by a sweep along x: items sorted by
-// their left side, each paired with the later items that start before its
-// right side ends and overlap it in y, in that order. Pairs that `keep`
-// turns down are left out before they are ordered. The later items are
+// Pairs of items whose boxes, each grown by `pad` on every side, overlap,
+// by a sweep along x: items sorted by their left side, each paired with the
+// later items that start before its right side ends and overlap it in y, in
+// that order. Pairs that `keep` turns down are left out before they are ordered. The later items are
 // looked up in horizontal strips about as high as the items are on average,
 // so that items far apart in y (the other side of a ring, other rings
 // around it) are not looked at; an item spanning many strips is looked at
@@ -169,7 +172,7 @@ struct EndsHash {
 // it returns a flag per sorted item (empty: all items). Then only pairs
 // with a flagged item are visited, in the same order as among all pairs.
 template <class F, class K, class S>
-void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep, S&& select) {
+void OverlappingPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep, S&& select) {
     const size_t n = items.size();
     std::vector<size_t> from(n);
     {
@@ -189,9 +192,9 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep, S&& select)
     }
     double lo = INFINITY, hi = -INFINITY, height = 0;
     for (const Item& it : items) {
-        lo = std::min(lo, it.miny);
-        hi = std::max(hi, it.maxy);
-        height += it.maxy - it.miny;
+        lo = std::min(lo, it.miny - pad);
+        hi = std::max(hi, it.maxy + pad);
+        height += it.maxy - it.miny + 2 * pad;
     }
     const double range = n > 0 ? hi - lo : 0;
     const double mean = n > 0 ? height / static_cast<double>(n) : 0;
@@ -206,8 +209,8 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep, S&& select)
     };
     std::vector<int> firstStrip(n), lastStrip(n);
     for (size_t i = 0; i < n; ++i) {
-        firstStrip[i] = strip(items[i].miny);
-        lastStrip[i] = strip(items[i].maxy);
+        firstStrip[i] = strip(items[i].miny - pad);
+        lastStrip[i] = strip(items[i].maxy + pad);
     }
     constexpr int kTall = 64;  // strips an item may span and still be listed
     auto tall = [&](size_t i) { return lastStrip[i] - firstStrip[i] >= kTall; };
@@ -241,7 +244,8 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep, S&& select)
     auto endOf = [&](size_t i) {
         return static_cast<size_t>(
             std::upper_bound(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(),
-                             items[i].maxx, [](double x, const Item& it) { return x < it.minx; }) -
+                             items[i].maxx + 2 * pad,
+                             [](double x, const Item& it) { return x < it.minx; }) -
             items.begin());
     };
     // Calls add(j) for the later items j listed in l that may overlap item
@@ -264,7 +268,7 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep, S&& select)
         take(-1, l.tallItems.data(), l.tallItems.data() + l.tallItems.size());
     };
     auto overlapsY = [&](size_t i, size_t j) {
-        return items[j].miny <= items[i].maxy && items[i].miny <= items[j].maxy;
+        return items[j].miny <= items[i].maxy + 2 * pad && items[i].miny <= items[j].maxy + 2 * pad;
     };
     const std::vector<char> flag = select(items, from, [&](size_t i) {
         std::pair<size_t, size_t> count{0, 0};
@@ -294,8 +298,8 @@ void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep, S&& select)
 }
 
 template <class F, class K>
-void OverlappingPairs(std::vector<Item>& items, F&& visit, K&& keep) {
-    OverlappingPairs(items, visit, keep,
+void OverlappingPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep) {
+    OverlappingPairs(items, pad, visit, keep,
                      [](const std::vector<Item>&, const std::vector<size_t>&, auto&&) {
                          return std::vector<char>();
                      });
@@ -454,7 +458,7 @@ private:
             }
             return ch;
         };
-        OverlappingPairs(items, [&](const Item& a, const Item& b) {
+        OverlappingPairs(items, 0, [&](const Item& a, const Item& b) {
             const Item& point = a.curve < 0 ? a : b;
             const Item& seg = a.curve < 0 ? b : a;
             const Polyline& pts = m_pts[seg.curve];
@@ -626,7 +630,7 @@ private:
             return m_plain ? std::vector<char>() : Swept(sorted, from, later, overlapsOnly);
         };
         std::vector<DM_VTEX> met;
-        OverlappingPairs(items, [&](const Item& s, const Item& u) {
+        OverlappingPairs(items, m_hair, [&](const Item& s, const Item& u) {
             met.clear();
             Meet(s, u, overlapsOnly, met);
             const int gs = m_group[Flat(s)], gu = m_group[Flat(u)];
@@ -731,7 +735,9 @@ private:
         };
         auto conflict = [&](int i, int j) {
             const Item &s = items[static_cast<size_t>(i)], &u = items[static_cast<size_t>(j)];
-            if (s.minx > u.maxx || u.minx > s.maxx || s.miny > u.maxy || u.miny > s.maxy)
+            const double reach = 2 * m_hair;  // the boxes grown by the hair
+            if (s.minx > u.maxx + reach || u.minx > s.maxx + reach || s.miny > u.maxy + reach ||
+                u.miny > s.maxy + reach)
                 return false;
             return !exempt(i, j) && !SurelyApart(s, u, m_hair);
         };
@@ -754,7 +760,7 @@ private:
     // then, tested for lying within the hair of collinear.
     void NoteNearSwept() {
         std::swap(m_pts, m_sweptPts);
-        OverlappingPairs(m_swept, [&](const Item& s, const Item& u) {
+        OverlappingPairs(m_swept, m_hair, [&](const Item& s, const Item& u) {
             const DM_VTEX a = m_pts[s.curve][s.k], b = m_pts[s.curve][s.k + 1];
             const DM_VTEX c = m_pts[u.curve][u.k], d = m_pts[u.curve][u.k + 1];
             const double o1 = Orient(a, b, c), o2 = Orient(a, b, d);
@@ -879,26 +885,32 @@ private:
             const int way = alongY ? ch.sy : ch.sx;
             return ch.first + (way < 0 ? ch.count - 1 - t : t);
         };
+        // Boxes are grown by the hair, so that an end within the hair of
+        // another segment outside its box (beside a level or upright one)
+        // is tested too, as in the sweep.
+        const double pad = m_hair, reach = 2 * pad;
         auto lowOf = [&](int i, bool alongY) {
             const Item& it = items[static_cast<size_t>(i)];
-            return alongY ? it.miny : it.minx;
+            return (alongY ? it.miny : it.minx) - pad;
         };
         auto highOf = [&](int i, bool alongY) {
             const Item& it = items[static_cast<size_t>(i)];
-            return alongY ? it.maxy : it.maxx;
+            return (alongY ? it.maxy : it.maxx) + pad;
         };
         for (size_t oi = 0; oi < order.size(); ++oi) {
             const Chain& A = chains[order[oi]];
             for (size_t oj = oi + 1; oj < order.size(); ++oj) {
                 const Chain& B = chains[order[oj]];
-                if (B.minx > A.maxx) break;
+                if (B.minx > A.maxx + reach) break;
                 if (--budget < 0) return false;
-                if (B.miny > A.maxy || A.miny > B.maxy) continue;
+                if (B.miny > A.maxy + reach || A.miny > B.maxy + reach) continue;
                 // Along x when both go on in x, else along y when both go on
                 // in y, else along x (one is upright, the other level).
                 const bool alongY = !(A.sx != 0 && B.sx != 0) && A.sy != 0 && B.sy != 0;
-                const double lo = alongY ? std::max(A.miny, B.miny) : std::max(A.minx, B.minx);
-                const double hi = alongY ? std::min(A.maxy, B.maxy) : std::min(A.maxx, B.maxx);
+                const double lo =
+                    (alongY ? std::max(A.miny, B.miny) : std::max(A.minx, B.minx)) - pad;
+                const double hi =
+                    (alongY ? std::min(A.maxy, B.maxy) : std::min(A.maxx, B.maxx)) + pad;
                 auto range = [&](const Chain& ch, int& from, int& to) {
                     int l = 0, h = ch.count;  // the first with its high side >= lo
                     while (l < h) {
@@ -942,8 +954,8 @@ private:
                     const int j = at(B, w.alongY, tb);
                     if (lowOf(j, w.alongY) > highOf(i, w.alongY)) break;
                     const Item& u = items[static_cast<size_t>(j)];
-                    if (u.minx <= s.maxx && s.minx <= u.maxx && u.miny <= s.maxy &&
-                        s.miny <= u.maxy)
+                    if (u.minx <= s.maxx + reach && s.minx <= u.maxx + reach &&
+                        u.miny <= s.maxy + reach && s.miny <= u.maxy + reach)
                         consider(i, j);
                 }
             }
@@ -1046,10 +1058,37 @@ private:
             met.push_back(Crossing(a, b, c, d));
             return;
         }
-        if (o1 == 0 && OnCollinear(c, a, b)) met.push_back(c);
-        if (o2 == 0 && OnCollinear(d, a, b)) met.push_back(d);
-        if (o3 == 0 && OnCollinear(a, c, d)) met.push_back(a);
-        if (o4 == 0 && OnCollinear(b, c, d)) met.push_back(b);
+        // An end on the other segment, or a rounding error short of its
+        // inside (within the hair of it): the other is cut at that end,
+        // which stays where it is.
+        if (o1 == 0 ? OnCollinear(c, a, b) : NearInside(c, a, b, o1)) met.push_back(c);
+        if (o2 == 0 ? OnCollinear(d, a, b) : NearInside(d, a, b, o2)) met.push_back(d);
+        if (o3 == 0 ? OnCollinear(a, c, d) : NearInside(a, c, d, o3)) met.push_back(a);
+        if (o4 == 0 ? OnCollinear(b, c, d) : NearInside(b, c, d, o4)) met.push_back(b);
+    }
+
+    // Whether q, off the line of a-b by o (its orientation against a -> b),
+    // lies within the hair of that line and beside the inside of a-b (its
+    // projection strictly between a and b), farther than the hair from
+    // either end (a point that near an end is joined to it by the merge of
+    // cut points anyway).
+    bool NearInside(DM_VTEX q, DM_VTEX a, DM_VTEX b, double o) const {
+        if (!WithinHair(o, a, b) || NearPoint(q, a) || NearPoint(q, b)) return false;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        return (q.x - a.x) * dx + (q.y - a.y) * dy > 0 && (b.x - q.x) * dx + (b.y - q.y) * dy > 0;
+    }
+
+    // Whether p and q are within the hair of each other in x and in y, as
+    // the merge of cut points takes them.
+    bool NearPoint(DM_VTEX p, DM_VTEX q) const {
+        return std::fabs(p.x - q.x) <= m_hair && std::fabs(p.y - q.y) <= m_hair;
+    }
+
+    // Whether a point whose orientation against a -> b is o lies within the
+    // hair of the line of a-b (|o| is the distance times the length of a-b).
+    bool WithinHair(double o, DM_VTEX a, DM_VTEX b) const {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        return o * o <= m_hair * m_hair * (dx * dx + dy * dy);
     }
 
     // Whether both ends of segment c-d lie within the hair of the line of
@@ -1058,11 +1097,7 @@ private:
     // against c -> d (o3, o4).
     bool Near(DM_VTEX a, DM_VTEX b, DM_VTEX c, DM_VTEX d, double o1, double o2, double o3,
               double o4) const {
-        // |o| is the distance from the line times the segment's length.
-        auto within = [&](double o, DM_VTEX p, DM_VTEX q) {
-            const double dx = q.x - p.x, dy = q.y - p.y;
-            return o * o <= m_hair * m_hair * (dx * dx + dy * dy);
-        };
+        auto within = [&](double o, DM_VTEX p, DM_VTEX q) { return WithinHair(o, p, q); };
         return (within(o1, a, b) && within(o2, a, b)) || (within(o3, c, d) && within(o4, c, d));
     }
 
