@@ -98,6 +98,12 @@ struct Item {
     bool rising = true;
 };
 
+// Whether the boxes of s and u come within `reach` of each other in x and in y.
+inline bool BoxesWithin(const Item& s, const Item& u, double reach) {
+    return u.minx <= s.maxx + reach && s.minx <= u.maxx + reach && u.miny <= s.maxy + reach &&
+           s.miny <= u.maxy + reach;
+}
+
 // Whether segments s and u certainly neither meet, nor have an end within
 // `hair` of the other, nor lie within the hair of collinear, decided in
 // floating point from their boxes: one lies strictly on one side of the
@@ -159,8 +165,8 @@ struct EndsHash {
 // Pairs of items whose boxes, each grown by `pad` on every side, overlap,
 // by a sweep along x: items sorted by their left side, each paired with the
 // later items that start before its right side ends and overlap it in y, in
-// that order. Pairs that `keep` turns down are left out before they are ordered. The later items are
-// looked up in horizontal strips about as high as the items are on average,
+// that order. Pairs that `keep` turns down are left out before they are
+// ordered. The later items are looked up in horizontal strips about as high as the items are on average,
 // so that items far apart in y (the other side of a ring, other rings
 // around it) are not looked at; an item spanning many strips is looked at
 // by every item whose range it starts in, and looks at all of its own.
@@ -735,11 +741,8 @@ private:
         };
         auto conflict = [&](int i, int j) {
             const Item &s = items[static_cast<size_t>(i)], &u = items[static_cast<size_t>(j)];
-            const double reach = 2 * m_hair;  // the boxes grown by the hair
-            if (s.minx > u.maxx + reach || u.minx > s.maxx + reach || s.miny > u.maxy + reach ||
-                u.miny > s.maxy + reach)
-                return false;
-            return !exempt(i, j) && !SurelyApart(s, u, m_hair);
+            // The boxes grown by the hair.
+            return BoxesWithin(s, u, 2 * m_hair) && !exempt(i, j) && !SurelyApart(s, u, m_hair);
         };
         std::vector<char> marked;
         if (!SweepForConflicts(segs, chainStart, chainItems, conflict, exempt, m_sweep ? n : n / 16,
@@ -954,9 +957,7 @@ private:
                     const int j = at(B, w.alongY, tb);
                     if (lowOf(j, w.alongY) > highOf(i, w.alongY)) break;
                     const Item& u = items[static_cast<size_t>(j)];
-                    if (u.minx <= s.maxx + reach && s.minx <= u.maxx + reach &&
-                        u.miny <= s.maxy + reach && s.miny <= u.maxy + reach)
-                        consider(i, j);
+                    if (BoxesWithin(s, u, reach)) consider(i, j);
                 }
             }
         }
@@ -1097,8 +1098,8 @@ private:
     // against c -> d (o3, o4).
     bool Near(DM_VTEX a, DM_VTEX b, DM_VTEX c, DM_VTEX d, double o1, double o2, double o3,
               double o4) const {
-        auto within = [&](double o, DM_VTEX p, DM_VTEX q) { return WithinHair(o, p, q); };
-        return (within(o1, a, b) && within(o2, a, b)) || (within(o3, c, d) && within(o4, c, d));
+        return (WithinHair(o1, a, b) && WithinHair(o2, a, b)) ||
+               (WithinHair(o3, c, d) && WithinHair(o4, c, d));
     }
 
     // Gives each member of group g the points where the group meets group h,

@@ -511,7 +511,6 @@ struct MDxfReader::Impl {
     uint32_t lastText = 0;                            // the text Intern gave last
     bool bad = false;
     bool binary = false;  // the text is the text form of a binary file
-    bool zeros = true;    // the text holds a zero byte (its lines are checked for one)
     // The entity ReadEntities passed last has a group Other reads (67, 1000).
     bool otherGroups = false;
     int skips = 0;          // entities and segments skipped so far
@@ -610,7 +609,7 @@ struct MDxfReader::Impl {
     // Calls f for each group of an entity's span, in order.
     template <class F>
     void EachGroup(const Entity& e, F&& f) const {
-        Cursor c{text, e.begin, e.line + 1, zeros};
+        Cursor c{text, e.begin, e.line + 1, cur.zeros};
         Group x{};
         std::string error;
         int line = 0;
@@ -746,8 +745,8 @@ struct MDxfReader::Impl {
     }
 
     bool Read() {
-        zeros = text.find('\0') != std::string_view::npos;
-        cur = Cursor{text, 0, 0, zeros};
+        // Lines are checked for a zero byte only when the text holds one.
+        cur = Cursor{text, 0, 0, text.find('\0') != std::string_view::npos};
         if (text.substr(0, 3) == "\xEF\xBB\xBF") cur.pos = 3;  // a UTF-8 byte-order mark
         if (!Advance()) return false;
         if (!have) return Fail(1, "no DXF groups (an empty file)");
