@@ -369,7 +369,9 @@ void PrintTable(const Collector& c) {
 void RegisterDrawings() {
     const fs::path dir = DrawingsDir();
     if (!Transform().FromEnvironment()) {
-        std::fprintf(stderr, "ZEL_DRAWINGS_TRANSFORM: shift:D, scale:F, rotate:A or twice\n");
+        std::fprintf(stderr,
+                     "ZEL_DRAWINGS_TRANSFORM: shift:D, scale:F, rotate:A or twice, or several "
+                     "separated by commas\n");
         std::exit(1);
     }
     if (!fs::is_directory(dir)) {

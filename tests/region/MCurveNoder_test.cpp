@@ -824,6 +824,40 @@ int Domains(const MArray<DM_CURVE>& curves) {
     return maker.GetResultSurf().GetCount();
 }
 
+// The domains of the noded lines have these areas (ascending, each to 1e-6
+// of itself) and do not overlap (their areas add up to their union's); each
+// pair search gives the same pieces.
+void ExpectFaces(const Lines& lines, const std::vector<double>& expected) {
+    const NodedRun plain = Noded(lines, 0, Search::kPlain);
+    ExpectSameRun(Noded(lines, 0, Search::kFast), plain);
+    ExpectSameRun(Noded(lines, 0, Search::kSweep), plain);
+    MCurveNoder noder;
+    MArray<DM_CURVE> noded;
+    MArray<NODED_PIECE> pieces;
+    noder.Run(Curves(lines), noded, pieces);
+    zel::lib::MDomainMaker maker;
+    MArray<DM_CURVE> copy = noded;
+    zel::lib::add_curves(maker, copy);
+    maker.MakeDomain();
+    zel::lib::MDomainGeometry shapes;
+    shapes.Build(maker, noded);
+    std::vector<double> areas;
+    std::vector<std::vector<const MArray<DM_VTEX>*>> polygons;
+    for (const auto& d : shapes.GetDomains()) {
+        areas.push_back(d.area);
+        polygons.push_back({&d.outer.points});
+        for (const auto& h : d.holes) polygons.back().push_back(&h.points);
+    }
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), expected.size());
+    double sum = 0;
+    for (size_t i = 0; i < areas.size(); ++i) {
+        EXPECT_NEAR(areas[i], expected[i], 1e-6 * expected[i]) << "domain " << i;
+        sum += areas[i];
+    }
+    EXPECT_NEAR(zel_test::GeosOracle().UnionArea(polygons), sum, 1e-9 * sum);
+}
+
 // Ends that stop a rounding error short of another curve's inside, as
 // turning a drawing makes its T-junctions: the noder cuts the other curve at
 // the end, so the faces close and do not overlap (their areas add up to
@@ -869,37 +903,63 @@ TEST(CurveNoder, EndsARoundingErrorShortOfACurveCutIt) {
          {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, {{2, 1e-13}, {2, 4 - 1e-13}}},
          {8, 8}},
     };
-    zel_test::GeosOracle geos;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const NodedRun plain = Noded(c.lines, 0, Search::kPlain);
-        ExpectSameRun(Noded(c.lines, 0, Search::kFast), plain);
-        ExpectSameRun(Noded(c.lines, 0, Search::kSweep), plain);
-        MCurveNoder noder;
-        MArray<DM_CURVE> noded;
-        MArray<NODED_PIECE> pieces;
-        noder.Run(Curves(c.lines), noded, pieces);
-        zel::lib::MDomainMaker maker;
-        MArray<DM_CURVE> copy = noded;
-        zel::lib::add_curves(maker, copy);
-        maker.MakeDomain();
-        zel::lib::MDomainGeometry shapes;
-        shapes.Build(maker, noded);
-        std::vector<double> areas;
-        std::vector<std::vector<const MArray<DM_VTEX>*>> polygons;
-        for (const auto& d : shapes.GetDomains()) {
-            areas.push_back(d.area);
-            polygons.push_back({&d.outer.points});
-            for (const auto& h : d.holes) polygons.back().push_back(&h.points);
-        }
-        std::sort(areas.begin(), areas.end());
-        ASSERT_EQ(areas.size(), c.areas.size());
-        double sum = 0;
-        for (size_t i = 0; i < areas.size(); ++i) {
-            EXPECT_NEAR(areas[i], c.areas[i], 1e-6 * c.areas[i]) << "domain " << i;
-            sum += areas[i];
-        }
-        EXPECT_NEAR(geos.UnionArea(polygons), sum, 1e-9 * sum);
+        ExpectFaces(c.lines, c.areas);
+    }
+}
+
+// A drawing far from the origin (site coordinates about 2e6, where a unit
+// in the last place is 2.3e-10, or 1e8, where it is 1.5e-8) keeps a gap of
+// 1e-6 open, as near the origin: a room whose open side stops 1e-6 short of
+// another room's wall, and a room drawn in two halves whose ends miss by
+// 1e-6 (a wall across it closes its other half). Ends a rounding error
+// short of a side still cut it: a room moved to 2e6 and turned about the
+// origin, its wall's ends 0.7 and 0.9 units in the last place short of its
+// sides; a wall 3 units in the last place short of both level sides of a
+// room (at 1e8 farther than the maker's join of ends).
+TEST(CurveNoder, FarOffDrawingsKeepRealGapsAndCloseRoundingErrors) {
+    // A 10 x 5 room with its corner at (X, X), and more lines.
+    auto room = [](double X, Lines more) {
+        more.insert(more.begin(), {{X, X}, {X + 10, X}, {X + 10, X + 5}, {X, X + 5}, {X, X}});
+        return more;
+    };
+    auto openRoomBeside = [&](double X) {
+        return room(X, {{{X + 10 + 1e-6, X + 1}, {X + 16, X + 1}, {X + 16, X + 4},
+                         {X + 10 + 1e-6, X + 4}}});
+    };
+    auto wallShort = [&](double X) {
+        const double u = std::nextafter(X, INFINITY) - X;  // a unit in the last place at X
+        return room(X, {{{X + 4, X + 3 * u}, {X + 4, X + 5 - 3 * u}}});
+    };
+    const double X = 2e6;
+    const struct {
+        const char* what;
+        Lines lines;
+        std::vector<double> areas;  // ascending
+    } cases[] = {
+        {"a room 1e-6 short of another's wall", openRoomBeside(X), {50}},
+        {"a room 1e-6 short of another's wall at 1e8", openRoomBeside(1e8), {50}},
+        {"a room in two halves 1e-6 apart",
+         {{{X, X}, {X + 4, X}, {X + 4, X + 3}},
+          {{X + 4 - 1e-6, X + 3}, {X, X + 3}, {X, X}},
+          {{X + 2, X - 1}, {X + 2, X + 4}}},
+         {6}},
+        {"a turned room, its wall's ends a rounding error short of its sides",
+         {{{408300.99453646573, 2798801.58243855},
+           {408309.01229290827, 2798807.5586900199},
+           {408306.02416717331, 2798811.5675682416},
+           {408298.00641073077, 2798805.5913167717},
+           {408300.99453646573, 2798801.58243855}},
+          {{408304.2016390427, 2798803.9729391383}, {408301.21351330774, 2798807.9818173591}}},
+         {20, 30}},
+        {"a wall 3 units in the last place short of level sides", wallShort(X), {20, 30}},
+        {"a wall 3 units in the last place short of level sides at 1e8", wallShort(1e8),
+         {20, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectFaces(c.lines, c.areas);
     }
 }
 

@@ -599,7 +599,8 @@ TEST(RealDrawings, AgreeWithGeos) {
     };
     zel_test::DrawingTransform transform;
     ASSERT_TRUE(transform.FromEnvironment()) << "ZEL_DRAWINGS_TRANSFORM: shift:D, scale:F, "
-                                                "rotate:A (degrees) or twice";
+                                                "rotate:A (degrees) or twice, or several of "
+                                                "them separated by commas";
     const bool all = Optimised() || std::getenv("ZEL_ALL_DRAWINGS") != nullptr;
     const int limit = Optimised() ? 5 : 30;
     std::vector<fs::path> files;

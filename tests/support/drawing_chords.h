@@ -63,32 +63,35 @@ void ForEachChord(const zel::MArray<zel::lib::DM_CURVE>& curves, Chord chord) {
 //   shift:D   D added to every x and y (far from the origin);
 //   scale:F   every coordinate times F;
 //   rotate:A  turned A degrees about the origin;
-//   twice     every curve drawn again after all of them, its points reversed.
+//   twice     every curve drawn again after all of them, its points reversed;
+// or several of them, separated by commas and done in order
+// (shift:1e6,rotate:30 moves a drawing far off, then turns it there, so that
+// its points carry the rounding errors of turning far-off coordinates).
 // Named by ZEL_DRAWINGS_TRANSFORM; none when it is unset or empty.
 struct DrawingTransform {
-    enum Kind { kNone, kShift, kScale, kRotate, kTwice } kind = kNone;
-    double value = 0;
+    enum Kind { kShift, kScale, kRotate, kTwice };
+    struct Step {
+        Kind kind;
+        double value;
+    };
+    std::vector<Step> steps;
 
     // The transform named by text; false (and none) when text names none
     // of the above.
     bool Parse(const std::string& text) {
-        *this = {};
+        steps.clear();
         if (text.empty()) return true;
-        if (text == "twice") {
-            kind = kTwice;
-            return true;
+        for (size_t from = 0; from <= text.size();) {
+            size_t to = text.find(',', from);
+            if (to == std::string::npos) to = text.size();
+            Step step{};
+            if (!ParseStep(text.substr(from, to - from), step)) {
+                steps.clear();
+                return false;
+            }
+            steps.push_back(step);
+            from = to + 1;
         }
-        const size_t colon = text.find(':');
-        const std::string what = text.substr(0, colon);
-        if (colon == std::string::npos || colon + 1 == text.size()) return false;
-        char* end = nullptr;
-        const double v = std::strtod(text.c_str() + colon + 1, &end);
-        if (*end != '\0' || !std::isfinite(v)) return false;
-        if (what == "shift") kind = kShift;
-        else if (what == "scale" && v != 0) kind = kScale;
-        else if (what == "rotate") kind = kRotate;
-        else return false;
-        value = v;
         return true;
     }
 
@@ -99,12 +102,40 @@ struct DrawingTransform {
     }
 
     // How much lengths grow: the factor for a chord tolerance.
-    double LengthFactor() const { return kind == kScale ? std::fabs(value) : 1.0; }
+    double LengthFactor() const {
+        double factor = 1;
+        for (const Step& step : steps)
+            if (step.kind == kScale) factor *= std::fabs(step.value);
+        return factor;
+    }
 
     void Apply(zel::MArray<zel::lib::DM_CURVE>& curves) const {
+        for (const Step& step : steps) ApplyStep(step, curves);
+    }
+
+private:
+    static bool ParseStep(const std::string& text, Step& step) {
+        if (text == "twice") {
+            step = {kTwice, 0};
+            return true;
+        }
+        const size_t colon = text.find(':');
+        if (colon == std::string::npos || colon + 1 == text.size()) return false;
+        const std::string what = text.substr(0, colon);
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str() + colon + 1, &end);
+        if (*end != '\0' || !std::isfinite(v)) return false;
+        if (what == "shift") step = {kShift, v};
+        else if (what == "scale" && v != 0) step = {kScale, v};
+        else if (what == "rotate") step = {kRotate, v};
+        else return false;
+        return true;
+    }
+
+    static void ApplyStep(const Step& step, zel::MArray<zel::lib::DM_CURVE>& curves) {
         using zel::lib::DM_CURVE;
         using zel::lib::DM_VTEX;
-        if (kind == kTwice) {
+        if (step.kind == kTwice) {
             const int n = curves.GetCount();
             uint32_t next = 0;
             for (const DM_CURVE& c : curves) next = std::max(next, c.id + 1);
@@ -117,13 +148,13 @@ struct DrawingTransform {
             }
             return;
         }
-        const double pi = 3.14159265358979323846;
+        const double pi = 3.14159265358979323846, value = step.value;
         const double c = std::cos(value * pi / 180), s = std::sin(value * pi / 180);
         for (DM_CURVE& curve : curves) {
             for (DM_VTEX& p : curve.points) {
-                if (kind == kShift) p = {p.x + value, p.y + value};
-                if (kind == kScale) p = {p.x * value, p.y * value};
-                if (kind == kRotate) p = {c * p.x - s * p.y, s * p.x + c * p.y};
+                if (step.kind == kShift) p = {p.x + value, p.y + value};
+                if (step.kind == kScale) p = {p.x * value, p.y * value};
+                if (step.kind == kRotate) p = {c * p.x - s * p.y, s * p.x + c * p.y};
             }
         }
     }

@@ -18,6 +18,7 @@
 
 #include "zel/math/predicates.h"
 #include "zel/region/MCurveNoder_sweep.h"
+#include "zel/region/MDomainMaker.h"
 #include "zel/region/grid_cells.h"
 
 namespace zel::lib {
@@ -1128,22 +1129,42 @@ private:
         m_anyNear = true;
     }
 
-    // 1e-12 of the drawing's largest coordinate.
+    // How near two points, or a point and a line, must be to be taken as
+    // one: a rounding error, not a gap drawn. 1e-12 of the drawing's largest
+    // coordinate, but no more than 1e-12 of its extent (its box's longer
+    // side), so that a drawing far from the origin (site coordinates) keeps
+    // the gaps it keeps near the origin; and no less than the rounding
+    // errors of its coordinates (8 units in the last place of the largest:
+    // drawings moved and turned there, their crossings rounded once, were
+    // found to err by up to 2), nor less than the maker's join of end points
+    // (closer ends are one vertex to it anyway; keeping them apart here
+    // leaves pieces it joins without the cuts that make them meet).
     double Hair() const {
         double scale = 0;
-        for (const Polyline& p : m_pts)
-            for (const DM_VTEX& q : p) scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
-        return std::max(scale * 1e-12, 1e-300);
+        double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+        for (const Polyline& p : m_pts) {
+            for (const DM_VTEX& q : p) {
+                scale = std::max({scale, std::fabs(q.x), std::fabs(q.y)});
+                x0 = std::min(x0, q.x);
+                x1 = std::max(x1, q.x);
+                y0 = std::min(y0, q.y);
+                y1 = std::max(y1, q.y);
+            }
+        }
+        const double extent = std::max(x1 - x0, y1 - y0);
+        const double rounding = 8 * (std::nextafter(scale, INFINITY) - scale);
+        const double hair = std::min(
+            scale * 1e-12, std::max({extent * 1e-12, rounding, MDomainMaker::kEndPointMerge}));
+        return std::max(hair, 1e-300);
     }
 
     // Phase 3: crossing points of several segments through one point,
     // computed pair by pair, differ in their last bits; so may a crossing
     // through a point of a third curve; and a curve drawn twice (a circle
     // and an arc of it) may have its points a rounding error apart. Curve
-    // points and cut points within a hair (1e-12 of the drawing's largest
-    // coordinate) of an earlier curve point or cut point become that point,
-    // so the pieces meet exactly, such copies become duplicates and no
-    // sliver pieces appear.
+    // points and cut points within a hair (see Hair) of an earlier curve
+    // point or cut point become that point, so the pieces meet exactly, such
+    // copies become duplicates and no sliver pieces appear.
     void MergeNearCuts() {
         bool anyCut = false;
         for (const auto& curve : m_cuts)
