@@ -17,7 +17,6 @@
 // the order). m_bPlainScan selects the plain form.
 #include <cstdlib>
 #include <memory>
-#include <numeric>
 
 #include "zel/region/MDomainMaker_internal.h"
 
@@ -559,8 +558,10 @@ void RingIndex::Sides(double x, double y) {
 }
 
 // The scan over the cleaned graph: its state and its steps. The start
-// positions still to try sit in a min-heap (each held once); a position whose
-// walk failed waits on the curves that walk took.
+// positions are tried smallest first, each once until it is woken again: a
+// cursor runs over them in order, and a position woken behind the cursor
+// (each held once) sits in a min-heap, tried before the cursor moves on. A
+// position whose walk failed waits on the curves that walk took.
 struct MDomainMaker::Scan {
     Scan(MDomainMaker& maker, const std::vector<int>& order, int firstSurf);
 
@@ -604,6 +605,7 @@ struct MDomainMaker::Scan {
     std::vector<int> watchHead;
     std::vector<std::pair<int, int>> watches;
     std::vector<int> lonely;  // vertices with one free curve
+    size_t next = 0;          // the cursor: positions from here on wait (queued)
     std::priority_queue<int, std::vector<int>, std::greater<int>> pending;
     std::vector<char> queued;
     std::unique_ptr<Rings> rings;
@@ -641,17 +643,13 @@ MDomainMaker::Scan::Scan(MDomainMaker& maker, const std::vector<int>& startOrder
     if (faces > 1 && faces < INT_MAX - m.ResultSurfArray.GetCount())
         m.ResultSurfArray.SetCapacity(m.ResultSurfArray.GetCount() + static_cast<int>(faces));
     watchHead.assign(static_cast<size_t>(nc), -1);
-    // Every position waits at first: the heap is made in one go (ascending
-    // positions already are one), not pushed position by position.
+    // Every position waits at first, ahead of the cursor.
     queued.assign(order.size(), 1);
-    std::vector<int> all(order.size());
-    std::iota(all.begin(), all.end(), 0);
-    pending = decltype(pending)(std::greater<int>(), std::move(all));
     rings = std::make_unique<Rings>(m, faces);
 }
 
 void MDomainMaker::Scan::Enqueue(int p) {
-    if (queued[p]) return;
+    if (queued[p]) return;  // every position from the cursor on is
     queued[p] = 1;
     pending.push(p);
 }
@@ -806,9 +804,17 @@ void MDomainMaker::Scan::RunPlain() {
 
 void MDomainMaker::Scan::RunFast() {
     std::vector<int> taken;
-    while (!pending.empty()) {
-        const int p = pending.top();
-        pending.pop();
+    for (;;) {
+        // The heap holds only positions behind the cursor: it goes first.
+        int p;
+        if (!pending.empty()) {
+            p = pending.top();
+            pending.pop();
+        } else if (next < order.size()) {
+            p = static_cast<int>(next++);
+        } else {
+            break;
+        }
         queued[p] = 0;
         const int v = order[p];
         if (!HasFree(v)) continue;
