@@ -403,7 +403,7 @@ private:
     static constexpr size_t kDeep = 16;
     // The reference point and, for it, per ring the parity of its crossings
     // (as Count weighs the edges, of every ring whose box holds the point;
-    // the others have even counts; sized once a reference was first made),
+    // the others have even counts; sized to the rings while there is one),
     // per domain whether its outer ring is odd and how many of its holes
     // are, and the domains it lies in (positions in m_refIn per domain).
     // m_refOddRings lists the rings made odd since the reference was last

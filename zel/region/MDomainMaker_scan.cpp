@@ -174,7 +174,7 @@ void RingIndex::AddRing(int d, int h, const int* vtex, int count,
     const int r = static_cast<int>(m_rings.size());
     m_rings.push_back(
         {d, h, static_cast<int>(m_vtex.size()), count, BoxOfVtex(vtex, count, coord), -1});
-    if (!m_refOdd.empty()) m_refOdd.push_back(0);  // sized once a reference was made
+    if (m_refValid) m_refOdd.resize(m_rings.size(), 0);  // else sized by the next Rebase
     if (count < 3) return;  // no point lies in it: its edges never count
     const Box box = m_rings.back().box;
     if (m_refValid && box.Holds(m_refX, m_refY)) {
