@@ -191,10 +191,11 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScan) {
     }
 }
 
-
-// Deeply nested drawings, where every loop's hole test counts the rings of
-// all the loops around it: the fast scan must still give the plain scan's
-// results, on the renumbered graph and on the host's numbering.
+// Deeply nested drawings, where a loop's hole test counts the rings of all
+// the loops around it or follows the probe before it on its line (between
+// rings found by strip or by box, through vertices on that line, across
+// rings that cross): the fast scan must still give the plain scan's results,
+// on the renumbered graph and on the host's numbering.
 TEST(DomainMakerRandom, FastScanMatchesPlainScanOnDeepNesting) {
     using zel_test::Seg;
     // A regular polygon of n sides about (cx, cy), its vertices at angle 0
@@ -257,6 +258,36 @@ TEST(DomainMakerRandom, FastScanMatchesPlainScanOnDeepNesting) {
                 c.segs.push_back({{r, 0}, {next, 0}});
                 c.segs.push_back({{-next, 0}, {-r, 0}});
             }
+        }
+        cases.push_back(c);
+    }
+    {
+        // Rings of few sides (found by their boxes, not by strips), each
+        // probed on the centre's line, as the rings of the next case; a ring
+        // far off makes the boxes' cells larger than the rings.
+        Case c{"concentric rings of twelve sides", {}};
+        for (int i = 0; i < 40; ++i) polygon(c.segs, 0, 0, 1 + i / 40.0, 12);
+        polygon(c.segs, 60, 60, 1, 12);
+        cases.push_back(c);
+    }
+    {
+        // Unnoded circles crossing their neighbours, centres on one line:
+        // the sides of a probe do not follow from any nesting.
+        Case c{"crossing circles along a line", {}};
+        for (int i = 0; i < 24; ++i) polygon(c.segs, i * 0.3, 0, 1 + (i % 3) * 0.2, 32);
+        cases.push_back(c);
+    }
+    {
+        // Nested rings leftmost and rightmost on the centre's line, with long
+        // steep sides (read for every point) and many short flat ones.
+        Case c{"nested rings with long steep sides", {}};
+        for (int i = 0; i < 20; ++i) {
+            const double w = 1 + i / 20.0, h = 1 + i / 20.0;
+            std::vector<DM_VTEX> p{{-w, 0}};
+            for (int k = 0; k <= 40; ++k) p.push_back({-w + 0.1 + k * (2 * w - 0.2) / 40, -h});
+            p.push_back({w, 0});
+            for (int k = 40; k >= 0; --k) p.push_back({-w + 0.1 + k * (2 * w - 0.2) / 40, h});
+            for (size_t k = 0; k < p.size(); ++k) c.segs.push_back({p[k], p[(k + 1) % p.size()]});
         }
         cases.push_back(c);
     }

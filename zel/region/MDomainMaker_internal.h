@@ -3,8 +3,10 @@
 // against loops, and the division on linked rings with its walk.
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <queue>
@@ -214,6 +216,12 @@ inline Side LoopSideOfDomain(const zel::MArray<int>& loop, const DM_SURF& surf,
 // point's horizontal strip.
 // Domains are indexed when a point is first looked up after they were added,
 // so a drawing divided in one piece indexes nothing.
+// The parities of every ring at the last point looked up (the reference) are
+// kept, and kept up to date as rings come: a point on the same horizontal
+// line then differs from it only by the edges that reach between the two
+// points, so a point deep inside many rings that follows one close by on its
+// line (as the probes of nested loops do) costs those few edges, not the
+// rings around it.
 class RingIndex {
 public:
     // The strips cover the drawing's vertices; `ends` are the curves' end vertices.
@@ -234,8 +242,11 @@ public:
               const zel::MArray<DM_VTEX>& coord, F&& f) {
         for (; m_indexed < surfs.GetCount(); ++m_indexed)
             AddDomain(m_indexed, surfs[m_indexed], coord);
-        Count(x, y, coord);
-        Sides(x, y);
+        if (!m_refValid || y != m_refY || !Step(x, y, coord)) {
+            Count(x, y, coord);
+            Rebase(x, y);
+            Sides(x, y);
+        }
         for (const auto& [d, s] : m_found)
             if (f(d, s)) return;
     }
@@ -277,12 +288,64 @@ private:
     // edge within 1e-10 (tested only inside the edge's box widened by more),
     // else a crossing of the ray to the left.
     void CountEdge(int r, double ax, double ay, double bx, double by, double x, double y);
+    // Whether the edge a -> b counts as crossing the ray to the left of
+    // (x, y): it spans the point's line (one end above it, the other not) and
+    // meets the line left of the point (EdgeCrossesRayLeft). Count reads the
+    // answer off the coordinates where the edge lies wholly to one side.
+    static bool Crosses(double ax, double ay, double bx, double by, double x, double y) {
+        if ((ay > y) == (by > y)) return false;
+        if (std::max(ax, bx) < x) return true;
+        return std::min(ax, bx) <= x && MGeomFunc::EdgeCrossesRayLeft({x, y}, {ax, ay}, {bx, by});
+    }
+    // Makes (x, y), just counted, the reference: its rings' parities from
+    // the counts, unless the point lies on an edge (whose ring's count then
+    // stops early) or among few rings (kDeep), which leaves no reference.
+    // The first reference divides the strips into columns.
+    void Rebase(double x, double y);
+    // Moves the reference along its line to (x, y): every edge that reaches
+    // between the two points (or near the new one) is weighed at both, and a
+    // ring changes parity by the crossings that differ. The domains the point
+    // lies in go to m_found. False, with nothing changed, when the point
+    // lies on an edge or the edges between are not found in a few cells: the
+    // point is then counted in full.
+    bool Step(double x, double y, const zel::MArray<DM_VTEX>& coord);
+    // Flips ring r's parity at the reference, and with it the sides of its
+    // domain and its twin.
+    void Toggle(int r);
+    // Whether domain d holds the reference (its outer ring odd, none of its
+    // holes odd): kept in m_refIn.
+    void UpdateIn(int d);
     // The domains the counted rings put (x, y) in or on, ascending, into
     // m_found: each ring's side from its marks, each domain from its outer
     // loop and the first of its holes (in hole order) the point is in or on.
     void Sides(double x, double y);
     int Strip(double y) const;
     int Cell(double v, double lo, double size) const;
+    // The column of a strip that x lies in.
+    int Column(double x) const;
+    // The column of edge e (col) and how many columns right of it it
+    // reaches (span).
+    void Columns(const Edge& e, int& col, int& span) const;
+    // Adds edge e to strip j, in column col (in its only column until the
+    // strips are divided).
+    template <bool kColumned>
+    void Place(int j, const Edge& e, int col, int span);
+    // Divides the strips into their columns.
+    void SplitStrips();
+    // Calls f(head) for the columns from..to of strip j that hold edges, in
+    // order, with each one's newest block, while f answers true; answers
+    // whether it always did.
+    template <class F>
+    bool ForColumns(int j, int from, int to, F&& f) const {
+        if (to < from) return true;
+        if (m_columns == 1) return from > 0 || f(m_stripHead[static_cast<size_t>(j)]);
+        uint64_t held = m_stripColumns[static_cast<size_t>(j)] >> from;
+        if (to - from < kColumns - 1) held &= (uint64_t{2} << (to - from)) - 1;
+        const size_t strip = static_cast<size_t>(j) * m_columns + from;
+        for (; held; held &= held - 1)
+            if (!f(m_stripHead[strip + static_cast<size_t>(std::countr_zero(held))])) return false;
+        return true;
+    }
 
     // A ring of at most this many vertices is found by its box and brings all
     // its edges; a larger one's edges are found by strip.
@@ -295,7 +358,21 @@ private:
     std::vector<Ring> m_rings;
     std::vector<int> m_vtex;
     std::vector<Block> m_blocks;
-    std::vector<int> m_stripHead;  // per strip, its newest block or -1
+    // Once a point is made the reference, a strip's edges are held by
+    // columns, each edge in the column of its left end (widened by m_tol),
+    // so that the edges reaching an interval of x are read from a few
+    // columns: those of the interval and, before them, as many as the
+    // strip's widest edge spans (m_stripSpan). Until then (and in a drawing
+    // whose strips hold few edges) a strip is one column.
+    static constexpr int kColumns = 64;  // at most
+    int m_columns = 1;
+    bool m_split = false;  // SplitStrips ran
+    double m_columnWidth = 1;
+    double m_width = 0, m_height = 0;  // of the drawing
+    int m_vertices = 0;
+    std::vector<int> m_stripHead;  // per strip and column, its newest block or -1
+    std::vector<int> m_stripSpan;
+    std::vector<uint64_t> m_stripColumns;  // per strip, bit c: column c holds edges
     std::vector<Edge> m_long;  // edges spanning many strips, looked at for every point
     // Small rings by box: per cell a chain through m_cellRings (ring, next);
     // boxes spanning many cells in m_wideRings, looked at for every point.
@@ -321,6 +398,28 @@ private:
     std::vector<DomainMark> m_domainMarks;
     int m_stamp = 0;
     std::vector<std::pair<int, Side>> m_found;
+    // A point counted among fewer rings than this is not made the reference
+    // (the next point there costs little to count as well).
+    static constexpr size_t kDeep = 16;
+    // The reference point and, for it, per ring the parity of its crossings
+    // (as Count weighs the edges, of every ring whose box holds the point;
+    // the others have even counts; sized to the rings while there is one),
+    // per domain whether its outer ring is odd and how many of its holes
+    // are, and the domains it lies in (positions in m_refIn per domain).
+    // m_refOddRings lists the rings made odd since the reference was last
+    // counted (some may be even again).
+    bool m_refValid = false;
+    double m_refX = 0, m_refY = 0;
+    std::vector<char> m_refOdd;
+    std::vector<int> m_refOddRings;
+    struct DomainRef {
+        int oddHoles = 0;
+        int inAt = -1;  // position in m_refIn, or -1
+        bool outerOdd = false;
+    };
+    std::vector<DomainRef> m_refDomains;
+    std::vector<int> m_refIn;
+    std::vector<int> m_flips;  // Step's rings to flip
 };
 
 // A hole goes to the part of a split it lies in; touching the path or the

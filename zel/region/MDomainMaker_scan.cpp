@@ -17,7 +17,6 @@
 // the order). m_bPlainScan selects the plain form.
 #include <cstdlib>
 #include <memory>
-#include <numeric>
 
 #include "zel/region/MDomainMaker_internal.h"
 
@@ -106,6 +105,9 @@ void RingIndex::Init(const zel::MArray<DM_VTEX>& coord,
     m_strips =
         static_cast<int>(std::clamp(strips, 1.0, std::clamp(coord.GetCount(), 1, 1 << 16) * 1.0));
     m_sh = h > 0 ? h / m_strips : 1.0;
+    m_vertices = coord.GetCount();
+    m_width = all.valid ? all.maxx - all.minx : 0;
+    m_height = h;
     double scale = 1;
     if (all.valid)
         for (double v : {all.minx, all.maxx, all.miny, all.maxy})
@@ -113,7 +115,7 @@ void RingIndex::Init(const zel::MArray<DM_VTEX>& coord,
     // Well above the 1e-10 on-edge distance and the rounding of the reaches
     // at the drawing's scale.
     m_tol = 1e-9 * scale;
-    m_stripHead.assign(static_cast<size_t>(m_strips), -1);
+    m_stripHead.assign(static_cast<size_t>(m_strips) * m_columns, -1);
     // Small rings by their boxes, on a grid of a few vertices a cell.
     m_cells =
         std::clamp(static_cast<int>(std::sqrt(static_cast<double>(coord.GetCount())) / 2), 1, 1024);
@@ -130,6 +132,18 @@ int RingIndex::Cell(double v, double lo, double size) const {
     return static_cast<int>(t);
 }
 
+int RingIndex::Column(double x) const {
+    const double t = (x - m_minx) / m_columnWidth;
+    if (!(t >= 0)) return 0;
+    if (t >= m_columns) return m_columns - 1;
+    return static_cast<int>(t);
+}
+
+inline void RingIndex::Columns(const Edge& e, int& col, int& span) const {
+    col = Column(e.minx - m_tol);
+    span = Column(e.maxx + m_tol) - col;
+}
+
 int RingIndex::Strip(double y) const {
     const double t = (y - m_miny) / m_sh;
     if (!(t >= 0)) return 0;
@@ -137,13 +151,41 @@ int RingIndex::Strip(double y) const {
     return static_cast<int>(t);
 }
 
+template <bool kColumned>
+[[gnu::always_inline]] inline void RingIndex::Place(int j, const Edge& e, int col, int span) {
+    if constexpr (kColumned) {
+        int& widest = m_stripSpan[static_cast<size_t>(j)];
+        widest = std::max(widest, span);
+        m_stripColumns[static_cast<size_t>(j)] |= uint64_t{1} << col;
+    }
+    int& head = m_stripHead[static_cast<size_t>(j) * m_columns + col];
+    if (head < 0 || m_blocks[static_cast<size_t>(head)].count == kBlock) {
+        m_blocks.emplace_back();
+        m_blocks.back().count = 0;
+        m_blocks.back().next = head;
+        head = static_cast<int>(m_blocks.size()) - 1;
+    }
+    Block& b = m_blocks[static_cast<size_t>(head)];
+    b.edges[b.count++] = e;
+}
+
 void RingIndex::AddRing(int d, int h, const int* vtex, int count,
                         const zel::MArray<DM_VTEX>& coord) {
     const int r = static_cast<int>(m_rings.size());
     m_rings.push_back(
         {d, h, static_cast<int>(m_vtex.size()), count, BoxOfVtex(vtex, count, coord), -1});
+    if (m_refValid) m_refOdd.resize(m_rings.size(), 0);  // else sized by the next Rebase
     if (count < 3) return;  // no point lies in it: its edges never count
     const Box box = m_rings.back().box;
+    if (m_refValid && box.Holds(m_refX, m_refY)) {
+        bool odd = false;
+        for (int i = 0; i < count; ++i) {
+            const DM_VTEX& a = coord[vtex[i]];
+            const DM_VTEX& b = coord[vtex[i + 1 < count ? i + 1 : 0]];
+            odd ^= Crosses(a.x, a.y, b.x, b.y, m_refX, m_refY);
+        }
+        if (odd) Toggle(r);
+    }
     if (count <= kSmallRing) {
         // Its vertices are kept; a large ring's edges keep their coordinates.
         m_vtex.insert(m_vtex.end(), vtex, vtex + count);
@@ -178,25 +220,56 @@ void RingIndex::AddRing(int d, int h, const int* vtex, int count,
             m_long.push_back(e);
             continue;
         }
-        for (int j = j0; j <= j1; ++j) {
-            int& head = m_stripHead[static_cast<size_t>(j)];
-            if (head < 0 || m_blocks[static_cast<size_t>(head)].count == kBlock) {
-                m_blocks.emplace_back();
-                m_blocks.back().count = 0;
-                m_blocks.back().next = head;
-                head = static_cast<int>(m_blocks.size()) - 1;
-            }
-            Block& b = m_blocks[static_cast<size_t>(head)];
-            b.edges[b.count++] = e;
+        if (m_columns == 1) {
+            for (int j = j0; j <= j1; ++j) Place<false>(j, e, 0, 0);
+        } else {
+            int col = 0, span = 0;
+            Columns(e, col, span);
+            for (int j = j0; j <= j1; ++j) Place<true>(j, e, col, span);
         }
     }
 }
 
+void RingIndex::SplitStrips() {
+    if (m_split) return;
+    m_split = true;
+    // Columns about as wide as the strips are high, a few of them (Count
+    // reads the columns of a strip up to the point's), and one where the
+    // strips hold few edges.
+    const double columns = std::min(m_height > 0 ? m_width * m_strips / m_height : 1.0,
+                                    static_cast<double>(m_vertices) / m_strips / 4);
+    const int wanted = static_cast<int>(std::clamp(columns, 1.0, static_cast<double>(kColumns)));
+    if (wanted <= 1) return;
+    m_columnWidth = m_width > 0 ? m_width / wanted : 1.0;
+    std::vector<Block> blocks;
+    blocks.swap(m_blocks);
+    std::vector<int> heads(static_cast<size_t>(m_strips) * wanted, -1);
+    heads.swap(m_stripHead);
+    m_columns = wanted;
+    m_stripSpan.assign(static_cast<size_t>(m_strips), 0);
+    m_stripColumns.assign(static_cast<size_t>(m_strips), 0);
+    m_blocks.reserve(blocks.size());
+    for (int j = 0; j < m_strips; ++j)
+        for (int k = heads[static_cast<size_t>(j)]; k >= 0; k = blocks[static_cast<size_t>(k)].next)
+            for (int i = 0; i < blocks[static_cast<size_t>(k)].count; ++i) {
+                const Edge& e = blocks[static_cast<size_t>(k)].edges[i];
+                int col = 0, span = 0;
+                Columns(e, col, span);
+                Place<true>(j, e, col, span);
+            }
+}
+
 void RingIndex::AddDomain(int d, const DM_SURF& s, const zel::MArray<DM_VTEX>& coord) {
+    if (m_refValid && m_refDomains.size() <= static_cast<size_t>(d))
+        m_refDomains.resize(static_cast<size_t>(d) + 1);
     const int twin = static_cast<size_t>(d) < m_twinRing.size() ? m_twinRing[d] : -1;
-    if (twin >= 0)
+    if (twin >= 0) {
         m_rings[static_cast<size_t>(twin)].twin = d;
-    else
+        if (m_refValid && m_refOdd[static_cast<size_t>(twin)]) {
+            m_refDomains[static_cast<size_t>(d)].outerOdd = true;
+            UpdateIn(d);
+        }
+    } else
         AddRing(d, -1, s.VtexArray.GetData(), s.VtexArray.GetCount(), coord);
     for (int h = 0; h < s.SubArray.GetCount(); ++h) {
         const zel::MArray<int>& hv = s.SubArray[h].VtexArray;
@@ -236,15 +309,7 @@ void RingIndex::CountEdge(int r, double ax, double ay, double bx, double by, dou
         if (twin && MGeomFunc::IsPointOnEdge2({x, y}, {bx, by}, {ax, ay})) mark |= kTwinOnEdge;
         if ((mark & onAll) == onAll) return;
     }
-    // EdgeCrossesRayLeft, with its answer read off the coordinates where the
-    // edge lies wholly on one side of the point: a chord that crosses the
-    // point's line wholly to its left crosses the ray, one wholly to its
-    // right does not.
-    if ((ay > y) == (by > y)) return;
-    if (std::max(ax, bx) < x)
-        mark ^= kOdd;
-    else if (std::min(ax, bx) <= x && MGeomFunc::EdgeCrossesRayLeft({x, y}, {ax, ay}, {bx, by}))
-        mark ^= kOdd;
+    if (Crosses(ax, ay, bx, by, x, y)) mark ^= kOdd;
 }
 
 void RingIndex::Count(double x, double y, const zel::MArray<DM_VTEX>& coord) {
@@ -274,11 +339,15 @@ void RingIndex::Count(double x, double y, const zel::MArray<DM_VTEX>& coord) {
         CountEdge(e.ring, ax ? e.maxx : e.minx, ay ? e.maxy : e.miny, ax ? e.minx : e.maxx,
                   ay ? e.miny : e.maxy, x, y);
     };
-    for (int k = m_stripHead[static_cast<size_t>(Strip(y))]; k >= 0;
-         k = m_blocks[static_cast<size_t>(k)].next) {
-        const Block& b = m_blocks[static_cast<size_t>(k)];
-        for (int i = 0; i < b.count; ++i) edge(b.edges[i]);
-    }
+    // Edges whose column lies right of the point's start right of it.
+    const int j = Strip(y);
+    ForColumns(j, 0, m_columns > 1 ? Column(xhi) : 0, [&](int k) {
+        for (; k >= 0; k = m_blocks[static_cast<size_t>(k)].next) {
+            const Block& b = m_blocks[static_cast<size_t>(k)];
+            for (int i = 0; i < b.count; ++i) edge(b.edges[i]);
+        }
+        return true;
+    });
     for (const Edge& e : m_long) edge(e);
     // A small ring whose box holds the point brings all its edges (those that
     // cannot meet the ray add nothing).
@@ -297,6 +366,138 @@ void RingIndex::Count(double x, double y, const zel::MArray<DM_VTEX>& coord) {
     for (int k = m_cellHead[cell]; k >= 0; k = m_cellRings[static_cast<size_t>(k)].second)
         whole(m_cellRings[static_cast<size_t>(k)].first);
     for (int r : m_wideRings) whole(r);
+}
+
+void RingIndex::Toggle(int r) {
+    const Ring& ring = m_rings[static_cast<size_t>(r)];
+    char& odd = m_refOdd[static_cast<size_t>(r)];
+    odd ^= 1;
+    if (odd) m_refOddRings.push_back(r);
+    DomainRef& d = m_refDomains[static_cast<size_t>(ring.domain)];
+    if (ring.hole < 0)
+        d.outerOdd = !d.outerOdd;
+    else
+        d.oddHoles += odd ? 1 : -1;
+    UpdateIn(ring.domain);
+    if (ring.twin >= 0) {
+        DomainRef& t = m_refDomains[static_cast<size_t>(ring.twin)];
+        t.outerOdd = !t.outerOdd;
+        UpdateIn(ring.twin);
+    }
+}
+
+void RingIndex::UpdateIn(int d) {
+    DomainRef& ref = m_refDomains[static_cast<size_t>(d)];
+    const bool in = ref.outerOdd && ref.oddHoles == 0;
+    if (in == (ref.inAt >= 0)) return;
+    if (in) {
+        ref.inAt = static_cast<int>(m_refIn.size());
+        m_refIn.push_back(d);
+        return;
+    }
+    const int last = m_refIn.back();
+    m_refIn[static_cast<size_t>(ref.inAt)] = last;
+    m_refDomains[static_cast<size_t>(last)].inAt = ref.inAt;
+    m_refIn.pop_back();
+    ref.inAt = -1;
+}
+
+void RingIndex::Rebase(double x, double y) {
+    // Back to no ring odd, then the counted parities. A point among a few
+    // rings is counted at little cost: it does not become the reference.
+    for (int r : m_refOddRings)
+        if (m_refOdd[static_cast<size_t>(r)]) Toggle(r);
+    m_refOddRings.clear();
+    m_refValid = false;
+    if (m_seenRings.size() < kDeep) return;
+    for (int r : m_seenRings)
+        if (m_ringMarks[static_cast<size_t>(r)] & (kOnEdge | kTwinOnEdge)) return;
+    SplitStrips();
+    m_refOdd.resize(m_rings.size(), 0);
+    if (m_refDomains.size() < static_cast<size_t>(m_indexed))
+        m_refDomains.resize(static_cast<size_t>(m_indexed));
+    for (int r : m_seenRings)
+        if (m_ringMarks[static_cast<size_t>(r)] & kOdd) Toggle(r);
+    m_refValid = true;
+    m_refX = x;
+    m_refY = y;
+}
+
+bool RingIndex::Step(double x, double y, const zel::MArray<DM_VTEX>& coord) {
+    // The edges whose weighing can differ between the two points reach
+    // between them; those the new point lies on reach within m_tol of it.
+    const double lo = std::min(x, m_refX) - m_tol, hi = std::max(x, m_refX) + m_tol;
+    const double ylo = y - m_tol, yhi = y + m_tol;
+    // Small rings by the cells of the points' row between them.
+    const int c0 = Cell(lo, m_minx, m_cw), c1 = Cell(hi, m_minx, m_cw);
+    if (c1 - c0 > 2) return false;
+    m_flips.clear();
+    // One edge a -> b of ring r: false when (x, y) lies on it, as CountEdge
+    // tests it (either way round, as for a twin).
+    auto weigh = [&](int r, double ax, double ay, double bx, double by) {
+        if (!(x < std::min(ax, bx) - m_tol || x > std::max(ax, bx) + m_tol ||
+              y < std::min(ay, by) - m_tol || y > std::max(ay, by) + m_tol) &&
+            (MGeomFunc::IsPointOnEdge2({x, y}, {ax, ay}, {bx, by}) ||
+             MGeomFunc::IsPointOnEdge2({x, y}, {bx, by}, {ax, ay})))
+            return false;
+        if (Crosses(ax, ay, bx, by, x, y) != Crosses(ax, ay, bx, by, m_refX, y))
+            m_flips.push_back(r);
+        return true;
+    };
+    auto edge = [&](const Edge& e) {
+        if (e.minx > hi || e.maxx < lo || e.miny > yhi || e.maxy < ylo) return true;
+        const bool ax = e.aAt & Edge::kAtMaxX, ay = e.aAt & Edge::kAtMaxY;
+        return weigh(e.ring, ax ? e.maxx : e.minx, ay ? e.maxy : e.miny, ax ? e.minx : e.maxx,
+                     ay ? e.miny : e.maxy);
+    };
+    const int j = Strip(y);
+    const int from = m_columns > 1 ? Column(lo) - m_stripSpan[static_cast<size_t>(j)] : 0;
+    const bool clear = ForColumns(j, std::max(0, from), Column(hi), [&](int k) {
+        for (; k >= 0; k = m_blocks[static_cast<size_t>(k)].next) {
+            const Block& b = m_blocks[static_cast<size_t>(k)];
+            for (int i = 0; i < b.count; ++i)
+                if (!edge(b.edges[i])) return false;
+        }
+        return true;
+    });
+    if (!clear) return false;
+    for (const Edge& e : m_long)
+        if (!edge(e)) return false;
+    if (m_ringMarks.size() < m_rings.size()) m_ringMarks.resize(m_rings.size(), 0);
+    m_seenRings.clear();
+    bool onEdge = false;
+    auto whole = [&](int r) {
+        char& mark = m_ringMarks[static_cast<size_t>(r)];
+        const Ring& ring = m_rings[static_cast<size_t>(r)];
+        if (onEdge || mark || ring.box.minx > hi || ring.box.maxx < lo || ring.box.miny > yhi ||
+            ring.box.maxy < ylo)
+            return;
+        mark = kSeen;
+        m_seenRings.push_back(r);
+        const int* v = m_vtex.data() + ring.first;
+        for (int i = 0; i < ring.count && !onEdge; ++i) {
+            const DM_VTEX& a = coord[v[i]];
+            const DM_VTEX& b = coord[v[i + 1 < ring.count ? i + 1 : 0]];
+            onEdge = !weigh(r, a.x, a.y, b.x, b.y);
+        }
+    };
+    const size_t row = static_cast<size_t>(Cell(y, m_miny, m_ch)) * m_cells;
+    for (int c = c0; c <= c1; ++c)
+        for (int k = m_cellHead[row + c]; k >= 0; k = m_cellRings[static_cast<size_t>(k)].second)
+            whole(m_cellRings[static_cast<size_t>(k)].first);
+    for (int r : m_wideRings) whole(r);
+    for (int r : m_seenRings) m_ringMarks[static_cast<size_t>(r)] = 0;
+    m_seenRings.clear();
+    if (onEdge) return false;
+    for (int r : m_flips) Toggle(r);
+    m_refX = x;
+    m_found.clear();
+    for (int d : m_refIn) m_found.emplace_back(d, Side::kIn);
+    std::sort(m_found.begin(), m_found.end(),
+              [](const std::pair<int, Side>& a, const std::pair<int, Side>& b) {
+                  return a.first < b.first;
+              });
+    return true;
 }
 
 void RingIndex::Sides(double x, double y) {
@@ -357,8 +558,10 @@ void RingIndex::Sides(double x, double y) {
 }
 
 // The scan over the cleaned graph: its state and its steps. The start
-// positions still to try sit in a min-heap (each held once); a position whose
-// walk failed waits on the curves that walk took.
+// positions are tried smallest first, each once until it is woken again: a
+// cursor runs over them in order, and a position woken behind the cursor
+// (each held once) sits in a min-heap, tried before the cursor moves on. A
+// position whose walk failed waits on the curves that walk took.
 struct MDomainMaker::Scan {
     Scan(MDomainMaker& maker, const std::vector<int>& order, int firstSurf);
 
@@ -402,6 +605,7 @@ struct MDomainMaker::Scan {
     std::vector<int> watchHead;
     std::vector<std::pair<int, int>> watches;
     std::vector<int> lonely;  // vertices with one free curve
+    size_t next = 0;          // the cursor: positions from here on wait (queued)
     std::priority_queue<int, std::vector<int>, std::greater<int>> pending;
     std::vector<char> queued;
     std::unique_ptr<Rings> rings;
@@ -439,17 +643,13 @@ MDomainMaker::Scan::Scan(MDomainMaker& maker, const std::vector<int>& startOrder
     if (faces > 1 && faces < INT_MAX - m.ResultSurfArray.GetCount())
         m.ResultSurfArray.SetCapacity(m.ResultSurfArray.GetCount() + static_cast<int>(faces));
     watchHead.assign(static_cast<size_t>(nc), -1);
-    // Every position waits at first: the heap is made in one go (ascending
-    // positions already are one), not pushed position by position.
+    // Every position waits at first, ahead of the cursor.
     queued.assign(order.size(), 1);
-    std::vector<int> all(order.size());
-    std::iota(all.begin(), all.end(), 0);
-    pending = decltype(pending)(std::greater<int>(), std::move(all));
     rings = std::make_unique<Rings>(m, faces);
 }
 
 void MDomainMaker::Scan::Enqueue(int p) {
-    if (queued[p]) return;
+    if (queued[p]) return;  // every position from the cursor on is
     queued[p] = 1;
     pending.push(p);
 }
@@ -604,9 +804,17 @@ void MDomainMaker::Scan::RunPlain() {
 
 void MDomainMaker::Scan::RunFast() {
     std::vector<int> taken;
-    while (!pending.empty()) {
-        const int p = pending.top();
-        pending.pop();
+    for (;;) {
+        // The heap holds only positions behind the cursor: it goes first.
+        int p;
+        if (!pending.empty()) {
+            p = pending.top();
+            pending.pop();
+        } else if (next < order.size()) {
+            p = static_cast<int>(next++);
+        } else {
+            break;
+        }
         queued[p] = 0;
         const int v = order[p];
         if (!HasFree(v)) continue;
