@@ -205,6 +205,12 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     const int first = VtexCoordArray.GetCount();
     const int added = CurvIdArray.GetCount();
 
+    // Room for the m new vertices and curves at once: a curve of many mid
+    // points would otherwise move the arrays again and again as it is added.
+    ReserveMore(VtexCoordArray, static_cast<size_t>(m));
+    ReserveMore(CurvIdArray, static_cast<size_t>(m));
+    ReserveMore(CurvEndArray, static_cast<size_t>(m));
+
     // Mid points become vertices of their own: never merged, never indexed.
     for (int j = 0; j < m; ++j) VtexCoordArray.Add(points[j]);
 

@@ -120,14 +120,8 @@ public:
         // least double the room there was, so that many small additions
         // still grow rarely.
         void ReserveMore(size_t vertices, size_t entries) {
-            auto grow = [](auto& a, size_t more) {
-                const size_t count = static_cast<size_t>(a.GetCount());
-                const size_t room = static_cast<size_t>(a.GetCapacity());
-                if (count + more > room)
-                    a.SetCapacity(static_cast<int>(std::max(count + more, 2 * room)));
-            };
-            grow(m_slots, vertices);
-            grow(m_items, entries);
+            MDomainMaker::ReserveMore(m_slots, vertices);
+            MDomainMaker::ReserveMore(m_items, entries);
         }
         // Removes entry i of v's list; the later ones move up.
         void RemoveAt(int v, int i) {
@@ -284,6 +278,15 @@ protected:
     int Util_IsPointInSurf(double x, double y, DM_SURF_SUB& loop);
 
 private:
+    // Room in a for `more` elements beyond its count, taken at once: at
+    // least double the room there was, so that many small additions still
+    // grow rarely.
+    template <class A>
+    static void ReserveMore(A& a, size_t more) {
+        const size_t count = static_cast<size_t>(a.GetCount());
+        const size_t room = static_cast<size_t>(a.GetCapacity());
+        if (count + more > room) a.SetCapacity(static_cast<int>(std::max(count + more, 2 * room)));
+    }
     // The division of outer loops into faces (by Sub1_DivideDomain in the
     // plain scan, on linked rings in the fast one) and the steps both share.
     struct Rings;
