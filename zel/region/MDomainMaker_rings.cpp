@@ -22,17 +22,22 @@ int MDomainMaker::Rings::AddNode(int curv, int dir, int vtex, int piece) {
     return x;
 }
 
-int MDomainMaker::Rings::AddPiece(DM_SURF&& s) {
-    const int id = static_cast<int>(pieces.size());
-    pieces.emplace_back();
-    Piece& p = pieces.back();
+bool MDomainMaker::Rings::RingShaped(const DM_SURF& s) const {
     const int n = s.CurvArray.GetCount();
     const int nv = m.VtexCoordArray.GetCount();
     bool ring = rings && n >= 3 && s.VtexArray.GetCount() == n + 1 &&
                 s.VtexArray[n] == s.VtexArray[0] &&
                 (s.CurvDirArray.IsEmpty() || s.CurvDirArray.GetCount() == n);
     for (int k = 0; ring && k < n; ++k) ring = s.VtexArray[k] >= 0 && s.VtexArray[k] < nv;
-    if (!ring) {
+    return ring;
+}
+
+int MDomainMaker::Rings::AddPiece(DM_SURF&& s) {
+    const int id = static_cast<int>(pieces.size());
+    pieces.emplace_back();
+    Piece& p = pieces.back();
+    const int n = s.CurvArray.GetCount();
+    if (!RingShaped(s)) {
         p.arrays = std::move(s);
         return id;
     }
@@ -250,6 +255,19 @@ void MDomainMaker::MarkSides(const zel::MArray<int>& curves) {
 }
 
 void MDomainMaker::Rings::Divide(const DM_SURF& outer, zel::MArray<DM_SURF>& out) {
+    // A loop without holes none of whose vertices has a third curve has no
+    // curve inside it to split along (no vertex of it has more than two free
+    // curves): it is one face as it stands, and its ring is not built.
+    if (outer.SubArray.IsEmpty() && RingShaped(outer)) {
+        const int n = outer.CurvArray.GetCount();
+        bool bare = true;
+        for (int k = 0; bare && k < n; ++k)
+            bare = m.VtexCurvArray[outer.VtexArray[k]].GetCount() <= 2;
+        if (bare) {
+            out.Add(outer);
+            return;
+        }
+    }
     Reset();
     // A new stamp for the sides of this division, taken back when it ends.
     const size_t nc = static_cast<size_t>(m.CurvIdArray.GetCount());
