@@ -829,20 +829,25 @@ private:
         const size_t n = items.size();
         std::vector<Chain> chains;
         m_quiet.assign(m_group.size(), 0);
+        // Without segments drawn several times every group is one segment.
+        const bool copies = m_members.size() != n;
         auto single = [&](int f) {
             const int g = m_group[f];
             return m_groupStart[g + 1] - m_groupStart[g] == 1;
         };
+        int prevFlat = -1;
         for (size_t i = 0; i < n; ++i) {
             const Item& it = items[i];
+            const int f = Flat(it);
             const DM_VTEX a = m_pts[it.curve][it.k], b = m_pts[it.curve][it.k + 1];
             const int sx = (b.x > a.x) - (b.x < a.x), sy = (b.y > a.y) - (b.y < a.y);
             // Two neighbours of one group each are consecutive here (only
             // segments of no length lie between them along the curve).
             const Item* prev = i > 0 ? &items[i - 1] : nullptr;
-            const bool next = prev && prev->curve == it.curve && m_prev[Flat(it)] == prev->k;
-            if (next && single(Flat(*prev)) && single(Flat(it)))
-                m_quiet[Flat(*prev)] = QuietTurn(it.curve, prev->k, it.k);
+            const bool next = prev && prev->curve == it.curve && m_prev[f] == prev->k;
+            if (next && (!copies || (single(prevFlat) && single(f))))
+                m_quiet[prevFlat] = QuietTurn(it.curve, prev->k, it.k);
+            prevFlat = f;
             if (next) {
                 Chain& ch = chains.back();
                 if ((sx == 0 || ch.sx == 0 || sx == ch.sx) &&
@@ -946,17 +951,27 @@ private:
             for (int i = ch.first; i + 1 < ch.first + ch.count; ++i)
                 if (!m_quiet[Flat(items[static_cast<size_t>(i)])]) consider(i, i + 1);
         for (const Walk& w : walks) {
+            // As at, lowOf and highOf, with the axis and the ways fixed for
+            // the walk: step t of a stretch is item start + step * t.
             const Chain &A = chains[w.A], &B = chains[w.B];
+            const int wayA = w.alongY ? A.sy : A.sx, wayB = w.alongY ? B.sy : B.sx;
+            const int startA = wayA < 0 ? A.first + A.count - 1 : A.first;
+            const int startB = wayB < 0 ? B.first + B.count - 1 : B.first;
+            const int stepA = wayA < 0 ? -1 : 1, stepB = wayB < 0 ? -1 : 1;
+            double Item::*const low = w.alongY ? &Item::miny : &Item::minx;
+            double Item::*const high = w.alongY ? &Item::maxy : &Item::maxx;
             int j0 = w.b0;
             for (int ta = w.a0; ta < w.a1; ++ta) {
-                const int i = at(A, w.alongY, ta);
+                const int i = startA + stepA * ta;
                 const Item& s = items[static_cast<size_t>(i)];
-                while (j0 < w.b1 && highOf(at(B, w.alongY, j0), w.alongY) < lowOf(i, w.alongY))
+                const double sLow = s.*low - pad, sHigh = s.*high + pad;
+                while (j0 < w.b1 &&
+                       items[static_cast<size_t>(startB + stepB * j0)].*high + pad < sLow)
                     ++j0;
                 for (int tb = j0; tb < w.b1; ++tb) {
-                    const int j = at(B, w.alongY, tb);
-                    if (lowOf(j, w.alongY) > highOf(i, w.alongY)) break;
+                    const int j = startB + stepB * tb;
                     const Item& u = items[static_cast<size_t>(j)];
+                    if (u.*low - pad > sHigh) break;
                     if (BoxesWithin(s, u, reach)) consider(i, j);
                 }
             }
