@@ -170,11 +170,6 @@ void MDomainMaker::IndexIds() {
     m_idsIndexed = true;
 }
 
-void MDomainMaker::ClearId(int curv) {
-    if (!m_idsIndexed && CurvIdArray[curv] != 0) m_clearedIds.emplace_back(curv, CurvIdArray[curv]);
-    CurvIdArray[curv] = 0;
-}
-
 int MDomainMaker::FirstCurvOf(uint32_t id) {
     if (!m_idsIndexed) IndexIds();
     int k = -1;
@@ -205,14 +200,18 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     const int first = VtexCoordArray.GetCount();
     const int added = CurvIdArray.GetCount();
 
-    // Room for the m new vertices and curves at once: a curve of many mid
-    // points would otherwise move the arrays again and again as it is added.
+    // Room for the m new vertices and curves at once, written in place: a
+    // curve of many mid points would otherwise move the arrays again and
+    // again as it is added.
     ReserveMore(VtexCoordArray, static_cast<size_t>(m));
     ReserveMore(CurvIdArray, static_cast<size_t>(m));
     ReserveMore(CurvEndArray, static_cast<size_t>(m));
+    VtexCoordArray.SetSize(first + m);
+    CurvIdArray.SetSize(added + m);
+    CurvEndArray.SetSize(added + m);
 
     // Mid points become vertices of their own: never merged, never indexed.
-    for (int j = 0; j < m; ++j) VtexCoordArray.Add(points[j]);
+    std::copy_n(points, m, VtexCoordArray.GetData() + first);
 
     // Curve k now ends at the first mid point; new pieces with the same id
     // run from mid point to mid point and from the last one to the old end.
@@ -221,17 +220,13 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     const int oldEnd = CurvEndArray[k].second;
     CurvEndArray[k].second = first;
     auto piece = [&](int j) { return j == 0 ? k : added + j - 1; };
-    for (int j = 1; j <= m; ++j) {
-        CurvIdArray.Add(id);
-        CurvEndArray.Add({first + j - 1, j < m ? first + j : oldEnd});
-    }
+    std::fill_n(CurvIdArray.GetData() + added, m, id);
+    std::pair<int, int>* ends = CurvEndArray.GetData() + added;
+    for (int j = 1; j <= m; ++j) ends[j - 1] = {first + j - 1, j < m ? first + j : oldEnd};
     // Each mid point lists its two pieces, side by side in the store.
     VtexCurvArray.SetSize(first);
     VtexCurvArray.ReserveMore(static_cast<size_t>(m), 2 * static_cast<size_t>(m));
-    for (int t = 1; t <= m; ++t) {
-        const int two[2] = {piece(t - 1), piece(t)};
-        VtexCurvArray.Append(two, 2);
-    }
+    VtexCurvArray.AppendTwos(m, [&](int t) { return std::pair<int, int>{piece(t), piece(t + 1)}; });
     // The old end's entry for k now names the last piece. That is k's first
     // entry in the list; the search runs from the back, where a curve just
     // added stands, so that many curves through one vertex (identical

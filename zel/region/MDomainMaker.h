@@ -114,6 +114,22 @@ public:
             for (int i = 0; i < n; ++i) m_items.Add(from[i]);
             return m_slots.Add({at, n, n});
         }
+        // n new vertices at the end, vertex t's list the two entries two(t)
+        // gives (a pair), with room for just those.
+        template <class F>
+        void AppendTwos(int n, F two) {
+            const int at = m_items.GetCount(), from = m_slots.GetCount();
+            m_items.SetSize(at + 2 * n);
+            m_slots.SetSize(from + n);
+            int* items = m_items.GetData() + at;
+            Slot* slots = m_slots.GetData() + from;
+            for (int t = 0; t < n; ++t) {
+                const std::pair<int, int> e = two(t);
+                items[2 * t] = e.first;
+                items[2 * t + 1] = e.second;
+                slots[t] = {at + 2 * t, 2, 2};
+            }
+        }
         // Keeps the first n entries of v's list (n at most its count).
         void Truncate(int v, int n) { m_slots[v].count = n; }
         // Room for this many more vertices and entries, taken at once: at
@@ -297,8 +313,17 @@ private:
     int FirstCurvOf(uint32_t id);
     // Splits curve k at the m points, in order from its start.
     void SplitCurv(int k, const DM_VTEX* points, int m);
-    int FarEnd(int curv, int vtex) const;
-    int FromVtex(int curv, int dir) const;
+    // The other end of a curve from vtex, and the vertex a curve is left
+    // from in direction dir (0 from its start); in the header, since every
+    // walk and the clean-up ask them per curve.
+    int FarEnd(int curv, int vtex) const {
+        const std::pair<int, int>& e = CurvEndArray[curv];
+        return e.first == vtex ? e.second : e.first;
+    }
+    int FromVtex(int curv, int dir) const {
+        const std::pair<int, int>& e = CurvEndArray[curv];
+        return dir == 0 ? e.first : e.second;
+    }
     int NextCurv(int inCurv, int atStart, bool clockwise, zel::MHashMap<int, int>* excluded,
                  int& nextVtex) const;
     int Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop, DM_SURF& path,
@@ -370,7 +395,11 @@ private:
     std::vector<std::pair<int, uint32_t>> m_clearedIds;
     void IndexIds();
     // Clears the id of a dangling curve.
-    void ClearId(int curv);
+    void ClearId(int curv) {
+        if (!m_idsIndexed && CurvIdArray[curv] != 0)
+            m_clearedIds.emplace_back(curv, CurvIdArray[curv]);
+        CurvIdArray[curv] = 0;
+    }
     // The slot of a cell whose hash is h, free if the cell has none.
     CellSlot& CellOf(int64_t cx, int64_t cy, uint32_t h);
     // The last two points looked up and their vertices (-1: none). Curves
