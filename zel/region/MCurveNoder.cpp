@@ -355,6 +355,8 @@ public:
 private:
     // Phase 0: the curves with at least two points, all finite.
     void Collect(const zel::MArray<DM_CURVE>& in) {
+        m_pts.reserve(static_cast<size_t>(in.GetCount()));
+        m_src.reserve(static_cast<size_t>(in.GetCount()));
         for (int i = 0; i < in.GetCount(); ++i) {
             bool finite = in[i].points.GetCount() >= 2;
             for (const DM_VTEX& p : in[i].points)
@@ -380,17 +382,21 @@ private:
         size_t count = 0;
         for (int c = 0; c < Curves(); ++c)
             if (!only || (*only)[static_cast<size_t>(c)]) count += static_cast<size_t>(Segments(c));
-        std::vector<Item> items;
-        items.reserve(count);
+        // Written in place into room for all, then cut to those of length.
+        std::vector<Item> items(count);
+        Item* to = items.data();
         for (int c = 0; c < Curves(); ++c) {
             if (only && !(*only)[static_cast<size_t>(c)]) continue;
-            for (int k = 0; k < Segments(c); ++k) {
-                const DM_VTEX a = m_pts[c][k], b = m_pts[c][k + 1];
+            const DM_VTEX* p = m_pts[c].data();
+            for (int k = 0, segs = Segments(c); k < segs; ++k) {
+                const DM_VTEX a = p[k], b = p[k + 1];
                 if (Same(a, b)) continue;
-                items.push_back({std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
-                                 std::max(a.y, b.y), c, k, (a.x <= b.x) == (a.y <= b.y)});
+                const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+                const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+                *to++ = {x0, x1, y0, y1, c, k, (a.x <= b.x) == (a.y <= b.y)};
             }
         }
+        items.resize(static_cast<size_t>(to - items.data()));
         return items;
     }
 
