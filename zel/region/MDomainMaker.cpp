@@ -145,6 +145,17 @@ void MDomainMaker::VtexCurvStore::Grow(Slot& s) {
 
 void MDomainMaker::AddCurv(uint32_t id, DM_VTEX start, DM_VTEX end) { AddCurvAt(id, start, end); }
 
+void MDomainMaker::Reserve(size_t curves, size_t points) {
+    // A curve of n points is n - 1 curves between them; its two ends are end
+    // points, the others vertices of their own listing two curves each.
+    const size_t pieces = points > curves ? points - curves : 0;
+    ReserveMore(CurvIdArray, pieces);
+    ReserveMore(CurvEndArray, pieces);
+    ReserveMore(VtexCoordArray, points);
+    ReserveMore(m_endPoints, 2 * curves);
+    VtexCurvArray.ReserveMore(points, 2 * pieces);
+}
+
 int MDomainMaker::AddCurvAt(uint32_t id, const DM_VTEX& start, const DM_VTEX& end) {
     // A non-finite coordinate would break the x ordering of the merge index
     // and every angle computed later; such a curve is not taken.

@@ -186,6 +186,10 @@ public:
     // Adds a curve through all points, first to last; needs at least three.
     // The id must not have been used before.
     void AddCurvedCurvOnce(uint32_t id, zel::MArray<DM_VTEX>& points);
+    // Room for `curves` more curves of `points` points in all (two a
+    // straight one), taken at once before they are added, so that the
+    // arrays do not grow curve by curve. Optional; changes no result.
+    void Reserve(size_t curves, size_t points);
 
     // Builds the domains and appends them to the results.
     void MakeDomain();
