@@ -162,6 +162,103 @@ struct EndsHash {
     }
 };
 
+// Horizontal strips over items' boxes grown by `pad`, about as high as the
+// items are on average (at least one strip, at most one an item).
+struct Strips {
+    Strips(const std::vector<Item>& items, double pad) {
+        const size_t n = items.size();
+        double hi = -INFINITY, height = 0;
+        for (const Item& it : items) {
+            lo = std::min(lo, it.miny - pad);
+            hi = std::max(hi, it.maxy + pad);
+            height += it.maxy - it.miny + 2 * pad;
+        }
+        const double range = n > 0 ? hi - lo : 0;
+        const double mean = n > 0 ? height / static_cast<double>(n) : 0;
+        const double want = mean > 0 ? range / mean : static_cast<double>(n);
+        count = static_cast<int>(std::clamp(want, 1.0, std::max(1.0, static_cast<double>(n))));
+        sh = range > 0 ? range / count : 1.0;
+    }
+    // The strip of height y.
+    int Of(double y) const {
+        const double t = (y - lo) / sh;
+        if (!(t >= 0)) return 0;
+        return t >= count ? count - 1 : static_cast<int>(t);
+    }
+    double lo = INFINITY, sh = 1;
+    int count = 1;
+};
+
+// Puts the items in the order of their left sides, as OverlappingPairs
+// takes them, and from[i] the position before of the item now at i. Sorted
+// as small keys, then put in that order: std::sort's order depends only on
+// the outcomes of the comparisons, so it is the order sorting the items
+// themselves gives, ties included. keys and sorted have room for all items.
+inline void SortByLeft(std::vector<Item>& items, std::pair<double, size_t>* keys, Item* sorted,
+                       size_t* from) {
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) keys[i] = {items[i].minx, i};
+    std::sort(keys, keys + n, [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < n; ++i) {
+        sorted[i] = items[keys[i].second];
+        from[i] = keys[i].second;
+    }
+    std::copy(sorted, sorted + n, items.begin());
+}
+
+// At most this many items, OverlappingPairs pairs them without its lists.
+constexpr size_t kFewItems = 16;
+
+// OverlappingPairs on at most kFewItems items, in arrays on the stack
+// instead of its strip lists: the same order of the items, the same strips,
+// and for each item the later items within reach in x whose strips meet its
+// own (the lists hold just those; no item spans the 64 strips that would
+// leave it out of them, as there are at most 16), in increasing order.
+template <class F, class K, class S>
+void FewPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep, S&& select) {
+    const size_t n = items.size();
+    std::pair<double, size_t> keys[kFewItems];
+    Item sorted[kFewItems];
+    std::vector<size_t> from(n);
+    SortByLeft(items, keys, sorted, from.data());
+    const Strips strips(items, pad);
+    int firstStrip[kFewItems], lastStrip[kFewItems];
+    for (size_t i = 0; i < n; ++i) {
+        firstStrip[i] = strips.Of(items[i].miny - pad);
+        lastStrip[i] = strips.Of(items[i].maxy + pad);
+    }
+    // Calls add(j) for the later items j that may overlap item i, in
+    // increasing order: those starting before item i ends, in strips it has.
+    auto scan = [&](size_t i, auto&& add) {
+        const double end = items[i].maxx + 2 * pad;
+        for (size_t j = i + 1; j < n && !(end < items[j].minx); ++j)
+            if (std::max(firstStrip[i], firstStrip[j]) <= std::min(lastStrip[i], lastStrip[j]))
+                add(j);
+    };
+    auto overlapsY = [&](size_t i, size_t j) {
+        return items[j].miny <= items[i].maxy + 2 * pad && items[i].miny <= items[j].maxy + 2 * pad;
+    };
+    const std::vector<char> flag = select(items, from, [&](size_t i) {
+        std::pair<size_t, size_t> count{0, 0};
+        scan(i, [&](size_t j) {
+            if (!overlapsY(i, j)) return;
+            ++count.first;
+            if (keep(items[i], items[j])) ++count.second;
+        });
+        return count;
+    });
+    size_t later[kFewItems];
+    for (size_t i = 0; i < n; ++i) {
+        const Item& a = items[i];
+        const bool any = flag.empty() || flag[i];
+        size_t m = 0;
+        scan(i, [&](size_t j) {
+            if ((any || flag[j]) && overlapsY(i, j) && keep(a, items[j])) later[m++] = j;
+        });
+        for (size_t k = 0; k < m; ++k) visit(a, items[later[k]]);
+    }
+}
+
 // Pairs of items whose boxes, each grown by `pad` on every side, overlap,
 // by a sweep along x: items sorted by their left side, each paired with the
 // later items that start before its right side ends and overlap it in y, in
@@ -177,46 +274,27 @@ struct EndsHash {
 // (first) and of those the ones `keep` takes (second), and
 // it returns a flag per sorted item (empty: all items). Then only pairs
 // with a flagged item are visited, in the same order as among all pairs.
+// Up to `few` items (at most kFewItems) are paired by FewPairs.
 template <class F, class K, class S>
-void OverlappingPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep, S&& select) {
+void OverlappingPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep, S&& select,
+                      size_t few) {
     const size_t n = items.size();
+    if (n <= std::min(few, kFewItems)) {
+        FewPairs(items, pad, visit, keep, select);
+        return;
+    }
     std::vector<size_t> from(n);
     {
-        // Sorted as small keys, then put in that order: std::sort's order
-        // depends only on the outcomes of the comparisons, so it is the order
-        // sorting the items themselves gives, ties included.
         std::vector<std::pair<double, size_t>> keys(n);
-        for (size_t i = 0; i < n; ++i) keys[i] = {items[i].minx, i};
-        std::sort(keys.begin(), keys.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<Item> sorted(n);
-        for (size_t i = 0; i < n; ++i) {
-            sorted[i] = items[keys[i].second];
-            from[i] = keys[i].second;
-        }
-        items.swap(sorted);
+        SortByLeft(items, keys.data(), sorted.data(), from.data());
     }
-    double lo = INFINITY, hi = -INFINITY, height = 0;
-    for (const Item& it : items) {
-        lo = std::min(lo, it.miny - pad);
-        hi = std::max(hi, it.maxy + pad);
-        height += it.maxy - it.miny + 2 * pad;
-    }
-    const double range = n > 0 ? hi - lo : 0;
-    const double mean = n > 0 ? height / static_cast<double>(n) : 0;
-    const double want = mean > 0 ? range / mean : static_cast<double>(n);
-    const int strips =
-        static_cast<int>(std::clamp(want, 1.0, std::max(1.0, static_cast<double>(n))));
-    const double sh = range > 0 ? range / strips : 1.0;
-    auto strip = [&](double y) {
-        const double t = (y - lo) / sh;
-        if (!(t >= 0)) return 0;
-        return t >= strips ? strips - 1 : static_cast<int>(t);
-    };
+    const Strips stripsOf(items, pad);
+    const int strips = stripsOf.count;
     std::vector<int> firstStrip(n), lastStrip(n);
     for (size_t i = 0; i < n; ++i) {
-        firstStrip[i] = strip(items[i].miny - pad);
-        lastStrip[i] = strip(items[i].maxy + pad);
+        firstStrip[i] = stripsOf.Of(items[i].miny - pad);
+        lastStrip[i] = stripsOf.Of(items[i].maxy + pad);
     }
     constexpr int kTall = 64;  // strips an item may span and still be listed
     auto tall = [&](size_t i) { return lastStrip[i] - firstStrip[i] >= kTall; };
@@ -305,10 +383,12 @@ void OverlappingPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep,
 
 template <class F, class K>
 void OverlappingPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep) {
-    OverlappingPairs(items, pad, visit, keep,
-                     [](const std::vector<Item>&, const std::vector<size_t>&, auto&&) {
-                         return std::vector<char>();
-                     });
+    OverlappingPairs(
+        items, pad, visit, keep,
+        [](const std::vector<Item>&, const std::vector<size_t>&, auto&&) {
+            return std::vector<char>();
+        },
+        0);
 }
 
 // A curve out of the splitting phase, with the input curve it is a piece of
@@ -660,7 +740,7 @@ private:
             HandOut(gs, gu, met);
             HandOut(gu, gs, met);
         }, [&](const Item& s, const Item& u) { return !Quiet(s, u) && !SurelyApart(s, u, m_hair); },
-        select);
+        select, m_plain ? 0 : kFewItems);
     }
 
     // Where the boxes of the segments overlap many others' (nested rings:
