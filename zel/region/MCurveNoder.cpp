@@ -1450,6 +1450,7 @@ private:
                       zel::MArray<DM_CURVE>& out, zel::MArray<NODED_PIECE>& pieces) {
         out.RemoveAll();
         pieces.RemoveAll();
+        if (all.empty()) return;  // nothing drawn: no table to look pieces up in
         out.SetCapacity(static_cast<int>(all.size()));
         pieces.SetCapacity(static_cast<int>(all.size()));
         // The kept pieces (their positions in out, each with whether its key
