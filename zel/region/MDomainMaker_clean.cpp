@@ -52,7 +52,9 @@ void MDomainMaker::CleanGraph() {
                 return;
             }
     };
-    auto prune = [&](int v) {
+    // Inline at both its calls: a drawing's open curves are mostly chains of
+    // pieces between mid points, pruned one piece at a time.
+    auto prune = [&](int v) __attribute__((always_inline)) {
         const int c = VtexCurvArray[v][0];
         const int u = FarEnd(c, v);
         VtexCurvArray.Truncate(v, 0);  // c was its only entry
