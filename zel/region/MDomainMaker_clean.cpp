@@ -6,6 +6,7 @@ namespace zel::lib {
 
 void MDomainMaker::CleanGraph() {
     const int nv = VtexCurvArray.GetCount();
+    if (nv == 0) return;  // nothing drawn: no curve to clean
     auto sameEnds = [&](int p, int q) {
         const std::pair<int, int>& a = CurvEndArray[p];
         const std::pair<int, int>& b = CurvEndArray[q];
