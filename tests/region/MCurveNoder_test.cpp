@@ -613,6 +613,30 @@ TEST(CurveNoder, FastSearchMatchesPlainSearch) {
     EXPECT_GT(splitsSeen, 2000);
 }
 
+// Drawings of a few segments, which the search by boxes pairs without its
+// strip lists, must come out as the plain search gives them: short
+// polylines on a small grid (shared points, crossings, collinear overlaps,
+// pieces drawn twice) and lines across them anywhere, with and without
+// snapping.
+TEST(CurveNoder, FewSegmentsMatchPlainSearch) {
+    std::mt19937 rng(20261215);
+    std::uniform_real_distribution<double> unit(-1, 4);
+    int splitsSeen = 0;
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::vector<DM_VTEX>> lines =
+            GridPolylines(rng, 3, 1 + static_cast<int>(rng() % 5), 3);
+        for (int k = static_cast<int>(rng() % 3); k > 0; --k)
+            lines.push_back({{unit(rng), unit(rng)}, {unit(rng), unit(rng)}});
+        const double snap = round % 4 == 3 ? 0.2 : 0;
+        const NodedRun plain = Noded(lines, snap, Search::kPlain);
+        splitsSeen += plain.counts[0];
+        ExpectSameRun(Noded(lines, snap, Search::kFast), plain);
+        ExpectSameRun(Noded(lines, snap, Search::kSweep), plain);
+    }
+    EXPECT_GT(splitsSeen, 600);
+}
+
 // The sweep in order along x must leave unmarked only segments whose pairs
 // find nothing: nested rings of chords (some crossing, some touching at a
 // chord point, some with upright or level chords) with lines across them,

@@ -163,6 +163,103 @@ struct EndsHash {
     }
 };
 
+// Horizontal strips over items' boxes grown by `pad`, about as high as the
+// items are on average (at least one strip, at most one an item).
+struct Strips {
+    Strips(const std::vector<Item>& items, double pad) {
+        const size_t n = items.size();
+        double hi = -INFINITY, height = 0;
+        for (const Item& it : items) {
+            lo = std::min(lo, it.miny - pad);
+            hi = std::max(hi, it.maxy + pad);
+            height += it.maxy - it.miny + 2 * pad;
+        }
+        const double range = n > 0 ? hi - lo : 0;
+        const double mean = n > 0 ? height / static_cast<double>(n) : 0;
+        const double want = mean > 0 ? range / mean : static_cast<double>(n);
+        count = static_cast<int>(std::clamp(want, 1.0, std::max(1.0, static_cast<double>(n))));
+        sh = range > 0 ? range / count : 1.0;
+    }
+    // The strip of height y.
+    int Of(double y) const {
+        const double t = (y - lo) / sh;
+        if (!(t >= 0)) return 0;
+        return t >= count ? count - 1 : static_cast<int>(t);
+    }
+    double lo = INFINITY, sh = 1;
+    int count = 1;
+};
+
+// Puts the items in the order of their left sides, as OverlappingPairs
+// takes them, and from[i] the position before of the item now at i. Sorted
+// as small keys, then put in that order: std::sort's order depends only on
+// the outcomes of the comparisons, so it is the order sorting the items
+// themselves gives, ties included. keys and sorted have room for all items.
+inline void SortByLeft(std::vector<Item>& items, std::pair<double, size_t>* keys, Item* sorted,
+                       size_t* from) {
+    const size_t n = items.size();
+    for (size_t i = 0; i < n; ++i) keys[i] = {items[i].minx, i};
+    std::sort(keys, keys + n, [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < n; ++i) {
+        sorted[i] = items[keys[i].second];
+        from[i] = keys[i].second;
+    }
+    std::copy(sorted, sorted + n, items.begin());
+}
+
+// At most this many items, OverlappingPairs pairs them without its lists.
+constexpr size_t kFewItems = 16;
+
+// OverlappingPairs on at most kFewItems items, in arrays on the stack
+// instead of its strip lists: the same order of the items, the same strips,
+// and for each item the later items within reach in x whose strips meet its
+// own (the lists hold just those; no item spans the 64 strips that would
+// leave it out of them, as there are at most 16), in increasing order.
+template <class F, class K, class S>
+void FewPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep, S&& select) {
+    const size_t n = items.size();
+    std::pair<double, size_t> keys[kFewItems];
+    Item sorted[kFewItems];
+    std::vector<size_t> from(n);
+    SortByLeft(items, keys, sorted, from.data());
+    const Strips strips(items, pad);
+    int firstStrip[kFewItems], lastStrip[kFewItems];
+    for (size_t i = 0; i < n; ++i) {
+        firstStrip[i] = strips.Of(items[i].miny - pad);
+        lastStrip[i] = strips.Of(items[i].maxy + pad);
+    }
+    // Calls add(j) for the later items j that may overlap item i, in
+    // increasing order: those starting before item i ends, in strips it has.
+    auto scan = [&](size_t i, auto&& add) {
+        const double end = items[i].maxx + 2 * pad;
+        for (size_t j = i + 1; j < n && !(end < items[j].minx); ++j)
+            if (std::max(firstStrip[i], firstStrip[j]) <= std::min(lastStrip[i], lastStrip[j]))
+                add(j);
+    };
+    auto overlapsY = [&](size_t i, size_t j) {
+        return items[j].miny <= items[i].maxy + 2 * pad && items[i].miny <= items[j].maxy + 2 * pad;
+    };
+    const std::vector<char> flag = select(items, from, [&](size_t i) {
+        std::pair<size_t, size_t> count{0, 0};
+        scan(i, [&](size_t j) {
+            if (!overlapsY(i, j)) return;
+            ++count.first;
+            if (keep(items[i], items[j])) ++count.second;
+        });
+        return count;
+    });
+    size_t later[kFewItems];
+    for (size_t i = 0; i < n; ++i) {
+        const Item& a = items[i];
+        const bool any = flag.empty() || flag[i];
+        size_t m = 0;
+        scan(i, [&](size_t j) {
+            if ((any || flag[j]) && overlapsY(i, j) && keep(a, items[j])) later[m++] = j;
+        });
+        for (size_t k = 0; k < m; ++k) visit(a, items[later[k]]);
+    }
+}
+
 // Pairs of items whose boxes, each grown by `pad` on every side, overlap,
 // by a sweep along x: items sorted by their left side, each paired with the
 // later items that start before its right side ends and overlap it in y, in
@@ -178,46 +275,27 @@ struct EndsHash {
 // (first) and of those the ones `keep` takes (second), and
 // it returns a flag per sorted item (empty: all items). Then only pairs
 // with a flagged item are visited, in the same order as among all pairs.
+// Up to `few` items (at most kFewItems) are paired by FewPairs.
 template <class F, class K, class S>
-void OverlappingPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep, S&& select) {
+void OverlappingPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep, S&& select,
+                      size_t few) {
     const size_t n = items.size();
+    if (n <= std::min(few, kFewItems)) {
+        FewPairs(items, pad, visit, keep, select);
+        return;
+    }
     std::vector<size_t> from(n);
     {
-        // Sorted as small keys, then put in that order: std::sort's order
-        // depends only on the outcomes of the comparisons, so it is the order
-        // sorting the items themselves gives, ties included.
         std::vector<std::pair<double, size_t>> keys(n);
-        for (size_t i = 0; i < n; ++i) keys[i] = {items[i].minx, i};
-        std::sort(keys.begin(), keys.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<Item> sorted(n);
-        for (size_t i = 0; i < n; ++i) {
-            sorted[i] = items[keys[i].second];
-            from[i] = keys[i].second;
-        }
-        items.swap(sorted);
+        SortByLeft(items, keys.data(), sorted.data(), from.data());
     }
-    double lo = INFINITY, hi = -INFINITY, height = 0;
-    for (const Item& it : items) {
-        lo = std::min(lo, it.miny - pad);
-        hi = std::max(hi, it.maxy + pad);
-        height += it.maxy - it.miny + 2 * pad;
-    }
-    const double range = n > 0 ? hi - lo : 0;
-    const double mean = n > 0 ? height / static_cast<double>(n) : 0;
-    const double want = mean > 0 ? range / mean : static_cast<double>(n);
-    const int strips =
-        static_cast<int>(std::clamp(want, 1.0, std::max(1.0, static_cast<double>(n))));
-    const double sh = range > 0 ? range / strips : 1.0;
-    auto strip = [&](double y) {
-        const double t = (y - lo) / sh;
-        if (!(t >= 0)) return 0;
-        return t >= strips ? strips - 1 : static_cast<int>(t);
-    };
+    const Strips stripsOf(items, pad);
+    const int strips = stripsOf.count;
     std::vector<int> firstStrip(n), lastStrip(n);
     for (size_t i = 0; i < n; ++i) {
-        firstStrip[i] = strip(items[i].miny - pad);
-        lastStrip[i] = strip(items[i].maxy + pad);
+        firstStrip[i] = stripsOf.Of(items[i].miny - pad);
+        lastStrip[i] = stripsOf.Of(items[i].maxy + pad);
     }
     constexpr int kTall = 64;  // strips an item may span and still be listed
     auto tall = [&](size_t i) { return lastStrip[i] - firstStrip[i] >= kTall; };
@@ -306,10 +384,12 @@ void OverlappingPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep,
 
 template <class F, class K>
 void OverlappingPairs(std::vector<Item>& items, double pad, F&& visit, K&& keep) {
-    OverlappingPairs(items, pad, visit, keep,
-                     [](const std::vector<Item>&, const std::vector<size_t>&, auto&&) {
-                         return std::vector<char>();
-                     });
+    OverlappingPairs(
+        items, pad, visit, keep,
+        [](const std::vector<Item>&, const std::vector<size_t>&, auto&&) {
+            return std::vector<char>();
+        },
+        0);
 }
 
 // A curve out of the splitting phase, with the input curve it is a piece of
@@ -356,6 +436,8 @@ public:
 private:
     // Phase 0: the curves with at least two points, all finite.
     void Collect(const zel::MArray<DM_CURVE>& in) {
+        m_pts.reserve(static_cast<size_t>(in.GetCount()));
+        m_src.reserve(static_cast<size_t>(in.GetCount()));
         for (int i = 0; i < in.GetCount(); ++i) {
             bool finite = in[i].points.GetCount() >= 2;
             for (const DM_VTEX& p : in[i].points)
@@ -381,17 +463,21 @@ private:
         size_t count = 0;
         for (int c = 0; c < Curves(); ++c)
             if (!only || (*only)[static_cast<size_t>(c)]) count += static_cast<size_t>(Segments(c));
-        std::vector<Item> items;
-        items.reserve(count);
+        // Written in place into room for all, then cut to those of length.
+        std::vector<Item> items(count);
+        Item* to = items.data();
         for (int c = 0; c < Curves(); ++c) {
             if (only && !(*only)[static_cast<size_t>(c)]) continue;
-            for (int k = 0; k < Segments(c); ++k) {
-                const DM_VTEX a = m_pts[c][k], b = m_pts[c][k + 1];
+            const DM_VTEX* p = m_pts[c].data();
+            for (int k = 0, segs = Segments(c); k < segs; ++k) {
+                const DM_VTEX a = p[k], b = p[k + 1];
                 if (Same(a, b)) continue;
-                items.push_back({std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
-                                 std::max(a.y, b.y), c, k, (a.x <= b.x) == (a.y <= b.y)});
+                const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+                const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+                *to++ = {x0, x1, y0, y1, c, k, (a.x <= b.x) == (a.y <= b.y)};
             }
         }
+        items.resize(static_cast<size_t>(to - items.data()));
         return items;
     }
 
@@ -655,7 +741,7 @@ private:
             HandOut(gs, gu, met);
             HandOut(gu, gs, met);
         }, [&](const Item& s, const Item& u) { return !Quiet(s, u) && !SurelyApart(s, u, m_hair); },
-        select);
+        select, m_plain ? 0 : kFewItems);
     }
 
     // Where the boxes of the segments overlap many others' (nested rings:
@@ -830,20 +916,25 @@ private:
         const size_t n = items.size();
         std::vector<Chain> chains;
         m_quiet.assign(m_group.size(), 0);
+        // Without segments drawn several times every group is one segment.
+        const bool copies = m_members.size() != n;
         auto single = [&](int f) {
             const int g = m_group[f];
             return m_groupStart[g + 1] - m_groupStart[g] == 1;
         };
+        int prevFlat = -1;
         for (size_t i = 0; i < n; ++i) {
             const Item& it = items[i];
+            const int f = Flat(it);
             const DM_VTEX a = m_pts[it.curve][it.k], b = m_pts[it.curve][it.k + 1];
             const int sx = (b.x > a.x) - (b.x < a.x), sy = (b.y > a.y) - (b.y < a.y);
             // Two neighbours of one group each are consecutive here (only
             // segments of no length lie between them along the curve).
             const Item* prev = i > 0 ? &items[i - 1] : nullptr;
-            const bool next = prev && prev->curve == it.curve && m_prev[Flat(it)] == prev->k;
-            if (next && single(Flat(*prev)) && single(Flat(it)))
-                m_quiet[Flat(*prev)] = QuietTurn(it.curve, prev->k, it.k);
+            const bool next = prev && prev->curve == it.curve && m_prev[f] == prev->k;
+            if (next && (!copies || (single(prevFlat) && single(f))))
+                m_quiet[prevFlat] = QuietTurn(it.curve, prev->k, it.k);
+            prevFlat = f;
             if (next) {
                 Chain& ch = chains.back();
                 if ((sx == 0 || ch.sx == 0 || sx == ch.sx) &&
@@ -947,17 +1038,27 @@ private:
             for (int i = ch.first; i + 1 < ch.first + ch.count; ++i)
                 if (!m_quiet[Flat(items[static_cast<size_t>(i)])]) consider(i, i + 1);
         for (const Walk& w : walks) {
+            // As at, lowOf and highOf, with the axis and the ways fixed for
+            // the walk: step t of a stretch is item start + step * t.
             const Chain &A = chains[w.A], &B = chains[w.B];
+            const int wayA = w.alongY ? A.sy : A.sx, wayB = w.alongY ? B.sy : B.sx;
+            const int startA = wayA < 0 ? A.first + A.count - 1 : A.first;
+            const int startB = wayB < 0 ? B.first + B.count - 1 : B.first;
+            const int stepA = wayA < 0 ? -1 : 1, stepB = wayB < 0 ? -1 : 1;
+            double Item::*const low = w.alongY ? &Item::miny : &Item::minx;
+            double Item::*const high = w.alongY ? &Item::maxy : &Item::maxx;
             int j0 = w.b0;
             for (int ta = w.a0; ta < w.a1; ++ta) {
-                const int i = at(A, w.alongY, ta);
+                const int i = startA + stepA * ta;
                 const Item& s = items[static_cast<size_t>(i)];
-                while (j0 < w.b1 && highOf(at(B, w.alongY, j0), w.alongY) < lowOf(i, w.alongY))
+                const double sLow = s.*low - pad, sHigh = s.*high + pad;
+                while (j0 < w.b1 &&
+                       items[static_cast<size_t>(startB + stepB * j0)].*high + pad < sLow)
                     ++j0;
                 for (int tb = j0; tb < w.b1; ++tb) {
-                    const int j = at(B, w.alongY, tb);
-                    if (lowOf(j, w.alongY) > highOf(i, w.alongY)) break;
+                    const int j = startB + stepB * tb;
                     const Item& u = items[static_cast<size_t>(j)];
+                    if (u.*low - pad > sHigh) break;
                     if (BoxesWithin(s, u, reach)) consider(i, j);
                 }
             }
@@ -1370,6 +1471,7 @@ private:
                       zel::MArray<DM_CURVE>& out, zel::MArray<NODED_PIECE>& pieces) {
         out.RemoveAll();
         pieces.RemoveAll();
+        if (all.empty()) return;  // nothing drawn: no table to look pieces up in
         out.SetCapacity(static_cast<int>(all.size()));
         pieces.SetCapacity(static_cast<int>(all.size()));
         // The kept pieces (their positions in out, each with whether its key

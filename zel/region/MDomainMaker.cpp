@@ -145,6 +145,17 @@ void MDomainMaker::VtexCurvStore::Grow(Slot& s) {
 
 void MDomainMaker::AddCurv(uint32_t id, DM_VTEX start, DM_VTEX end) { AddCurvAt(id, start, end); }
 
+void MDomainMaker::Reserve(size_t curves, size_t points) {
+    // A curve of n points is n - 1 curves between them; its two ends are end
+    // points, the others vertices of their own listing two curves each.
+    const size_t pieces = points > curves ? points - curves : 0;
+    ReserveMore(CurvIdArray, pieces);
+    ReserveMore(CurvEndArray, pieces);
+    ReserveMore(VtexCoordArray, points);
+    ReserveMore(m_endPoints, 2 * curves);
+    VtexCurvArray.ReserveMore(points, 2 * pieces);
+}
+
 int MDomainMaker::AddCurvAt(uint32_t id, const DM_VTEX& start, const DM_VTEX& end) {
     // A non-finite coordinate would break the x ordering of the merge index
     // and every angle computed later; such a curve is not taken.
@@ -168,11 +179,6 @@ void MDomainMaker::IndexIds() {
         if (!m_firstCurvOfId.Contains(ids[k])) m_firstCurvOfId.SetAt(ids[k], static_cast<int>(k));
     m_clearedIds = {};
     m_idsIndexed = true;
-}
-
-void MDomainMaker::ClearId(int curv) {
-    if (!m_idsIndexed && CurvIdArray[curv] != 0) m_clearedIds.emplace_back(curv, CurvIdArray[curv]);
-    CurvIdArray[curv] = 0;
 }
 
 int MDomainMaker::FirstCurvOf(uint32_t id) {
@@ -205,8 +211,18 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     const int first = VtexCoordArray.GetCount();
     const int added = CurvIdArray.GetCount();
 
+    // Room for the m new vertices and curves at once, written in place: a
+    // curve of many mid points would otherwise move the arrays again and
+    // again as it is added.
+    ReserveMore(VtexCoordArray, static_cast<size_t>(m));
+    ReserveMore(CurvIdArray, static_cast<size_t>(m));
+    ReserveMore(CurvEndArray, static_cast<size_t>(m));
+    VtexCoordArray.SetSize(first + m);
+    CurvIdArray.SetSize(added + m);
+    CurvEndArray.SetSize(added + m);
+
     // Mid points become vertices of their own: never merged, never indexed.
-    for (int j = 0; j < m; ++j) VtexCoordArray.Add(points[j]);
+    std::copy_n(points, m, VtexCoordArray.GetData() + first);
 
     // Curve k now ends at the first mid point; new pieces with the same id
     // run from mid point to mid point and from the last one to the old end.
@@ -215,17 +231,13 @@ void MDomainMaker::SplitCurv(int k, const DM_VTEX* points, int m) {
     const int oldEnd = CurvEndArray[k].second;
     CurvEndArray[k].second = first;
     auto piece = [&](int j) { return j == 0 ? k : added + j - 1; };
-    for (int j = 1; j <= m; ++j) {
-        CurvIdArray.Add(id);
-        CurvEndArray.Add({first + j - 1, j < m ? first + j : oldEnd});
-    }
+    std::fill_n(CurvIdArray.GetData() + added, m, id);
+    std::pair<int, int>* ends = CurvEndArray.GetData() + added;
+    for (int j = 1; j <= m; ++j) ends[j - 1] = {first + j - 1, j < m ? first + j : oldEnd};
     // Each mid point lists its two pieces, side by side in the store.
     VtexCurvArray.SetSize(first);
     VtexCurvArray.ReserveMore(static_cast<size_t>(m), 2 * static_cast<size_t>(m));
-    for (int t = 1; t <= m; ++t) {
-        const int two[2] = {piece(t - 1), piece(t)};
-        VtexCurvArray.Append(two, 2);
-    }
+    VtexCurvArray.AppendTwos(m, [&](int t) { return std::pair<int, int>{piece(t), piece(t + 1)}; });
     // The old end's entry for k now names the last piece. That is k's first
     // entry in the list; the search runs from the back, where a curve just
     // added stands, so that many curves through one vertex (identical

@@ -114,20 +114,30 @@ public:
             for (int i = 0; i < n; ++i) m_items.Add(from[i]);
             return m_slots.Add({at, n, n});
         }
+        // n new vertices at the end, vertex t's list the two entries two(t)
+        // gives (a pair), with room for just those.
+        template <class F>
+        void AppendTwos(int n, F two) {
+            const int at = m_items.GetCount(), from = m_slots.GetCount();
+            m_items.SetSize(at + 2 * n);
+            m_slots.SetSize(from + n);
+            int* items = m_items.GetData() + at;
+            Slot* slots = m_slots.GetData() + from;
+            for (int t = 0; t < n; ++t) {
+                const std::pair<int, int> e = two(t);
+                items[2 * t] = e.first;
+                items[2 * t + 1] = e.second;
+                slots[t] = {at + 2 * t, 2, 2};
+            }
+        }
         // Keeps the first n entries of v's list (n at most its count).
         void Truncate(int v, int n) { m_slots[v].count = n; }
         // Room for this many more vertices and entries, taken at once: at
         // least double the room there was, so that many small additions
         // still grow rarely.
         void ReserveMore(size_t vertices, size_t entries) {
-            auto grow = [](auto& a, size_t more) {
-                const size_t count = static_cast<size_t>(a.GetCount());
-                const size_t room = static_cast<size_t>(a.GetCapacity());
-                if (count + more > room)
-                    a.SetCapacity(static_cast<int>(std::max(count + more, 2 * room)));
-            };
-            grow(m_slots, vertices);
-            grow(m_items, entries);
+            MDomainMaker::ReserveMore(m_slots, vertices);
+            MDomainMaker::ReserveMore(m_items, entries);
         }
         // Removes entry i of v's list; the later ones move up.
         void RemoveAt(int v, int i) {
@@ -176,6 +186,10 @@ public:
     // Adds a curve through all points, first to last; needs at least three.
     // The id must not have been used before.
     void AddCurvedCurvOnce(uint32_t id, zel::MArray<DM_VTEX>& points);
+    // Room for `curves` more curves of `points` points in all (two a
+    // straight one), taken at once before they are added, so that the
+    // arrays do not grow curve by curve. Optional; changes no result.
+    void Reserve(size_t curves, size_t points);
 
     // Builds the domains and appends them to the results.
     void MakeDomain();
@@ -284,6 +298,15 @@ protected:
     int Util_IsPointInSurf(double x, double y, DM_SURF_SUB& loop);
 
 private:
+    // Room in a for `more` elements beyond its count, taken at once: at
+    // least double the room there was, so that many small additions still
+    // grow rarely.
+    template <class A>
+    static void ReserveMore(A& a, size_t more) {
+        const size_t count = static_cast<size_t>(a.GetCount());
+        const size_t room = static_cast<size_t>(a.GetCapacity());
+        if (count + more > room) a.SetCapacity(static_cast<int>(std::max(count + more, 2 * room)));
+    }
     // The division of outer loops into faces (by Sub1_DivideDomain in the
     // plain scan, on linked rings in the fast one) and the steps both share.
     struct Rings;
@@ -294,8 +317,17 @@ private:
     int FirstCurvOf(uint32_t id);
     // Splits curve k at the m points, in order from its start.
     void SplitCurv(int k, const DM_VTEX* points, int m);
-    int FarEnd(int curv, int vtex) const;
-    int FromVtex(int curv, int dir) const;
+    // The other end of a curve from vtex, and the vertex a curve is left
+    // from in direction dir (0 from its start); in the header, since every
+    // walk and the clean-up ask them per curve.
+    int FarEnd(int curv, int vtex) const {
+        const std::pair<int, int>& e = CurvEndArray[curv];
+        return e.first == vtex ? e.second : e.first;
+    }
+    int FromVtex(int curv, int dir) const {
+        const std::pair<int, int>& e = CurvEndArray[curv];
+        return dir == 0 ? e.first : e.second;
+    }
     int NextCurv(int inCurv, int atStart, bool clockwise, zel::MHashMap<int, int>* excluded,
                  int& nextVtex) const;
     int Walk(int startCurv, int reverse, bool ccw, const DM_SURF* stop, DM_SURF& path,
@@ -367,7 +399,11 @@ private:
     std::vector<std::pair<int, uint32_t>> m_clearedIds;
     void IndexIds();
     // Clears the id of a dangling curve.
-    void ClearId(int curv);
+    void ClearId(int curv) {
+        if (!m_idsIndexed && CurvIdArray[curv] != 0)
+            m_clearedIds.emplace_back(curv, CurvIdArray[curv]);
+        CurvIdArray[curv] = 0;
+    }
     // The slot of a cell whose hash is h, free if the cell has none.
     CellSlot& CellOf(int64_t cx, int64_t cy, uint32_t h);
     // The last two points looked up and their vertices (-1: none). Curves

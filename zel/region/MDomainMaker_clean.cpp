@@ -6,6 +6,7 @@ namespace zel::lib {
 
 void MDomainMaker::CleanGraph() {
     const int nv = VtexCurvArray.GetCount();
+    if (nv == 0) return;  // nothing drawn: no curve to clean
     auto sameEnds = [&](int p, int q) {
         const std::pair<int, int>& a = CurvEndArray[p];
         const std::pair<int, int>& b = CurvEndArray[q];
@@ -52,7 +53,9 @@ void MDomainMaker::CleanGraph() {
                 return;
             }
     };
-    auto prune = [&](int v) {
+    // Inline at both its calls: a drawing's open curves are mostly chains of
+    // pieces between mid points, pruned one piece at a time.
+    auto prune = [&](int v) __attribute__((always_inline)) {
         const int c = VtexCurvArray[v][0];
         const int u = FarEnd(c, v);
         VtexCurvArray.Truncate(v, 0);  // c was its only entry

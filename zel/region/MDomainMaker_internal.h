@@ -563,6 +563,9 @@ struct MDomainMaker::Rings {
     void Reset();
 
 private:
+    // Whether loop s goes into ring form: three curves or more, closed, its
+    // vertices the maker's.
+    bool RingShaped(const DM_SURF& s) const;
     int AddPiece(DM_SURF&& s);
     DM_SURF TakeArrays(int id);
     int DivideArrays(int id, int& a, int& b);

@@ -22,17 +22,22 @@ int MDomainMaker::Rings::AddNode(int curv, int dir, int vtex, int piece) {
     return x;
 }
 
-int MDomainMaker::Rings::AddPiece(DM_SURF&& s) {
-    const int id = static_cast<int>(pieces.size());
-    pieces.emplace_back();
-    Piece& p = pieces.back();
+bool MDomainMaker::Rings::RingShaped(const DM_SURF& s) const {
     const int n = s.CurvArray.GetCount();
     const int nv = m.VtexCoordArray.GetCount();
     bool ring = rings && n >= 3 && s.VtexArray.GetCount() == n + 1 &&
                 s.VtexArray[n] == s.VtexArray[0] &&
                 (s.CurvDirArray.IsEmpty() || s.CurvDirArray.GetCount() == n);
     for (int k = 0; ring && k < n; ++k) ring = s.VtexArray[k] >= 0 && s.VtexArray[k] < nv;
-    if (!ring) {
+    return ring;
+}
+
+int MDomainMaker::Rings::AddPiece(DM_SURF&& s) {
+    const int id = static_cast<int>(pieces.size());
+    pieces.emplace_back();
+    Piece& p = pieces.back();
+    const int n = s.CurvArray.GetCount();
+    if (!RingShaped(s)) {
         p.arrays = std::move(s);
         return id;
     }
@@ -250,6 +255,20 @@ void MDomainMaker::MarkSides(const zel::MArray<int>& curves) {
 }
 
 void MDomainMaker::Rings::Divide(const DM_SURF& outer, zel::MArray<DM_SURF>& out) {
+    // A loop without holes none of whose vertices has a third curve has no
+    // curve inside it to split along (no vertex of it has more than two free
+    // curves): it is one face as it stands, and its ring is not built.
+    const bool plain = outer.SubArray.IsEmpty() && RingShaped(outer);
+    if (plain) {
+        const int n = outer.CurvArray.GetCount();
+        bool bare = true;
+        for (int k = 0; bare && k < n; ++k)
+            bare = m.VtexCurvArray[outer.VtexArray[k]].GetCount() <= 2;
+        if (bare) {
+            out.Add(outer);
+            return;
+        }
+    }
     Reset();
     // A new stamp for the sides of this division, taken back when it ends.
     const size_t nc = static_cast<size_t>(m.CurvIdArray.GetCount());
@@ -269,6 +288,23 @@ void MDomainMaker::Rings::Divide(const DM_SURF& outer, zel::MArray<DM_SURF>& out
         out.SetSize(out.GetCount() + 1);
         out[out.GetCount() - 1] = std::move(f);
     };
+    // Nor is it built for a loop without holes that no curve leaves into
+    // its inside: the ring's first look for a curve to split along, vertex
+    // by vertex from its head, is made on the loop's arrays, with the sides
+    // marked as for the ring, and finding none leaves the loop one face.
+    // (InnerCurvAt changes nothing but U, which the ring's look starts anew.)
+    if (plain) {
+        const int n = outer.CurvArray.GetCount();
+        IntSet U;
+        bool splits = false;
+        for (int k = 0; k < n && !splits; ++k)
+            splits = InnerCurvAt(m, outer.VtexArray[k], outer.VtexArray[k + 1], outer.CurvArray[k],
+                                 outer.CurvArray[(k + 1) % n], U) >= 0;
+        if (!splits) {
+            append(DM_SURF(outer));
+            return;
+        }
+    }
     const long long cap = 10LL * m.CurvIdArray.GetCount();
     long long counter = 0;
     std::vector<int> work{AddPiece(DM_SURF(outer))};

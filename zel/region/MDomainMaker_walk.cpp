@@ -3,16 +3,6 @@
 
 namespace zel::lib {
 
-int MDomainMaker::FarEnd(int curv, int vtex) const {
-    const std::pair<int, int>& e = CurvEndArray[curv];
-    return e.first == vtex ? e.second : e.first;
-}
-
-int MDomainMaker::FromVtex(int curv, int dir) const {
-    const std::pair<int, int>& e = CurvEndArray[curv];
-    return dir == 0 ? e.first : e.second;
-}
-
 double MDomainMaker::Util_CalcAngle(double dx, double dy) {
     double a;
     if (dx == 0) {

@@ -197,6 +197,9 @@ int read_curve_file(const char* path, zel::MArray<DM_CURVE>& curves, zel::CStrin
 }
 
 void add_curves(MDomainMaker& maker, zel::MArray<DM_CURVE>& curves) {
+    size_t points = 0;
+    for (const DM_CURVE& c : curves) points += static_cast<size_t>(c.points.GetCount());
+    maker.Reserve(static_cast<size_t>(curves.GetCount()), points);
     for (DM_CURVE& c : curves) {
         if (c.points.GetCount() == 2)
             maker.AddCurv(c.id, c.points[0], c.points[1]);
