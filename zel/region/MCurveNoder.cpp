@@ -749,6 +749,7 @@ private:
         if (!SweepForConflicts(segs, chainStart, chainItems, conflict, exempt, m_sweep ? n : n / 16,
                                marked))
             return {};
+        if (!overlapsOnly) MarkEndsBeside(items, marked);
         std::vector<char> flag(n);
         for (size_t i = 0; i < n; ++i) flag[i] = marked[from[i]];
         if (!overlapsOnly) {
@@ -758,6 +759,44 @@ private:
                 if (!marked[i]) m_swept.push_back(items[i]);
         }
         return flag;
+    }
+
+    // The sweep compares a segment with those crossing the vertical line
+    // through its ends, so an end within the hair of a segment's inside but
+    // beside it in x (an upright or steep segment a fraction of the hair to
+    // its side) is never compared with it. Such segments are marked here:
+    // the box of each end, grown by the hair, against the strips the hair
+    // wide beside each segment's sides in x; an end found there within the
+    // hair of the segment's inside marks the segment, so that the pair is
+    // tested as in the search by boxes. items are in curve order, as marked.
+    void MarkEndsBeside(const std::vector<Item>& items, std::vector<char>& marked) const {
+        const double h = m_hair;
+        std::vector<Item> probes;
+        probes.reserve(4 * items.size());
+        // An end: curve -1, k the segment's place in items, rising for its
+        // second end; a strip: curve -2.
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Item& s = items[i];
+            const int at = static_cast<int>(i);
+            for (int e = 0; e < 2; ++e) {
+                const DM_VTEX p = m_pts[s.curve][s.k + e];
+                probes.push_back({p.x - h, p.x + h, p.y - h, p.y + h, -1, at, e == 1});
+            }
+            probes.push_back({s.minx - h, s.minx, s.miny - h, s.maxy + h, -2, at});
+            probes.push_back({s.maxx, s.maxx + h, s.miny - h, s.maxy + h, -2, at});
+        }
+        OverlappingPairs(probes, 0, [&](const Item& a, const Item& b) {
+            const Item& end = a.curve == -1 ? a : b;
+            const Item& strip = a.curve == -1 ? b : a;
+            const Item &s = items[static_cast<size_t>(end.k)], &u = items[static_cast<size_t>(strip.k)];
+            const DM_VTEX q = m_pts[s.curve][s.k + (end.rising ? 1 : 0)];
+            const DM_VTEX c = m_pts[u.curve][u.k], d = m_pts[u.curve][u.k + 1];
+            const double o = Orient(c, d, q);
+            if (o != 0 && NearInside(q, c, d, o)) marked[static_cast<size_t>(strip.k)] = 1;
+        }, [&](const Item& a, const Item& b) {
+            return (a.curve == -1) != (b.curve == -1) && a.k != b.k &&
+                   !marked[static_cast<size_t>(a.k)] && !marked[static_cast<size_t>(b.k)];
+        });
     }
 
     // The pairs of unmarked segments of the sweep (see Swept), as they were
