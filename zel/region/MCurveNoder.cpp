@@ -764,39 +764,67 @@ private:
     // The sweep compares a segment with those crossing the vertical line
     // through its ends, so an end within the hair of a segment's inside but
     // beside it in x (an upright or steep segment a fraction of the hair to
-    // its side) is never compared with it. Such segments are marked here:
-    // the box of each end, grown by the hair, against the strips the hair
-    // wide beside each segment's sides in x; an end found there within the
-    // hair of the segment's inside marks the segment, so that the pair is
-    // tested as in the search by boxes. items are in curve order, as marked.
+    // its side) is never compared with it. Such segments are marked here,
+    // so that the pair is tested as in the search by boxes: the segments'
+    // ends in (x, y) order are looked up in the strips a few hairs wide
+    // about each unmarked segment's sides in x, each near the segment's end
+    // there (beside a shallow segment an end is near its end in y too).
+    // Marking more than needed only adds pairs that find nothing, so where
+    // ends stand at many places in x within a strip the segment is marked
+    // without looking. items are in curve order, as marked.
     void MarkEndsBeside(const std::vector<Item>& items, std::vector<char>& marked) const {
-        const double h = m_hair;
-        std::vector<Item> probes;
-        probes.reserve(4 * items.size());
-        // An end: curve -1, k the segment's place in items, rising for its
-        // second end; a strip: curve -2.
-        for (size_t i = 0; i < items.size(); ++i) {
-            const Item& s = items[i];
-            const int at = static_cast<int>(i);
-            for (int e = 0; e < 2; ++e) {
-                const DM_VTEX p = m_pts[s.curve][s.k + e];
-                probes.push_back({p.x - h, p.x + h, p.y - h, p.y + h, -1, at, e == 1});
-            }
-            probes.push_back({s.minx - h, s.minx, s.miny - h, s.maxy + h, -2, at});
-            probes.push_back({s.maxx, s.maxx + h, s.miny - h, s.maxy + h, -2, at});
+        std::vector<DM_VTEX> ends;
+        ends.reserve(2 * items.size());
+        for (const Item& s : items) {
+            ends.push_back(m_pts[s.curve][s.k]);
+            ends.push_back(m_pts[s.curve][s.k + 1]);
         }
-        OverlappingPairs(probes, 0, [&](const Item& a, const Item& b) {
-            const Item& end = a.curve == -1 ? a : b;
-            const Item& strip = a.curve == -1 ? b : a;
-            const Item &s = items[static_cast<size_t>(end.k)], &u = items[static_cast<size_t>(strip.k)];
-            const DM_VTEX q = m_pts[s.curve][s.k + (end.rising ? 1 : 0)];
+        // (x, y) order, as Less, inlined.
+        auto less = [](const DM_VTEX& p, const DM_VTEX& q) {
+            return p.x < q.x || (p.x == q.x && p.y < q.y);
+        };
+        std::sort(ends.begin(), ends.end(), less);
+        ends.erase(std::unique(ends.begin(), ends.end(), Same), ends.end());
+        const double h = m_hair;
+        constexpr int kPlaces = 8;  // places in x looked at in one strip
+        constexpr int kSteps = 8;   // ends walked over before a binary search
+        const auto last = ends.cend();
+        // From k, the first end at x not below (x, y), walking a few ends
+        // first (most places hold one or two).
+        auto skip = [&](std::vector<DM_VTEX>::const_iterator k, double x, double y) {
+            for (int n = 0; k != last && k->x == x && k->y < y; ++k)
+                if (++n == kSteps) return std::lower_bound(k, last, DM_VTEX{x, y}, less);
+            return k;
+        };
+        for (size_t j = 0; j < items.size(); ++j) {
+            if (marked[j]) continue;
+            const Item& u = items[j];
             const DM_VTEX c = m_pts[u.curve][u.k], d = m_pts[u.curve][u.k + 1];
-            const double o = Orient(c, d, q);
-            if (o != 0 && NearInside(q, c, d, o)) marked[static_cast<size_t>(strip.k)] = 1;
-        }, [&](const Item& a, const Item& b) {
-            return (a.curve == -1) != (b.curve == -1) && a.k != b.k &&
-                   !marked[static_cast<size_t>(a.k)] && !marked[static_cast<size_t>(b.k)];
-        });
+            const double dx = std::fabs(d.x - c.x), dy = std::fabs(d.y - c.y);
+            // How far in y from the segment's end an end beside it may lie.
+            const double ry = dx > 0 ? 2 * h + 4 * h * (dy / dx) : INFINITY;
+            // Whether an end in the strip x0 .. x1, within ry in y of the
+            // segment's end e, lies within the hair of its inside.
+            auto strip = [&](double x0, double x1, DM_VTEX e) {
+                const double y0 = std::max(u.miny - h, e.y - ry);
+                const double y1 = std::min(u.maxy + h, e.y + ry);
+                auto k = std::lower_bound(ends.cbegin(), last, DM_VTEX{x0, -INFINITY}, less);
+                for (int places = 0; k != last && k->x <= x1;) {
+                    if (++places > kPlaces) return true;
+                    const double x = k->x;
+                    for (k = skip(k, x, y0); k != last && k->x == x && k->y <= y1; ++k) {
+                        if (NearPoint(*k, c) || NearPoint(*k, d)) continue;
+                        const double o = Orient(c, d, *k);
+                        if (o != 0 && NearInside(*k, c, d, o)) return true;
+                    }
+                    k = skip(k, x, INFINITY);
+                }
+                return false;
+            };
+            const DM_VTEX lo = c.x <= d.x ? c : d, hi = c.x <= d.x ? d : c;
+            if (strip(u.minx - 2 * h, u.minx + h, lo) || strip(u.maxx - h, u.maxx + 2 * h, hi))
+                marked[j] = 1;
+        }
     }
 
     // The pairs of unmarked segments of the sweep (see Swept), as they were
