@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -728,6 +729,124 @@ TEST(CurveNoder, SweepMatchesPlainSearchOnNestedDrawings) {
     EXPECT_GT(splitsSeen, 1000);
 }
 
+// Ends a fraction of the hair to a few hairs from other curves, where a
+// search that grows a box by too little, rules a pair out too early or
+// merges cut points in another order would cut otherwise: each search must
+// give the same pieces bit for bit. Lines, polylines and arcs of many chords
+// (walked as monotone stretches); lines and polylines ending 0.1 to 10 hairs
+// from their insides (across, along or slanted), from their ends and from
+// their inner points, several at one place, some reaching from one curve
+// to another. Near the origin, at drawing coordinates and far off (site
+// coordinates), where the hair is set by the coordinates, the extent or the
+// maker's join of ends.
+TEST(CurveNoder, SearchesAgreeOnEndsNearOtherCurves) {
+    const struct {
+        double base, extent, hair;  // coordinates base .. base + extent, about the noder's hair
+    } scales[] = {{0, 1, 1e-12}, {0, 1e3, 1e-9}, {1e5, 1e5, 2e-7}, {2e6, 1e3, 1e-8}};
+    std::mt19937 rng(20261217);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double pi = std::acos(-1.0);
+    int splitsSeen = 0;
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(round);
+        const auto& sc = scales[round % std::size(scales)];
+        auto anywhere = [&] {
+            return DM_VTEX{sc.base + sc.extent * unit(rng), sc.base + sc.extent * unit(rng)};
+        };
+        Lines lines;
+        for (int i = 1 + static_cast<int>(rng() % 4); i > 0; --i) {
+            std::vector<DM_VTEX> c;
+            switch (rng() % 4) {
+                case 0: {  // an arc of many chords
+                    const DM_VTEX m = anywhere();
+                    const double r = sc.extent * (0.1 + 0.4 * unit(rng));
+                    const double a0 = 2 * pi * unit(rng), span = 2 * pi * (0.1 + 0.8 * unit(rng));
+                    const int chords = 8 + static_cast<int>(rng() % 60);
+                    for (int k = 0; k <= chords; ++k)
+                        c.push_back({m.x + r * std::cos(a0 + span * k / chords),
+                                     m.y + r * std::sin(a0 + span * k / chords)});
+                    break;
+                }
+                case 1: {  // a level or upright line
+                    const DM_VTEX p = anywhere(), q = anywhere();
+                    c = {p, rng() % 2 ? DM_VTEX{q.x, p.y} : DM_VTEX{p.x, q.y}};
+                    break;
+                }
+                default:  // a slanted line or a polyline
+                    for (int k = 2 + static_cast<int>(rng() % 4); k > 0; --k) c.push_back(anywhere());
+            }
+            lines.push_back(c);
+        }
+        // A point 0.1 to 10 hairs from a point of a curve drawn so far:
+        // inside a segment, at an end or at an inner point, off across the
+        // segment, along it or any way.
+        auto nearCurve = [&] {
+            const auto& c = lines[rng() % lines.size()];
+            const size_t k = rng() % (c.size() - 1);
+            const DM_VTEX a = c[k], b = c[k + 1];
+            DM_VTEX p;
+            switch (rng() % 3) {
+                case 0: p = rng() % 2 ? c.front() : c.back(); break;
+                case 1: p = c[rng() % c.size()]; break;
+                default: {
+                    const double t = unit(rng);
+                    p = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+                }
+            }
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const double d = sc.hair * std::pow(10.0, 2 * unit(rng) - 1);
+            double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+            switch (rng() % 3) {
+                case 0: std::swap(ux, uy), ux = -ux; break;  // across
+                case 1: break;                               // along
+                default: {
+                    const double w = 2 * pi * unit(rng);
+                    ux = std::cos(w), uy = std::sin(w);
+                }
+            }
+            const double side = rng() % 2 ? d : -d;
+            return DM_VTEX{p.x + side * ux, p.y + side * uy};
+        };
+        for (int i = 1 + static_cast<int>(rng() % 8); i > 0; --i) {
+            switch (rng() % 4) {
+                case 0: {  // several ends near one place
+                    const DM_VTEX p = nearCurve();
+                    for (int k = 2 + static_cast<int>(rng() % 3); k > 0; --k) {
+                        const double d = sc.hair * std::pow(10.0, 2 * unit(rng) - 1);
+                        const double w = 2 * pi * unit(rng);
+                        lines.push_back({{p.x + d * std::cos(w), p.y + d * std::sin(w)}, anywhere()});
+                    }
+                    break;
+                }
+                case 1:  // from near one curve to near another
+                    lines.push_back({nearCurve(), nearCurve()});
+                    break;
+                case 2:  // a polyline from near a curve
+                    lines.push_back({nearCurve(), anywhere(), anywhere()});
+                    break;
+                default:
+                    lines.push_back({nearCurve(), anywhere()});
+            }
+        }
+        const NodedRun plain = Noded(lines, 0, Search::kPlain);
+        splitsSeen += plain.counts[0];
+        ExpectSameRun(Noded(lines, 0, Search::kFast), plain);
+        ExpectSameRun(Noded(lines, 0, Search::kSweep), plain);
+        if (HasFailure()) {
+            std::ostringstream s;
+            s.precision(17);
+            for (const auto& l : lines) {
+                s << "{";
+                for (const DM_VTEX& p : l) s << "{" << p.x << ", " << p.y << "}, ";
+                s << "},\n";
+            }
+            ADD_FAILURE() << "the drawing:\n" << s.str();
+            return;
+        }
+    }
+    EXPECT_GT(splitsSeen, 2000);
+}
+
 // The ordered sweep on its own, against all pairs: every two segments that
 // meet (by exact signs) have one of them marked, but neighbours along one
 // polyline in one chain (never compared) or meeting only at their shared
@@ -984,6 +1103,59 @@ TEST(CurveNoder, FarOffDrawingsKeepRealGapsAndCloseRoundingErrors) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ExpectFaces(c.lines, c.areas);
+    }
+}
+
+// Ends within the hair of a segment's inside but beside it in x, where the
+// segment never crosses their vertical line: beside the upright sides of a
+// room (a wall stopping a quarter of the hair short of both, near the
+// origin, at drawing coordinates and far off), and near the foot of a steep
+// side (5 hairs up it, half a hair inside) from a quarter of the hair beside
+// an upright side. Each cuts the side, as a wall a rounding error short of
+// level sides does, and each search gives the same pieces; so do the
+// searches on lines from random drawings (a line ending beside an upright
+// one, a line ending near the end of a steep one, a line ending near the
+// end of one that ends near a third, an upright line and one a hair from
+// collinear with it, far off).
+TEST(CurveNoder, EndsBesideUprightAndSteepSidesCutThem) {
+    auto room = [](double X, double h) {
+        return Lines{{{X, X}, {X + 4, X}, {X + 4, X + 4}, {X, X + 4}, {X, X}},
+                     {{X + h, X + 1}, {X + 4 - h, X + 3}}};
+    };
+    const struct {
+        const char* what;
+        Lines lines;
+        std::vector<double> areas;  // ascending
+    } rooms[] = {
+        {"a wall short of upright sides", room(0, 1e-12), {8, 8}},
+        {"a wall short of upright sides at 1e3", room(1e3, 2.5e-10), {8, 8}},
+        {"a wall short of upright sides at 2e6", room(2e6, 2.5e-9), {8, 8}},
+        {"a wall near the foot of a steep side",
+         {{{0, 0}, {10, 0}, {10.5, 40}, {0, 40}, {0, 0}}, {{1e-11, 30}, {10 - 1.75e-11, 2e-10}}},
+         {150, 260}},
+    };
+    for (const auto& c : rooms) {
+        SCOPED_TRACE(c.what);
+        ExpectFaces(c.lines, c.areas);
+    }
+    const Lines found[] = {
+        {{{261.28658001013389, 632.29171624198693}, {261.28658001013389, 737.0804276092648}},
+         {{261.28658001086563, 660.13525523138117}, {709.77290588456344, 562.44065553456471}}},
+        {{{921.59144409752651, 845.17051786293496}, {928.88251759720697, 802.54743437287982}},
+         {{921.5914440971826, 845.1705178604717}, {816.23397918564649, 996.08092692805633}}},
+        {{{0.44374759337646075, 0.82992924248613276}, {0.68634743251468422, 0.57492066805470676}},
+         {{0.44374759337625758, 0.82992924248508604}, {0.3562816922389912, 0.86301850315779083}},
+         {{0.9958840298275301, 0.3897290859544737}, {0.49460861436642456, 0.84944399285615091}}},
+        {{{2000111.9116385516, 2000297.7768781518}, {2000111.9116385516, 2000242.0850773714}},
+         {{2000111.9116385551, 2000246.604149434}, {2000645.3307514985, 2000924.2295365115}}},
+        {{{2000991.2761513109, 2000115.832969655}, {2000991.2761513109, 2000162.5318389607}},
+         {{2000991.2761513109, 2000162.5318390143}, {2000991.2761513663, 2000115.832969655}}},
+    };
+    for (size_t i = 0; i < std::size(found); ++i) {
+        SCOPED_TRACE(i);
+        const NodedRun plain = Noded(found[i], 0, Search::kPlain);
+        ExpectSameRun(Noded(found[i], 0, Search::kFast), plain);
+        ExpectSameRun(Noded(found[i], 0, Search::kSweep), plain);
     }
 }
 

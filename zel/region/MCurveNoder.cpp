@@ -835,6 +835,7 @@ private:
         if (!SweepForConflicts(segs, chainStart, chainItems, conflict, exempt, m_sweep ? n : n / 16,
                                marked))
             return {};
+        if (!overlapsOnly) MarkEndsBeside(items, marked);
         std::vector<char> flag(n);
         for (size_t i = 0; i < n; ++i) flag[i] = marked[from[i]];
         if (!overlapsOnly) {
@@ -844,6 +845,72 @@ private:
                 if (!marked[i]) m_swept.push_back(items[i]);
         }
         return flag;
+    }
+
+    // The sweep compares a segment with those crossing the vertical line
+    // through its ends, so an end within the hair of a segment's inside but
+    // beside it in x (an upright or steep segment a fraction of the hair to
+    // its side) is never compared with it. Such segments are marked here,
+    // so that the pair is tested as in the search by boxes: the segments'
+    // ends in (x, y) order are looked up in the strips a few hairs wide
+    // about each unmarked segment's sides in x, each near the segment's end
+    // there (beside a shallow segment an end is near its end in y too).
+    // Marking more than needed only adds pairs that find nothing, so where
+    // ends stand at many places in x within a strip the segment is marked
+    // without looking. items are in curve order, as marked.
+    void MarkEndsBeside(const std::vector<Item>& items, std::vector<char>& marked) const {
+        std::vector<DM_VTEX> ends;
+        ends.reserve(2 * items.size());
+        for (const Item& s : items) {
+            ends.push_back(m_pts[s.curve][s.k]);
+            ends.push_back(m_pts[s.curve][s.k + 1]);
+        }
+        // (x, y) order, as Less, inlined.
+        auto less = [](const DM_VTEX& p, const DM_VTEX& q) {
+            return p.x < q.x || (p.x == q.x && p.y < q.y);
+        };
+        std::sort(ends.begin(), ends.end(), less);
+        ends.erase(std::unique(ends.begin(), ends.end(), Same), ends.end());
+        const double h = m_hair;
+        constexpr int kPlaces = 8;  // places in x looked at in one strip
+        constexpr int kSteps = 8;   // ends walked over before a binary search
+        const auto last = ends.cend();
+        // From k, the first end at x not below (x, y), walking a few ends
+        // first (most places hold one or two).
+        auto skip = [&](std::vector<DM_VTEX>::const_iterator k, double x, double y) {
+            for (int n = 0; k != last && k->x == x && k->y < y; ++k)
+                if (++n == kSteps) return std::lower_bound(k, last, DM_VTEX{x, y}, less);
+            return k;
+        };
+        for (size_t j = 0; j < items.size(); ++j) {
+            if (marked[j]) continue;
+            const Item& u = items[j];
+            const DM_VTEX c = m_pts[u.curve][u.k], d = m_pts[u.curve][u.k + 1];
+            const double dx = std::fabs(d.x - c.x), dy = std::fabs(d.y - c.y);
+            // How far in y from the segment's end an end beside it may lie.
+            const double ry = dx > 0 ? 2 * h + 4 * h * (dy / dx) : INFINITY;
+            // Whether an end in the strip x0 .. x1, within ry in y of the
+            // segment's end e, lies within the hair of its inside.
+            auto strip = [&](double x0, double x1, DM_VTEX e) {
+                const double y0 = std::max(u.miny - h, e.y - ry);
+                const double y1 = std::min(u.maxy + h, e.y + ry);
+                auto k = std::lower_bound(ends.cbegin(), last, DM_VTEX{x0, -INFINITY}, less);
+                for (int places = 0; k != last && k->x <= x1;) {
+                    if (++places > kPlaces) return true;
+                    const double x = k->x;
+                    for (k = skip(k, x, y0); k != last && k->x == x && k->y <= y1; ++k) {
+                        if (NearPoint(*k, c) || NearPoint(*k, d)) continue;
+                        const double o = Orient(c, d, *k);
+                        if (o != 0 && NearInside(*k, c, d, o)) return true;
+                    }
+                    k = skip(k, x, INFINITY);
+                }
+                return false;
+            };
+            const DM_VTEX lo = c.x <= d.x ? c : d, hi = c.x <= d.x ? d : c;
+            if (strip(u.minx - 2 * h, u.minx + h, lo) || strip(u.maxx - h, u.maxx + 2 * h, hi))
+                marked[j] = 1;
+        }
     }
 
     // The pairs of unmarked segments of the sweep (see Swept), as they were
