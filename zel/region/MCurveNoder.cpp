@@ -847,6 +847,26 @@ private:
         return flag;
     }
 
+    // Whether ends (in (x, y) order, each point once) may hold an end other
+    // than end i in x0 .. x1 and y0 .. y1, where i lies: the ends in x0 .. x1
+    // are next to i in the order. Most ends have none in the box (at most a
+    // copy a rounding error away in x, far off in y), and a look through it
+    // would find nothing but i. True also when unsure (i outside the box,
+    // many ends beside it in x).
+    static bool Company(const std::vector<DM_VTEX>& ends, size_t i, double x0, double x1,
+                        double y0, double y1) {
+        constexpr int kMost = 8;
+        const DM_VTEX& e = ends[i];
+        if (e.x < x0 || e.x > x1 || e.y < y0 || e.y > y1) return true;
+        auto inside = [&](const DM_VTEX& p) { return p.y >= y0 && p.y <= y1; };
+        int n = 0;
+        for (size_t a = i; a > 0 && ends[a - 1].x >= x0; --a)
+            if (++n > kMost || inside(ends[a - 1])) return true;
+        for (size_t b = i + 1; b < ends.size() && ends[b].x <= x1; ++b)
+            if (++n > kMost || inside(ends[b])) return true;
+        return false;
+    }
+
     // The sweep compares a segment with those crossing the vertical line
     // through its ends, so an end within the hair of a segment's inside but
     // beside it in x (an upright or steep segment a fraction of the hair to
@@ -859,18 +879,32 @@ private:
     // ends stand at many places in x within a strip the segment is marked
     // without looking. items are in curve order, as marked.
     void MarkEndsBeside(const std::vector<Item>& items, std::vector<char>& marked) const {
-        std::vector<DM_VTEX> ends;
-        ends.reserve(2 * items.size());
-        for (const Item& s : items) {
-            ends.push_back(m_pts[s.curve][s.k]);
-            ends.push_back(m_pts[s.curve][s.k + 1]);
+        // The ends in (x, y) order, each point once; slot[2 j] and
+        // slot[2 j + 1] are where segment j's two ends went.
+        struct End {
+            DM_VTEX p;
+            size_t at;
+        };
+        std::vector<End> sorted;
+        sorted.reserve(2 * items.size());
+        for (size_t j = 0; j < items.size(); ++j) {
+            const Item& s = items[j];
+            sorted.push_back({m_pts[s.curve][s.k], 2 * j});
+            sorted.push_back({m_pts[s.curve][s.k + 1], 2 * j + 1});
         }
         // (x, y) order, as Less, inlined.
         auto less = [](const DM_VTEX& p, const DM_VTEX& q) {
             return p.x < q.x || (p.x == q.x && p.y < q.y);
         };
-        std::sort(ends.begin(), ends.end(), less);
-        ends.erase(std::unique(ends.begin(), ends.end(), Same), ends.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](const End& a, const End& b) { return less(a.p, b.p); });
+        std::vector<DM_VTEX> ends;
+        ends.reserve(sorted.size());
+        std::vector<size_t> slot(sorted.size());
+        for (const End& e : sorted) {
+            if (ends.empty() || !Same(ends.back(), e.p)) ends.push_back(e.p);
+            slot[e.at] = ends.size() - 1;
+        }
         const double h = m_hair;
         constexpr int kPlaces = 8;  // places in x looked at in one strip
         constexpr int kSteps = 8;   // ends walked over before a binary search
@@ -890,10 +924,12 @@ private:
             // How far in y from the segment's end an end beside it may lie.
             const double ry = dx > 0 ? 2 * h + 4 * h * (dy / dx) : INFINITY;
             // Whether an end in the strip x0 .. x1, within ry in y of the
-            // segment's end e, lies within the hair of its inside.
-            auto strip = [&](double x0, double x1, DM_VTEX e) {
+            // segment's end e (end i of the order), lies within the hair of
+            // its inside.
+            auto strip = [&](double x0, double x1, DM_VTEX e, size_t i) {
                 const double y0 = std::max(u.miny - h, e.y - ry);
                 const double y1 = std::min(u.maxy + h, e.y + ry);
+                if (!Company(ends, i, x0, x1, y0, y1)) return false;
                 auto k = std::lower_bound(ends.cbegin(), last, DM_VTEX{x0, -INFINITY}, less);
                 for (int places = 0; k != last && k->x <= x1;) {
                     if (++places > kPlaces) return true;
@@ -907,8 +943,12 @@ private:
                 }
                 return false;
             };
-            const DM_VTEX lo = c.x <= d.x ? c : d, hi = c.x <= d.x ? d : c;
-            if (strip(u.minx - 2 * h, u.minx + h, lo) || strip(u.maxx - h, u.maxx + 2 * h, hi))
+            const bool rightward = c.x <= d.x;
+            const DM_VTEX lo = rightward ? c : d, hi = rightward ? d : c;
+            const size_t ilo = slot[2 * j + (rightward ? 0 : 1)];
+            const size_t ihi = slot[2 * j + (rightward ? 1 : 0)];
+            if (strip(u.minx - 2 * h, u.minx + h, lo, ilo) ||
+                strip(u.maxx - h, u.maxx + 2 * h, hi, ihi))
                 marked[j] = 1;
         }
     }
