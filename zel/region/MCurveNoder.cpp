@@ -880,17 +880,26 @@ private:
     // without looking. items are in curve order, as marked.
     void MarkEndsBeside(const std::vector<Item>& items, std::vector<char>& marked) const {
         // The ends in (x, y) order, each point once; slot[2 j] and
-        // slot[2 j + 1] are where segment j's two ends went.
+        // slot[2 j + 1] are where segment j's two ends went. A segment that
+        // goes on from the one before it along its curve shares its first
+        // end, which is then sorted once.
         struct End {
             DM_VTEX p;
-            size_t at;
+            size_t at;  // its number in the order the ends were met
         };
         std::vector<End> sorted;
         sorted.reserve(2 * items.size());
+        std::vector<size_t> slot(2 * items.size());
         for (size_t j = 0; j < items.size(); ++j) {
             const Item& s = items[j];
-            sorted.push_back({m_pts[s.curve][s.k], 2 * j});
-            sorted.push_back({m_pts[s.curve][s.k + 1], 2 * j + 1});
+            if (j > 0 && items[j - 1].curve == s.curve && items[j - 1].k + 1 == s.k) {
+                slot[2 * j] = slot[2 * j - 1];
+            } else {
+                slot[2 * j] = sorted.size();
+                sorted.push_back({m_pts[s.curve][s.k], sorted.size()});
+            }
+            slot[2 * j + 1] = sorted.size();
+            sorted.push_back({m_pts[s.curve][s.k + 1], sorted.size()});
         }
         // (x, y) order, as Less, inlined.
         auto less = [](const DM_VTEX& p, const DM_VTEX& q) {
@@ -900,11 +909,12 @@ private:
                   [&](const End& a, const End& b) { return less(a.p, b.p); });
         std::vector<DM_VTEX> ends;
         ends.reserve(sorted.size());
-        std::vector<size_t> slot(sorted.size());
+        std::vector<size_t> place(sorted.size());  // by the number met
         for (const End& e : sorted) {
             if (ends.empty() || !Same(ends.back(), e.p)) ends.push_back(e.p);
-            slot[e.at] = ends.size() - 1;
+            place[e.at] = ends.size() - 1;
         }
+        for (size_t& k : slot) k = place[k];
         const double h = m_hair;
         constexpr int kPlaces = 8;  // places in x looked at in one strip
         constexpr int kSteps = 8;   // ends walked over before a binary search
