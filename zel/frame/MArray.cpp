@@ -34,9 +34,10 @@ char* Map(size_t bytes) {
 // The thread's kept blocks: page-aligned address ranges with their pages
 // still mapped. Each lies within one mapping of the kernel's, and so does
 // every block made from them, because mremap refuses a range that spans two
-// mappings: a range is only ever cut in two, and a block only grows into the
-// range behind it when that range was cut from the same range as the block
-// (`behind`). Plain thread-local data, so that a block freed while the
+// mappings: ranges are cut, and joined again only where a block meets the
+// range that was cut from behind it (`behind`, its room to grow). Should that
+// ever fail (a block freed on another thread than its room's), the block
+// moves by copying. Plain thread-local data, so that a block freed while the
 // thread's objects are torn down (a static array destroyed at exit) still
 // finds the store, closed by then.
 struct Range {
@@ -122,22 +123,22 @@ void Keep(char* at, size_t bytes, bool behind = false) {
 // mremap (its pages are kept); else it is a fresh mapping. Null when there
 // is no memory.
 char* Take(size_t bytes) {
-    int free = -1, any = -1, largest = -1;
+    int alone = -1, any = -1, largest = -1;
     for (int i = 0; i < t_count; ++i) {
         const Range& r = t_kept[i];
         if (largest < 0 || r.bytes > t_kept[largest].bytes) largest = i;
         if (r.bytes < bytes) continue;
         if (any < 0 || r.bytes > t_kept[any].bytes) any = i;
-        if (!r.behind && (free < 0 || r.bytes > t_kept[free].bytes)) free = i;
+        if (!r.behind && (alone < 0 || r.bytes > t_kept[alone].bytes)) alone = i;
     }
-    if (free >= 0) {
-        Range& r = t_kept[free];
+    if (alone >= 0) {
+        Range& r = t_kept[alone];
         char* at = r.at;
         r.at += bytes;
         r.bytes -= bytes;
         r.behind = true;
         t_keptBytes -= bytes;
-        if (r.bytes == 0) Drop(free);
+        if (r.bytes == 0) Drop(alone);
         return at;
     }
     if (any >= 0) {
