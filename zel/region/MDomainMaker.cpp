@@ -159,7 +159,8 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     const bool full =
         static_cast<size_t>(m_cellsUsed + 1) * 2 > static_cast<size_t>(m_cellSlots.GetCount());
     if (!own || (own->head < 0 && full)) {
-        if (full) MakeCellTable(std::max(16, m_cellSlots.GetCount() * 2));  // at most half used
+        if (full)
+            MakeCellTable(std::max(kCellWindow, m_cellSlots.GetCount() * 2));  // at most half used
         own = &CellOf(cx, cy, h);
     }
     CellSlot& cell = *own;
