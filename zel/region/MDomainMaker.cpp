@@ -53,8 +53,9 @@ MDomainMaker::CellSlot& MDomainMaker::CellOf(int64_t cx, int64_t cy, uint32_t h)
 }
 
 void MDomainMaker::MakeCellTable(int slots) {
-    // Blocks about twice as wide as the median step, so that the points
-    // of a few curves in a row share one.
+    // Blocks as wide as the median step rounded up to a power of two, so
+    // that the end points of a curve or two in a row mostly share one
+    // (wider blocks crowd their windows).
     uint64_t total = 0;
     for (uint32_t c : m_cellSteps) total += c;
     if (total > 0) {
@@ -117,13 +118,6 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     } else {
         for (const RecentPoint& r : m_recent)
             if (r.vtex >= 0 && r.at.x == p.x && r.at.y == p.y) return r.vtex;
-        const auto apart = [](int64_t a, int64_t b) {
-            return a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
-                         : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
-        };
-        ++m_cellSteps[std::bit_width(std::max(apart(cx, m_lastCx), apart(cy, m_lastCy)))];
-        m_lastCx = cx;
-        m_lastCy = cy;
         // A point within the window lies in a cell that the window, widened
         // against rounding, overlaps.
         int best = -1;
@@ -155,6 +149,13 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     for (RecentPoint& r : m_recent)
         if (inWindow(r.at)) r.vtex = -1;
     const int j = VtexCoordArray.Add(p);
+    const auto apart = [](int64_t a, int64_t b) {
+        return a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+                     : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+    };
+    ++m_cellSteps[std::bit_width(std::max(apart(cx, m_lastCx), apart(cy, m_lastCy)))];
+    m_lastCx = cx;
+    m_lastCy = cy;
     const uint32_t h = CellHash(cx, cy);
     const bool full =
         static_cast<size_t>(m_cellsUsed + 1) * 2 > static_cast<size_t>(m_cellSlots.GetCount());

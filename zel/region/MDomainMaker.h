@@ -358,9 +358,9 @@ private:
     // of 2^m_blockShift cells a side. Only when its window is full does a
     // cell go on from a place of its own hash, one slot after the other,
     // so a crowded block costs one window more than a scattered table and
-    // never a long run. The block side follows the steps between points
-    // looked up one after the other (m_cellSteps: how many steps had a
-    // bit width of i, in cells), chosen anew whenever the table is made.
+    // never a long run. The block side follows the steps between vertices
+    // made one after the other (m_cellSteps: how many steps had a bit
+    // width of i, in cells), chosen anew whenever the table is made.
     static constexpr int kCellWindow = 16;
     zel::MArray<CellSlot> m_cellSlots;  // size a power of two, at most half used
     zel::MArray<EndPoint> m_endPoints;  // end-point vertices in creation order
