@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -112,6 +116,112 @@ TEST(MArray, LargePlainArraysKeepTheirElementsAcrossEveryKindOfBlock) {
         v.Add(-i);
     }
     for (int i = 0; i < 1500000; i += 4999) ASSERT_TRUE(u[i] == i && v[i] == -i) << i;
+}
+
+namespace kept {
+namespace memory = zel::array_memory;
+constexpr int kMiB = static_cast<int>(memory::kMapFrom / sizeof(int));  // ints in 1 MiB
+
+// Runs f on a thread of its own, whose store of kept blocks starts empty.
+template <class F>
+void OnNewThread(F f) {
+    std::thread(f).join();
+}
+
+// Whether the page at p is mapped in this process.
+bool IsMapped(const void* p) {
+    unsigned char in;
+    return mincore(const_cast<void*>(p), static_cast<size_t>(getpagesize()), &in) == 0 ||
+           errno != ENOMEM;
+}
+}  // namespace kept
+
+// A freed large block stays with the thread: the next large array is cut from
+// its front, reads what it is given (new elements are zero, not the old
+// ones), and grows into the rest in place and then beyond it.
+TEST(MArray, AFreedLargeBlockServesTheThreadsNextLargeArray) {
+    using namespace kept;
+    OnNewThread([] {
+        const int* at;
+        {
+            zel::MArray<int> old;
+            old.SetSize(8 * kMiB);
+            for (int& v : old) v = -1;
+            at = old.GetData();
+        }
+        EXPECT_EQ(memory::KeptBytes(), 8 * memory::kMapFrom);
+        zel::MArray<int> a;
+        a.SetSize(kMiB);  // from the small block into the kept one
+        EXPECT_EQ(a.GetData(), at);
+        EXPECT_EQ(memory::KeptBytes(), 7 * memory::kMapFrom);
+        EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](int v) { return v == 0; }));
+        for (int i = 0; i < kMiB; ++i) a[i] = i;
+        a.SetSize(3 * kMiB);  // into the room behind it, in place
+        EXPECT_EQ(a.GetData(), at);
+        EXPECT_TRUE(std::all_of(a.begin() + kMiB, a.end(), [](int v) { return v == 0; }));
+        for (int i = kMiB; i < 3 * kMiB; ++i) a[i] = i;
+        for (int i = 3 * kMiB; i < 12 * kMiB; ++i) a.Add(i);  // through the room, then by mremap
+        EXPECT_EQ(memory::KeptBytes(), 0u);
+        for (int i = 0; i < a.GetCount(); i += 4093) ASSERT_EQ(a[i], i);
+        EXPECT_EQ(a[12 * kMiB - 1], 12 * kMiB - 1);
+
+        // A block freed on another thread joins that thread's store.
+        std::thread([moved = std::move(a)]() mutable {
+            EXPECT_EQ(memory::KeptBytes(), 0u);
+            const size_t bytes = static_cast<size_t>(moved.GetCapacity()) * sizeof(int);
+            zel::MArray<int>().Swap(moved);
+            EXPECT_GE(memory::KeptBytes(), bytes);
+        }).join();
+        EXPECT_EQ(memory::KeptBytes(), 0u);
+
+        {
+            zel::MArray<int> last;
+            last.SetCapacity(2 * kMiB);
+            at = last.GetData();
+        }
+        EXPECT_TRUE(IsMapped(at));
+        memory::ReleaseKept();  // the thread is done with large arrays
+        EXPECT_EQ(memory::KeptBytes(), 0u);
+        EXPECT_FALSE(IsMapped(at));
+    });
+}
+
+// At most kKeepBlocks ranges and kKeepBytes bytes stay kept; what leaves the
+// store is unmapped, and so is everything kept when the thread ends.
+TEST(MArray, KeptBlocksStayWithinTheirBoundAndLeaveWithTheThread) {
+    using namespace kept;
+    struct Case {
+        const char* name;
+        int blocks;
+        int mib;  // each
+        size_t kept;  // after all are freed
+    };
+    const int boundMiB = static_cast<int>(memory::kKeepBytes / memory::kMapFrom);
+    const int third = boundMiB / 3 + 1;  // two such blocks are kept, not three
+    const Case cases[] = {
+        {"more blocks than kept", memory::kKeepBlocks + 4, 1,
+         memory::kKeepBlocks * memory::kMapFrom},
+        {"more bytes than kept", 5, third, 2 * third * memory::kMapFrom},
+        {"one block above the bound", 1, boundMiB + 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<const int*> blocks;
+        OnNewThread([&] {
+            std::vector<zel::MArray<int>> arrays(static_cast<size_t>(c.blocks));
+            for (auto& a : arrays) {
+                a.SetCapacity(c.mib * kMiB);  // mapped, its pages left untouched
+                blocks.push_back(a.GetData());
+            }
+            for (auto& a : arrays) {
+                zel::MArray<int>().Swap(a);
+                EXPECT_LE(memory::KeptBytes(), memory::kKeepBytes) << c.name;
+            }
+            EXPECT_EQ(memory::KeptBytes(), c.kept) << c.name;
+            const auto mapped = std::count_if(blocks.begin(), blocks.end(), IsMapped);
+            EXPECT_EQ(static_cast<size_t>(mapped) * c.mib * memory::kMapFrom, c.kept) << c.name;
+        });
+        for (const int* p : blocks) EXPECT_FALSE(IsMapped(p)) << c.name;
+    }
 }
 
 TEST(MHashMap, IntegerKeysHashToTheirUnsignedValue) {

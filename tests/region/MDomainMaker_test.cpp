@@ -63,6 +63,53 @@ TEST(DomainMakerInput, MergeTakesTheFirstCandidateInKeyOrder) {
     EXPECT_EQ(m.CurvEndArray[2].first, 0);
 }
 
+TEST(DomainMakerInput, EndPointsMergeAlikeCrowdedScatteredOrFarOut) {
+    // Every layout's points are met twice: along a chain, then again a little
+    // off (inside the merge window) as ends of curves to other points. Each
+    // point is one vertex, as the plain x-index search finds it too.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> wide(-1e4, 1e4);
+    struct Layout {
+        const char* name;
+        std::vector<DM_VTEX> points;
+    };
+    std::vector<Layout> layouts(5);
+    layouts[0].name = "two far lattices of close points, taken in turn";
+    for (int i = 0; i < 900; ++i)
+        for (double far : {0.0, 1e6})
+            layouts[0].points.push_back({far + 1e-6 * (i % 30), far - 1e-6 * (i / 30)});
+    layouts[1].name = "wide scatter";
+    for (int i = 0; i < 2000; ++i) layouts[1].points.push_back({wide(rng), wide(rng)});
+    layouts[2].name = "a diagonal on the cell borders";
+    for (int i = 0; i < 1000; ++i) layouts[2].points.push_back({64e-8 * i - 3e-5, -64e-8 * i});
+    layouts[3].name = "far out, sharing the outermost cells";
+    for (int i = 0; i < 300; ++i)
+        layouts[3].points.push_back({i % 2 ? 1e300 : -1e300, 1e-6 * i * (i % 3 ? 1 : -1)});
+    layouts[4].name = "four points to a cell, just outside each other's window";
+    for (int i = 0; i < 1200; ++i)
+        layouts[4].points.push_back({1e-6 * (i / 4 % 20) + 2e-8 * (i % 4), 1e-6 * (i / 80)});
+    for (const Layout& l : layouts) {
+        const std::vector<DM_VTEX>& p = l.points;
+        const int n = static_cast<int>(p.size());
+        Maker fast, plain;
+        plain.m_bPlainScan = true;
+        for (Maker* m : {&fast, &plain}) {
+            uint32_t id = 1;
+            for (int i = 0; i + 1 < n; ++i) m->Line(id++, p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+            for (int i = 0; i < n; ++i) {
+                const DM_VTEX& q = p[(i * 7 + 3) % n];
+                m->Line(id++, p[i].x + 3e-9, p[i].y - 4e-9, q.x, q.y);
+            }
+        }
+        EXPECT_EQ(fast.VertexCount(), n) << l.name;
+        ASSERT_EQ(fast.CurvEndArray.GetCount(), plain.CurvEndArray.GetCount()) << l.name;
+        for (int k = 0; k < fast.CurvEndArray.GetCount(); ++k) {
+            ASSERT_EQ(fast.CurvEndArray[k].first, plain.CurvEndArray[k].first) << l.name << k;
+            ASSERT_EQ(fast.CurvEndArray[k].second, plain.CurvEndArray[k].second) << l.name << k;
+        }
+    }
+}
+
 TEST(DomainMakerInput, MidPointsSplitTheFirstCurveWithTheId) {
     Maker m;
     m.Line(7, 0, 0, 3, 0);  // A = 0, B = 1

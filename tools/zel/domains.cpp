@@ -244,6 +244,8 @@ bool BuildDrawingDomains(const std::string& file, const DrawingOptions& options,
         maker.MakeDomain();
         geometry.Build(maker, out.curves);
     }
+    // The maker's large arrays were kept for another make; there is none.
+    array_memory::ReleaseKept();
 
     std::vector<uint32_t> used;  // sorted once all are in
     out.area.reserve(static_cast<size_t>(geometry.GetCount()));

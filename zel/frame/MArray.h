@@ -8,8 +8,9 @@
 // move as bytes: their storage comes from malloc and grows with realloc, and
 // from 1 MiB on it is a mapping of its own that grows by mremap, so that a
 // large array is never copied into fresh pages (which would be faulted in one
-// by one) as it grows. Other element types use operator new and are moved one
-// by one.
+// by one) as it grows. A freed large block is kept by the freeing thread for
+// its next large array (see array_memory below). Other element types use
+// operator new and are moved one by one.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +26,36 @@ namespace zel {
 // The storage of arrays whose elements move as bytes. Resize answers a block
 // of newBytes holding the first usedBytes of `block` (bytes long, or null),
 // or null when there is no memory (the old block is then kept); Free releases
-// a block of that many bytes.
+// a block of that many bytes. Bytes beyond usedBytes are undefined (a block
+// may be one used before), as they are for malloc.
+//
+// A block of kMapFrom bytes or more is a mapping of its own. When freed, it
+// stays mapped in a store of the freeing thread (at most kKeepBlocks ranges
+// and kKeepBytes bytes; the smallest ranges are unmapped first when a new one
+// would pass either bound), and that thread's next large block is cut from
+// the front of the largest kept range: its pages were faulted in already, and
+// the rest of the range stays kept right behind it, so that the array grows
+// there in place. A thread that makes domains one after another thus faults
+// its large arrays in once, not once per make. The bound holds the large
+// arrays of a domain make of some 100,000 curved curves (ten arrays, about
+// 140 MiB); a thread keeps only what its large arrays freed, and
+// ReleaseKept gives that back when the thread is done with them for a while
+// (kept pages count as the process's memory). The store is unmapped when the
+// thread ends. No locks: a block freed on another thread than the one that
+// made it joins the freeing thread's store.
 namespace array_memory {
+// malloc's own threshold for a mapping moves (a freed mapping raises it), so a
+// large array would otherwise land in the heap, where growing it copies it.
+inline constexpr size_t kMapFrom = size_t{1} << 20;
+inline constexpr int kKeepBlocks = 16;
+inline constexpr size_t kKeepBytes = size_t{192} << 20;
 ZEL_API void* Resize(void* block, size_t bytes, size_t usedBytes, size_t newBytes);
 ZEL_API void Free(void* block, size_t bytes);
+// Unmaps the blocks the calling thread keeps: for a thread that is done with
+// large arrays for a while (a tool after its last domain make).
+ZEL_API void ReleaseKept();
+// Bytes of freed large blocks the calling thread keeps now.
+ZEL_API size_t KeptBytes();
 }  // namespace array_memory
 
 template <class T>

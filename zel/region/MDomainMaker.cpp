@@ -2,6 +2,7 @@
 #include "zel/region/MDomainMaker.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zel::lib {
@@ -33,12 +34,55 @@ static uint32_t CellHash(int64_t cx, int64_t cy) {
 
 MDomainMaker::CellSlot& MDomainMaker::CellOf(int64_t cx, int64_t cy, uint32_t h) {
     const size_t mask = static_cast<size_t>(m_cellSlots.GetCount()) - 1;
+    auto holds = [&](const CellSlot& slot) {
+        if (slot.hash != h) return false;
+        const DM_VTEX& at = m_endPoints[slot.head].at;
+        return MergeCell(at.x) == cx && MergeCell(at.y) == cy;
+    };
+    // The window of the cell's block (the table has at least one window).
+    constexpr size_t w = kCellWindow;
+    const size_t base = CellHash(cx >> m_blockShift, cy >> m_blockShift) & mask & ~(w - 1);
+    for (size_t t = 0; t < w; ++t) {
+        CellSlot& slot = m_cellSlots[static_cast<int>(base + ((h + t) & (w - 1)))];
+        if (slot.head < 0 || holds(slot)) return slot;
+    }
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         CellSlot& slot = m_cellSlots[static_cast<int>(i)];
-        if (slot.head < 0) return slot;
-        if (slot.hash != h) continue;
-        const DM_VTEX& at = m_endPoints[slot.head].at;
-        if (MergeCell(at.x) == cx && MergeCell(at.y) == cy) return slot;
+        if (slot.head < 0 || holds(slot)) return slot;
+    }
+}
+
+void MDomainMaker::MakeCellTable(int slots) {
+    // Blocks as wide as the median step rounded up to a power of two, so
+    // that the end points of a curve or two in a row mostly share one
+    // (wider blocks crowd their windows).
+    uint64_t total = 0;
+    for (uint32_t c : m_cellSteps) total += c;
+    if (total > 0) {
+        uint64_t below = 0;
+        int b = 0;
+        while ((below += m_cellSteps[b]) * 2 < total) ++b;
+        m_blockShift = std::min(b, 62);
+    }
+    std::fill(std::begin(m_cellSteps), std::end(m_cellSteps), 0u);
+    {
+        zel::MArray<CellSlot> fresh;
+        fresh.SetCapacity(slots);
+        for (int i = 0; i < slots; ++i) fresh.Add(CellSlot{0, -1});
+        m_cellSlots.Swap(fresh);
+    }
+    // A cell's last end point is its head; the chains stay as they are.
+    m_cellsUsed = 0;
+    for (int e = 0; e < m_endPoints.GetCount(); ++e) {
+        const DM_VTEX& at = m_endPoints[e].at;
+        const int64_t cx = MergeCell(at.x), cy = MergeCell(at.y);
+        const uint32_t h = CellHash(cx, cy);
+        CellSlot& cell = CellOf(cx, cy, h);
+        if (cell.head < 0) {
+            cell.hash = h;
+            ++m_cellsUsed;
+        }
+        cell.head = e;
     }
 }
 
@@ -61,6 +105,9 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         return std::fabs(q.x - p.x) < kMergeTol && std::fabs(q.y - p.y) < kMergeTol;
     };
     const int64_t cx = MergeCell(p.x), cy = MergeCell(p.y);
+    // The point's own cell's slot as the search found it: where a new
+    // vertex goes unless the table is made anew first.
+    CellSlot* own = nullptr;
     if (m_bPlainScan) {
         // Straight from the x index: every vertex with x in [p.x - tol, p.x + tol].
         SyncXIndex();
@@ -75,12 +122,14 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         // against rounding, overlaps.
         int best = -1;
         double bestX = 0;
+        own = nullptr;
         const int64_t x0 = MergeCell(p.x - 2 * kMergeTol), x1 = MergeCell(p.x + 2 * kMergeTol);
         const int64_t y0 = MergeCell(p.y - 2 * kMergeTol), y1 = MergeCell(p.y + 2 * kMergeTol);
         for (int64_t gx = x0; gx <= x1; ++gx)
             for (int64_t gy = y0; gy <= y1; ++gy) {
                 if (m_cellSlots.IsEmpty()) continue;
-                const CellSlot& cell = CellOf(gx, gy, CellHash(gx, gy));
+                CellSlot& cell = CellOf(gx, gy, CellHash(gx, gy));
+                if (gx == cx && gy == cy) own = &cell;
                 // End points are numbered in the order of their vertices.
                 for (int e = cell.head; e >= 0; e = m_endPoints[e].next) {
                     const DM_VTEX& q = m_endPoints[e].at;
@@ -100,25 +149,22 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
     for (RecentPoint& r : m_recent)
         if (inWindow(r.at)) r.vtex = -1;
     const int j = VtexCoordArray.Add(p);
-    if (static_cast<size_t>(m_cellsUsed + 1) * 2 > static_cast<size_t>(m_cellSlots.GetCount())) {
-        // Double the table (at most half used) and put every cell back.
-        // Cells are distinct, so each goes to the first free slot of its run.
-        // From a few slots: a small drawing does not pay for a large table.
-        zel::MArray<CellSlot> old;
-        old.Swap(m_cellSlots);
-        const int slots = std::max(16, old.GetCount() * 2);
-        m_cellSlots.SetCapacity(slots);
-        for (int i = 0; i < slots; ++i) m_cellSlots.Add(CellSlot{0, -1});
-        const size_t mask = static_cast<size_t>(slots) - 1;
-        for (const CellSlot& c : old) {
-            if (c.head < 0) continue;
-            size_t i = c.hash & mask;
-            while (m_cellSlots[static_cast<int>(i)].head >= 0) i = (i + 1) & mask;
-            m_cellSlots[static_cast<int>(i)] = c;
-        }
-    }
+    const auto apart = [](int64_t a, int64_t b) {
+        return a > b ? static_cast<uint64_t>(a) - static_cast<uint64_t>(b)
+                     : static_cast<uint64_t>(b) - static_cast<uint64_t>(a);
+    };
+    ++m_cellSteps[std::bit_width(std::max(apart(cx, m_lastCx), apart(cy, m_lastCy)))];
+    m_lastCx = cx;
+    m_lastCy = cy;
     const uint32_t h = CellHash(cx, cy);
-    CellSlot& cell = CellOf(cx, cy, h);
+    const bool full =
+        static_cast<size_t>(m_cellsUsed + 1) * 2 > static_cast<size_t>(m_cellSlots.GetCount());
+    if (!own || (own->head < 0 && full)) {
+        if (full)
+            MakeCellTable(std::max(kCellWindow, m_cellSlots.GetCount() * 2));  // at most half used
+        own = &CellOf(cx, cy, h);
+    }
+    CellSlot& cell = *own;
     if (cell.head < 0) {
         cell.hash = h;
         ++m_cellsUsed;

@@ -383,11 +383,28 @@ private:
         int vtex;  // its vertex
         int next;  // the end point added to the same cell before it, or -1
     };
+    // Where a cell's probe starts: curves are mostly added near the ones
+    // added just before them, so a cell first tries a window of
+    // kCellWindow slots (two cache lines) that every cell of its block
+    // shares, at a place the hash of the block gives; a block is a square
+    // of 2^m_blockShift cells a side. Only when its window is full does a
+    // cell go on from a place of its own hash, one slot after the other,
+    // so a crowded block costs one window more than a scattered table and
+    // never a long run. The block side follows the steps between vertices
+    // made one after the other (m_cellSteps: how many steps had a bit
+    // width of i, in cells), chosen anew whenever the table is made.
+    static constexpr int kCellWindow = 16;
     zel::MArray<CellSlot> m_cellSlots;  // size a power of two, at most half used
     zel::MArray<EndPoint> m_endPoints;  // end-point vertices in creation order
     int m_xIndexed = 0;  // how many of them VtexXIndex holds
     void SyncXIndex();
     int m_cellsUsed = 0;
+    int m_blockShift = 0;
+    uint32_t m_cellSteps[65] = {};
+    int64_t m_lastCx = 0, m_lastCy = 0;
+    // Makes the table anew with the given number of slots, from the end
+    // points in creation order (so that it is filled block by block).
+    void MakeCellTable(int slots);
     // host id -> the first curve added with it, so that splitting a curve
     // by its id costs the same at any size of the drawing. Made when a curve
     // is first looked up by id (a host that adds every curve whole never
@@ -404,7 +421,8 @@ private:
             m_clearedIds.emplace_back(curv, CurvIdArray[curv]);
         CurvIdArray[curv] = 0;
     }
-    // The slot of a cell whose hash is h, free if the cell has none.
+    // The slot of a cell whose hash is h, free (where it goes) if the cell
+    // has none.
     CellSlot& CellOf(int64_t cx, int64_t cy, uint32_t h);
     // The last two points looked up and their vertices (-1: none). Curves
     // drawn one after the other mostly start where the last one ended, and a
