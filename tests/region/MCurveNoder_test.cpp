@@ -1001,6 +1001,21 @@ void ExpectFaces(const Lines& lines, const std::vector<double>& expected) {
     EXPECT_NEAR(zel_test::GeosOracle().UnionArea(polygons), sum, 1e-9 * sum);
 }
 
+// A drawing of a table of cases and the areas of its domains, ascending.
+struct FacesCase {
+    const char* what;
+    Lines lines;
+    std::vector<double> areas;
+};
+
+template <size_t N>
+void ExpectEachFaces(const FacesCase (&cases)[N]) {
+    for (const FacesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectFaces(c.lines, c.areas);
+    }
+}
+
 // Ends that stop a rounding error short of another curve's inside, as
 // turning a drawing makes its T-junctions: the noder cuts the other curve at
 // the end, so the faces close and do not overlap (their areas add up to
@@ -1011,11 +1026,7 @@ void ExpectFaces(const Lines& lines, const std::vector<double>& expected) {
 // line across them; a wall across a square stopping 1e-13 short of both
 // its level sides (outside their boxes). Each search gives the same pieces.
 TEST(CurveNoder, EndsARoundingErrorShortOfACurveCutIt) {
-    const struct {
-        const char* what;
-        Lines lines;
-        std::vector<double> areas;  // ascending
-    } cases[] = {
+    const FacesCase cases[] = {
         {"rectangle in a rectangle",
          {{{1146.6728269942705, 2526.4387059577325}, {1363.6544404808919, 2651.7130989134325}},
           {{1363.6544404808919, 2651.7130989134325}, {1425.4234207367899, 2544.7260867784985}},
@@ -1046,10 +1057,7 @@ TEST(CurveNoder, EndsARoundingErrorShortOfACurveCutIt) {
          {{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}, {{2, 1e-13}, {2, 4 - 1e-13}}},
          {8, 8}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ExpectFaces(c.lines, c.areas);
-    }
+    ExpectEachFaces(cases);
 }
 
 // A drawing far from the origin (site coordinates about 2e6, where a unit
@@ -1076,11 +1084,7 @@ TEST(CurveNoder, FarOffDrawingsKeepRealGapsAndCloseRoundingErrors) {
         return room(X, {{{X + 4, X + 3 * u}, {X + 4, X + 5 - 3 * u}}});
     };
     const double X = 2e6;
-    const struct {
-        const char* what;
-        Lines lines;
-        std::vector<double> areas;  // ascending
-    } cases[] = {
+    const FacesCase cases[] = {
         {"a room 1e-6 short of another's wall", openRoomBeside(X), {50}},
         {"a room 1e-6 short of another's wall at 1e8", openRoomBeside(1e8), {50}},
         {"a room in two halves 1e-6 apart",
@@ -1100,10 +1104,7 @@ TEST(CurveNoder, FarOffDrawingsKeepRealGapsAndCloseRoundingErrors) {
         {"a wall 3 units in the last place short of level sides at 1e8", wallShort(1e8),
          {20, 30}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ExpectFaces(c.lines, c.areas);
-    }
+    ExpectEachFaces(cases);
 }
 
 // Ends within the hair of a segment's inside but beside it in x, where the
@@ -1122,11 +1123,7 @@ TEST(CurveNoder, EndsBesideUprightAndSteepSidesCutThem) {
         return Lines{{{X, X}, {X + 4, X}, {X + 4, X + 4}, {X, X + 4}, {X, X}},
                      {{X + h, X + 1}, {X + 4 - h, X + 3}}};
     };
-    const struct {
-        const char* what;
-        Lines lines;
-        std::vector<double> areas;  // ascending
-    } rooms[] = {
+    const FacesCase rooms[] = {
         {"a wall short of upright sides", room(0, 1e-12), {8, 8}},
         {"a wall short of upright sides at 1e3", room(1e3, 2.5e-10), {8, 8}},
         {"a wall short of upright sides at 2e6", room(2e6, 2.5e-9), {8, 8}},
@@ -1134,10 +1131,7 @@ TEST(CurveNoder, EndsBesideUprightAndSteepSidesCutThem) {
          {{{0, 0}, {10, 0}, {10.5, 40}, {0, 40}, {0, 0}}, {{1e-11, 30}, {10 - 1.75e-11, 2e-10}}},
          {150, 260}},
     };
-    for (const auto& c : rooms) {
-        SCOPED_TRACE(c.what);
-        ExpectFaces(c.lines, c.areas);
-    }
+    ExpectEachFaces(rooms);
     const Lines found[] = {
         {{{261.28658001013389, 632.29171624198693}, {261.28658001013389, 737.0804276092648}},
          {{261.28658001086563, 660.13525523138117}, {709.77290588456344, 562.44065553456471}}},
