@@ -122,7 +122,6 @@ int MDomainMaker::FindOrCreateVtex(const DM_VTEX& p) {
         // against rounding, overlaps.
         int best = -1;
         double bestX = 0;
-        own = nullptr;
         const int64_t x0 = MergeCell(p.x - 2 * kMergeTol), x1 = MergeCell(p.x + 2 * kMergeTol);
         const int64_t y0 = MergeCell(p.y - 2 * kMergeTol), y1 = MergeCell(p.y + 2 * kMergeTol);
         for (int64_t gx = x0; gx <= x1; ++gx)

@@ -288,6 +288,12 @@ private:
     // edge within 1e-10 (tested only inside the edge's box widened by more),
     // else a crossing of the ray to the left.
     void CountEdge(int r, double ax, double ay, double bx, double by, double x, double y);
+    // Whether (x, y) lies within m_tol of the box of edge a -> b, where the
+    // edge may pass through it (the on-edge tests are made only there).
+    bool InReach(double ax, double ay, double bx, double by, double x, double y) const {
+        return !(x < std::min(ax, bx) - m_tol || x > std::max(ax, bx) + m_tol ||
+                 y < std::min(ay, by) - m_tol || y > std::max(ay, by) + m_tol);
+    }
     // Whether the edge a -> b counts as crossing the ray to the left of
     // (x, y): it spans the point's line (one end above it, the other not) and
     // meets the line left of the point (EdgeCrossesRayLeft). Count reads the

@@ -303,8 +303,7 @@ void RingIndex::CountEdge(int r, double ax, double ay, double bx, double by, dou
     const bool twin = m_rings[static_cast<size_t>(r)].twin >= 0;
     const char onAll = twin ? kOnEdge | kTwinOnEdge : kOnEdge;
     if ((mark & onAll) == onAll) return;
-    if (!(x < std::min(ax, bx) - m_tol || x > std::max(ax, bx) + m_tol ||
-          y < std::min(ay, by) - m_tol || y > std::max(ay, by) + m_tol)) {
+    if (InReach(ax, ay, bx, by, x, y)) {
         if (MGeomFunc::IsPointOnEdge2({x, y}, {ax, ay}, {bx, by})) mark |= kOnEdge;
         if (twin && MGeomFunc::IsPointOnEdge2({x, y}, {bx, by}, {ax, ay})) mark |= kTwinOnEdge;
         if ((mark & onAll) == onAll) return;
@@ -435,8 +434,7 @@ bool RingIndex::Step(double x, double y, const zel::MArray<DM_VTEX>& coord) {
     // One edge a -> b of ring r: false when (x, y) lies on it, as CountEdge
     // tests it (either way round, as for a twin).
     auto weigh = [&](int r, double ax, double ay, double bx, double by) {
-        if (!(x < std::min(ax, bx) - m_tol || x > std::max(ax, bx) + m_tol ||
-              y < std::min(ay, by) - m_tol || y > std::max(ay, by) + m_tol) &&
+        if (InReach(ax, ay, bx, by, x, y) &&
             (MGeomFunc::IsPointOnEdge2({x, y}, {ax, ay}, {bx, by}) ||
              MGeomFunc::IsPointOnEdge2({x, y}, {bx, by}, {ax, ay})))
             return false;
